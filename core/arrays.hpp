@@ -1,0 +1,123 @@
+#pragma once
+// The arrays at the boundary of the snow physics core, with a named index for
+// every element, and the physical constants every routine shares.
+//
+// The caller owns every array. Arrays may be longer than these extents (the
+// basin program keeps more parameters, site and state variables at the end);
+// the core reads and writes only the elements named here.
+
+#include <cstdint>
+
+// forcing(7): one column per step.
+enum ForcingIndex : int {
+  TA,      // air temperature, C
+  PREC,    // precipitation rate, rain and snow together, m/hr
+  WS,      // wind speed, m/s
+  RH,      // relative humidity, fraction
+  QSI,     // incoming shortwave, or net radiation when iflag[IRADFL] != 0, kJ/m2/hr
+  QLI,     // incoming longwave, kJ/m2/hr
+  COSZEN,  // step-mean cosine of the illumination angle on the slope
+  NFORCING
+};
+
+// sitev(5)
+enum SiteIndex : int {
+  FC,   // forest cover fraction
+  DF,   // snowfall multiplier (drift factor)
+  APR,  // air pressure, Pa
+  QG,   // ground heat flux into the snow, kJ/m2/hr
+  AEP,  // albedo extinction depth, m
+  NSITE
+};
+
+// statev(5)
+enum StateIndex : int {
+  UB,           // energy content of snow and ground layer, kJ/m2
+  SWE,          // snow water equivalent, m
+  TAUSN,        // surface age, or the albedo itself when iflag[IALBEDO] != 1
+  REFDEPTH,     // depth of the refreezing front, m
+  TOTREFDEPTH,  // total refreezing depth, m
+  NSTATE
+};
+
+// param(22)
+enum ParamIndex : int {
+  TRAIN,     // rain at and above, C
+  TSNOW,     // snow at and below, C
+  ES,        // emissivity of snow
+  CG,        // specific heat of the ground layer, kJ/kg/K
+  Z,         // measurement height, m
+  ZO,        // roughness length, m
+  RHO,       // snow density, kg/m3
+  RHOG,      // ground layer density, kg/m3
+  LC,        // liquid water holding capacity, fraction
+  KSAT,      // saturated hydraulic conductivity, m/hr
+  DE,        // thermally active ground depth, m
+  ABG,       // bare ground albedo
+  AVO,       // visible albedo of new snow
+  ANIR0,     // near-infrared albedo of new snow
+  KSNOW,     // snow thermal conductivity, kJ/m/K/hr
+  KGROUND,   // ground thermal conductivity, kJ/m/K/hr
+  WLOW,      // frequency of the slow temperature wave, rad/hr
+  DDFAC,     // damping depth factor
+  FSTAB,     // stability correction parameter
+  TG,        // deep ground temperature, C
+  DNEWSNOW,  // snowfall that renews the surface age, m
+  FSMELT,    // share of surface melt leaving as outflow
+  NPARAM
+};
+
+// iflag(5)
+enum FlagIndex : int {
+  IRADFL,      // 0: shortwave and longwave given; otherwise net radiation given
+  IDETAIL,     // 1: write the detailed record of every step
+  IOUTUNIT,    // identifier of the output receiving the detailed record
+  IALBEDO,     // 1: albedo from the surface age, age advanced every step
+  CONDMETHOD,  // surface heat conduction method
+  NFLAG
+};
+
+// outv(14)
+enum OutIndex : int {
+  OUT_PRAIN,   // "Prain(m/hr)"
+  OUT_PSNOW,   // "Psnow(m/hr)"
+  OUT_ALBEDO,  // "Albedo"
+  OUT_QH,      // "Qh(kJ/m2/hr)"
+  OUT_QE,      // "Qe(kJ/m2/hr)"
+  OUT_E,       // "E(m)"
+  OUT_MR,      // "Melt(m/hr)"
+  OUT_QM,      // "Qm(kJ/m2/hr)"
+  OUT_Q,       // "Q(kJ/m2/hr)"
+  OUT_FM,      // "dM/dt(m/hr)"
+  OUT_TAVE,    // "Tave(C)"
+  OUT_TS,      // "Ts(C)"
+  OUT_QNET,    // "NetRad(kJ/m2/hr)"
+  OUT_SMELT,   // "Smelt(m/hr)"
+  NOUT
+};
+
+// mtime(5): used only in warnings.
+enum TimeIndex : int { TIME_YEAR, TIME_MONTH, TIME_DAY, TIME_HOUR, TIME_ELEMENT, NTIME };
+
+// Number of values of the core's detailed record.
+inline constexpr int NDETAIL = 22;
+
+namespace constants {
+inline constexpr float pi = 3.1415927f;
+inline constexpr float w1day = 0.261799f;  // daily angular frequency, rad/hr
+inline constexpr float g = 9.81f;          // m/s2
+inline constexpr float rhow = 1000.0f;     // kg/m3
+inline constexpr float rhoi = 917.0f;      // kg/m3
+inline constexpr float secperhr = 3600.0f;
+inline constexpr float Ra = 287.0f;        // J/kg/K
+inline constexpr float cp = 1.005f;        // kJ/kg/K
+inline constexpr float cs = 2.09f;         // kJ/kg/K
+inline constexpr float cw = 4.18f;         // kJ/kg/K
+inline constexpr float hs = 2834.0f;       // kJ/kg
+inline constexpr float hf = 333.5f;        // kJ/kg
+inline constexpr float sigma = 2.0747e-7f; // kJ/m2/hr/K4
+inline constexpr float tk = 273.15f;       // K
+inline constexpr float vk = 0.4f;
+inline constexpr float T0 = 0.0f;          // C
+inline constexpr float io = 4914.0f;       // solar constant, kJ/m2/hr
+}  // namespace constants

@@ -1,0 +1,21 @@
+#pragma once
+// The single entry point of the snow physics core: advances the snowpack by
+// nt steps of dt hours. Every persistent quantity lives in the caller's arrays;
+// nothing is kept between calls.
+
+#include <cstdint>
+#include <span>
+
+#include "arrays.hpp"
+#include "sink.hpp"
+
+// forcing holds NFORCING values per step, step after step (column i at
+// forcing[i * NFORCING]). The detailed record (NDETAIL values) of every step
+// goes to sink.record(iflag[IOUTUNIT], ...) when iflag[IDETAIL] == 1; warnings
+// go to sink.console(...). Throws PhysicsStop when the melt outflow comes out
+// negative.
+void SNOWTOV2(float dt, int32_t nt, std::span<const float> forcing, std::span<const float> sitev,
+              std::span<float> statev, std::span<float> tsprevday, std::span<float> taveprevday,
+              int32_t nstepday, std::span<const float> param, std::span<const int32_t> iflag,
+              float& cump, float& cume, float& cummr, std::span<float> outv,
+              std::span<const float> mtime, CoreSink& sink);

@@ -1,0 +1,88 @@
+#pragma once
+// Free-format (list-directed) reading, shared by every input of the suite.
+//
+// A read statement starts at the beginning of a new line, takes as many values
+// as it needs from that line and the following ones, and ignores the rest of
+// the last line it used. Blanks, tabs, commas and line ends separate values;
+// a run of blanks is one separator; CRLF reads like LF. A slash outside quotes
+// ends the statement, leaving the values not yet read unchanged; an empty
+// field between two commas leaves its value unchanged; r*v is r copies of v and
+// r* is r null values. Integers have no decimal point or exponent; reals may
+// have both (1, 1., .5, -2.5e-3, 1.5E+2, 1.5D0, +3) and are rounded once,
+// straight from the text to a float. Names end at the first blank, comma or
+// slash unless quoted with ' or "; a doubled quote inside stands for one.
+//
+// A value that cannot be read as its type throws InputError naming the file,
+// the line and the text. End of input before a statement is complete is not an
+// error here: read() returns Status::End and the caller decides.
+
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <vector>
+
+inline constexpr int32_t MAX_NAME = 200;  // longest file name, characters
+
+class ListReader {
+ public:
+  // Opens the named file; throws InputError(path, "cannot open: <reason>").
+  explicit ListReader(const std::string& path);
+  // Reads an open stream (standard input); `name` is used in messages.
+  ListReader(std::FILE* stream, std::string name);
+  ~ListReader();
+  ListReader(const ListReader&) = delete;
+  ListReader& operator=(const ListReader&) = delete;
+
+  // One target of a read statement.
+  class Target {
+   public:
+    Target(int32_t& v) : kind_(INT), p_(&v) {}
+    Target(float& v) : kind_(REAL), p_(&v) {}
+    Target(std::string& v) : kind_(NAME), p_(&v) {}
+    enum Kind { INT, REAL, NAME };
+    Kind kind() const { return kind_; }
+    void* ptr() const { return p_; }
+
+   private:
+    Kind kind_;
+    void* p_;
+  };
+
+  enum class Status {
+    Done,  // every target reached (assigned, left by a null value, or skipped by a slash)
+    End    // the input ended first; the targets before that point are assigned
+  };
+
+  // One read statement over the targets, in order.
+  Status read(std::initializer_list<Target> targets);
+  // The same for n reals; the fast path of the forcing records.
+  Status read_reals(std::span<float> values);
+  // The same for n integers.
+  Status read_ints(std::span<int32_t> values);
+
+  // Targets that received a value or a null in the last statement; a slash
+  // and the end of input stop the count.
+  int32_t values_read() const { return values_read_; }
+  // Line number (1-based) where the last statement started.
+  int32_t line() const { return statement_line_; }
+  const std::string& name() const { return name_; }
+  // Back to the first line (for a counting pass over a file).
+  void rewind();
+
+ private:
+  // Implementation detail: a large buffer over the stream, the cursor, the
+  // current line number. Defined in freeformat.cpp.
+  bool fill();
+  std::FILE* file_ = nullptr;
+  bool owns_ = false;
+  std::string name_;
+  std::vector<char> buf_;
+  size_t pos_ = 0, end_ = 0;
+  bool eof_ = false;
+  int32_t line_ = 1;  // line of the cursor
+  int32_t statement_line_ = 0;
+  int32_t values_read_ = 0;
+  bool at_line_start_ = true;
+};

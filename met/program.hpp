@@ -1,0 +1,17 @@
+#pragma once
+// What every program of the suite does around its work.
+
+#include <functional>
+#include <string>
+
+// The master file name: the first argument, or else the prompt
+// "give filename of input files" on standard output and one line from
+// standard input (its first 200 characters, trailing blanks removed). An empty
+// answer or no input throws InputError.
+std::string master_file_name(int argc, char* argv[]);
+
+// Runs `body`; on InputError, OutputError or any std::exception prints
+// "program: message" on standard error. Standard output is flushed in every
+// case. Returns the exit status: body's, or 1 on an error. A PhysicsStop
+// (whose console line the core has written) returns 2.
+int run_program(const char* program, const std::function<int()>& body);
