@@ -1,0 +1,269 @@
+// Output table converter: turns a model output file, whose records may be
+// wrapped over any number of lines, into a table with a header line of labels
+// and one line per record.
+//
+// One source, built three times; the build selects the program:
+//   TABLE_POINT       pointtable      snowpoint's output file,          36 values
+//   TABLE_BASIN       basintable      snowbasin's main output file,     29 values
+//   TABLE_BASINFULL   basinfulltable  snowbasin's detailed output file, 44 values
+//
+// Input tokens are separated by blanks, tabs and line ends; line breaks carry
+// no meaning. Each token is read as a 4-byte real with std::from_chars: decimal
+// and exponent forms ("1e-05", "-0", "2.5E+3"), a leading '+', and "nan" and
+// "inf" as the models write them (printed again as "nan", "-nan", "inf",
+// "-inf"). A number closer to 0 than the smallest 4-byte real reads as 0. A
+// token that is not wholly a number, or one beyond the largest 4-byte real,
+// stops the conversion with a message naming the file, the line and the token.
+//
+// Output values are written as printf's %g writes them (six significant
+// digits, trailing zeros removed), each followed by one blank. The values are
+// taken N at a time; after the last full record comes one more line holding
+// what remains (nothing, when the input holds whole records), so an input of
+// whole records ends with an empty line and a cut-short last record is a
+// shorter last line. The result does not depend on whether the input ends with
+// a line end.
+
+#include <charconv>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+// The first five pieces of the point program's labels; basinfulltable's
+// detailed records begin with the same 35 quantities.
+#define POINT_LABELS_1_TO_35                                                         \
+  "Year Month Day Hour ATF-BC HRI Ta(C) P(m/hr) Ws(m/s) RH Qsi(kJ/m2/hr) "           \
+  "Qli(kJ/m2/hr) Cos(Zen) Ub(kJ/m2) SWE(m) tausn Prain(m/hr) Psnow(m/hr) "           \
+  "Albedo Qh(kJ/m2/hr) Qe(kJ/m2/hr) E(m) Melt(m/hr) Qm(kJ/m2/hr) Q(kJ/m2/hr) "       \
+  "dM/dt(m/hr) Tave(C) Ts(C) CumP(m) CumE(m) CumMelt(m) NetRad(kJ/m2/hr) Smelt(m/hr) " \
+  "refDep(m) totRefDep(m) "
+
+#if defined(TABLE_POINT)
+constexpr const char* PROGRAM = "pointtable";
+constexpr int32_t VALUES_PER_RECORD = 36;
+constexpr std::string_view HEADER = POINT_LABELS_1_TO_35 "MassError(m)";
+#elif defined(TABLE_BASIN)
+constexpr const char* PROGRAM = "basintable";
+constexpr int32_t VALUES_PER_RECORD = 29;
+constexpr std::string_view HEADER =
+    "Year Month Day Hour "
+    "surfacewaterinput snowevaporation areafractionsnow cump cume cummr ERRMBAL "
+    "U(kJ/m2)  W(m) tausn refdepth totalrefdepth Wmax areafrac meltflag Wtgt Wtgtmax Aftgt "
+    "TA(C) P(m/hr) WS(m/s) Td(C) dtr(C) qsiobs(kj/m2/hr) qnetob(kj/m2/hr) ";
+#elif defined(TABLE_BASINFULL)
+constexpr const char* PROGRAM = "basinfulltable";
+constexpr int32_t VALUES_PER_RECORD = 44;
+constexpr std::string_view HEADER =
+    POINT_LABELS_1_TO_35 "BAW Afrac meltflag Wtgt Wtgtmax Wmax Aftgt BaSwin BaSub ";
+#else
+#error "define TABLE_POINT, TABLE_BASIN or TABLE_BASINFULL"
+#endif
+
+struct ConversionError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::string reason(int err) { return std::strerror(err); }
+
+// Whitespace-separated tokens of a file, read in large blocks.
+class TokenReader {
+ public:
+  explicit TokenReader(const char* path) : path_(path), buf_(BLOCK) {
+    file_ = std::fopen(path, "rb");
+    if (!file_) throw ConversionError(path_ + ": cannot open: " + reason(errno));
+  }
+  ~TokenReader() { std::fclose(file_); }
+  TokenReader(const TokenReader&) = delete;
+  TokenReader& operator=(const TokenReader&) = delete;
+
+  // The next token, or an empty view at the end of the file. The view stays
+  // valid until the next call.
+  std::string_view next() {
+    for (;;) {
+      while (pos_ < end_ && is_blank(buf_[pos_])) {
+        if (buf_[pos_] == '\n') ++line_;
+        ++pos_;
+      }
+      if (pos_ < end_) break;
+      if (!refill(0)) return {};
+    }
+    size_t stop = pos_;
+    for (;;) {
+      while (stop < end_ && !is_blank(buf_[stop])) ++stop;
+      // A token that runs to the end of the block continues in the next one.
+      if (stop < end_ || eof_) break;
+      const size_t kept = stop - pos_;
+      if (kept == buf_.size()) buf_.resize(2 * buf_.size());
+      const bool more = refill(kept);
+      stop = kept;
+      if (!more) break;
+    }
+    std::string_view token(buf_.data() + pos_, stop - pos_);
+    pos_ = stop;
+    return token;
+  }
+
+  float value(std::string_view token) const {
+    const char* first = token.data();
+    const char* last = first + token.size();
+    // from_chars takes no leading '+'; the sign that follows it must not be a second one.
+    if (token.size() > 1 && *first == '+' && first[1] != '-' && first[1] != '+') ++first;
+    float v = 0;
+    const auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range && ptr == last) return tiny_or_fail(first, last, token);
+    if (ec != std::errc() || ptr != last) fail(token, "not a number");
+    return v;
+  }
+
+ private:
+  static constexpr size_t BLOCK = 1 << 20;
+  static bool is_blank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f'; }
+
+  // Moves the `kept` characters at pos_ (the token in progress) to the front
+  // of the block and reads more after them. False when nothing more came.
+  bool refill(size_t kept) {
+    std::memmove(buf_.data(), buf_.data() + pos_, kept);
+    pos_ = 0;
+    end_ = kept;
+    if (eof_) return false;
+    const size_t got = std::fread(buf_.data() + kept, 1, buf_.size() - kept, file_);
+    if (got < buf_.size() - kept) {
+      if (std::ferror(file_)) throw ConversionError(path_ + ": read error: " + reason(errno));
+      eof_ = true;
+    }
+    end_ += got;
+    return got > 0;
+  }
+
+  // A number out of the range of a 4-byte real: one closer to 0 than the
+  // smallest becomes 0 (as a float conversion rounds it), one beyond the
+  // largest is an error.
+  float tiny_or_fail(const char* first, const char* last, std::string_view token) const {
+    double d = 0;
+    std::from_chars(first, last, d, std::chars_format::general);
+    if (!(std::fabs(d) < 1)) fail(token, "beyond the range of a 4-byte real");
+    return std::signbit(d) ? -0.0f : 0.0f;
+  }
+
+  [[noreturn]] void fail(std::string_view token, const char* what) const {
+    constexpr size_t SHOWN = 60;  // a long run of garbage is cut short in the message
+    std::string shown(token.substr(0, SHOWN));
+    if (token.size() > SHOWN) shown += "...";
+    throw ConversionError(path_ + " line " + std::to_string(line_) + ": expected a real number, found \"" +
+                          shown + "\" (" + what + ")");
+  }
+
+  std::string path_;
+  std::FILE* file_ = nullptr;
+  std::vector<char> buf_;
+  size_t pos_ = 0, end_ = 0;
+  bool eof_ = false;
+  int32_t line_ = 1;
+};
+
+// Buffered text output to a created (or emptied) file.
+class TableWriter {
+ public:
+  explicit TableWriter(const char* path) : path_(path), buf_(BLOCK) {
+    file_ = std::fopen(path, "wb");
+    if (!file_) throw ConversionError(path_ + ": Error opening output file");
+  }
+  ~TableWriter() {
+    if (file_) std::fclose(file_);
+  }
+  TableWriter(const TableWriter&) = delete;
+  TableWriter& operator=(const TableWriter&) = delete;
+
+  void text(std::string_view s) {
+    if (BLOCK - used_ < s.size()) flush();
+    if (s.size() > BLOCK) return write_out(s.data(), s.size());
+    std::memcpy(buf_.data() + used_, s.data(), s.size());
+    used_ += s.size();
+  }
+  // %g with six significant digits, then one blank.
+  void value(float v) {
+    if (BLOCK - used_ < MAX_VALUE) flush();
+    char* p = buf_.data() + used_;
+    p = std::to_chars(p, p + MAX_VALUE, v, std::chars_format::general, 6).ptr;
+    *p++ = ' ';
+    used_ = p - buf_.data();
+  }
+  void line_end() {
+    if (used_ == BLOCK) flush();
+    buf_[used_++] = '\n';
+  }
+  void flush() {
+    write_out(buf_.data(), used_);
+    used_ = 0;
+  }
+  // Writes what is buffered and closes, reporting a full disk.
+  void close() {
+    flush();
+    std::FILE* f = file_;
+    file_ = nullptr;
+    if (std::fclose(f) != 0) throw ConversionError(path_ + ": write error: " + reason(errno));
+  }
+
+ private:
+  static constexpr size_t BLOCK = 1 << 20;
+  static constexpr size_t MAX_VALUE = 32;  // "-1.17549e-38 " and the like fit with room
+  void write_out(const char* p, size_t n) {
+    if (n && std::fwrite(p, 1, n, file_) != n)
+      throw ConversionError(path_ + ": write error: " + reason(errno));
+  }
+  std::string path_;
+  std::FILE* file_ = nullptr;
+  std::vector<char> buf_;
+  size_t used_ = 0;
+};
+
+// Converts the whole input; on a bad token the line in progress is ended and
+// everything converted before it is written out before the error goes on.
+void convert(TokenReader& in, TableWriter& out) {
+  out.text(HEADER);
+  out.line_end();
+  int32_t k = 0;  // values on the line in progress
+  try {
+    for (std::string_view token = in.next(); !token.empty(); token = in.next()) {
+      out.value(in.value(token));
+      if (++k == VALUES_PER_RECORD) {
+        out.line_end();
+        k = 0;
+      }
+    }
+  } catch (const ConversionError&) {
+    out.line_end();
+    out.close();
+    throw;
+  }
+  out.line_end();  // the line after the last whole record: the remainder, or nothing
+  out.close();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s inputfile outputfile\n", PROGRAM);
+    return 1;
+  }
+  try {
+    // The input is opened first so that a missing input leaves an existing
+    // output file untouched.
+    TokenReader in(argv[1]);
+    TableWriter out(argv[2]);
+    convert(in, out);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", PROGRAM, e.what());
+    return 1;
+  }
+  return 0;
+}

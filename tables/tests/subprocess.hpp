@@ -1,0 +1,70 @@
+#pragma once
+// Test helpers: a fresh working folder per test, files in it, and a built
+// program run there through the shell with its standard streams captured.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testing_support {
+
+struct Run {
+  int status = -1;  // exit status of the program
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+inline std::string slurp(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// A temporary folder that lives as long as the test.
+class Folder {
+ public:
+  Folder() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::filesystem::temp_directory_path() /
+           (std::string("snowtest-") + info->test_suite_name() + "-" + info->name() + "-" +
+            std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  ~Folder() { std::filesystem::remove_all(dir_); }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  std::filesystem::path path(const std::string& name) const { return dir_ / name; }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  std::string read(const std::string& name) const { return slurp(dir_ / name); }
+  bool exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+
+  // Runs `program args` in the folder; `input` names a file of the folder to
+  // give as standard input (none when empty).
+  Run run(const std::string& program, const std::string& args, const std::string& input = "") const {
+    std::string cmd = "cd '" + dir_.string() + "' && '" + program + "' " + args;
+    cmd += input.empty() ? " < /dev/null" : " < '" + input + "'";
+    cmd += " > .stdout 2> .stderr";
+    const int raw = std::system(cmd.c_str());
+    Run r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = read(".stdout");
+    r.err = read(".stderr");
+    return r;
+  }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+}  // namespace testing_support
