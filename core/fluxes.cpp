@@ -1,0 +1,147 @@
+#include "fluxes.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "arrays.hpp"
+#include "stability.hpp"
+#include "surface_temperature.hpp"
+#include "tavg.hpp"
+#include "vapour.hpp"
+
+using namespace constants;
+
+Fluxes QFM(float U, float W, const StepInputs& in, const StepContext& ctx, float& refDep,
+           CoreSink& sink) {
+  const auto& param = in.param;
+  const auto& sitev = in.sitev;
+  const float rho = param[RHO];
+  const float ksnow = param[KSNOW];
+  const float ddfac = param[DDFAC];
+  const float fc = sitev[FC];
+
+  const float Tak = in.Ta + tk;
+  const float kappa_s = ksnow / (rho * cs);           // snow thermal diffusivity
+  const float DES = std::sqrt(2 * kappa_s / w1day);   // daily damping depth in snow
+  const float kappa1 = ksnow / (DES * ddfac * rho * cs);
+  const float ea = SVPW(in.Ta) * in.RH;
+  SurfaceInput surface{};
+  surface.Qsn = (1 - in.A) * in.Qsi;
+  surface.Qli = in.Qli;
+  surface.Qnetob = in.Qnetob;
+  surface.iradfl = in.iradfl;
+  surface.Tak = Tak;
+  surface.rhoa = sitev[APR] / (Ra * Tak);
+  surface.ea = ea;
+  surface.kneutral = in.kneutral;
+  surface.Ws = in.Ws;
+  surface.z = param[Z];
+  surface.fstab = param[FSTAB];
+  surface.apr = sitev[APR];
+  surface.fc = fc;
+  surface.es = param[ES];
+
+  Fluxes f{};
+  const float Qp = QPF(in.Prain, in.Ta, T0, in.Psnow, rhow, hf, cw, cs);
+  surface.Qp = Qp;
+  f.Tave = TAVG(U, W, rhow, cs, T0, param[RHOG], param[DE], param[CG], hf);
+
+  // A refrozen layer grows only on wet snow without precipitation, and only
+  // while the refreezing so far stays within the daily active layer.
+  if (W > 0 && in.Prain <= 0 && U > 0 && in.Psnow <= 0 && ddfac * DES >= in.totRefDep) {
+    const float qcA = QCEST(tk, surface);
+    const float qcB = QCEST(tk - 0.01f, surface);
+    float qc0 = 0;
+    float qc1 = 0;
+    GRAD(qcA, qcB, 0, -0.01f, qc0, qc1);
+    refDep = REFDEP(ksnow, qc0, qc1, hf, param[LC] * rho, in.dt, refDep);
+  } else {
+    refDep = 0;
+  }
+
+  f.Ts = SRFTMP(surface, f.Tave, kappa1, W, U, refDep, in, ctx, sink, f.Smelt);
+  const float Tsk = f.Ts + tk;
+  const float Tsk2 = Tsk * Tsk;
+  const float Qle = (1 - fc) * param[ES] * sigma * (Tsk2 * Tsk2);
+  const float Qlnet = in.Qli - Qle;
+  TURBFLUX(sitev[APR], Ra, in.Ta, tk, f.Ts, param[Z], g, cp, in.kneutral, in.Ws, ea, rhow, hs,
+           f.Qh, f.Qe, f.E, param[FSTAB]);
+
+  f.Mr = FMELT(U, rhow, W, hf, param[LC], in.porevol, param[KSAT], in.Prain, sink);
+  f.Qm = rhow * f.Mr * (hf + cw * (f.Tave - T0));  // outflow leaves at the snow temperature
+  // Part of the surface melt leaves the snow directly.
+  f.Mr = f.Mr + param[FSMELT] * f.Smelt / (hf * rhow);
+  f.Qm = f.Qm + param[FSMELT] * f.Smelt;
+
+  f.Qnet = in.iradfl == 0 ? (1 - in.A) * in.Qsi + Qlnet : in.Qnetob;
+  f.Q = Qp + f.Qnet + sitev[QG] + f.Qh + f.Qe - f.Qm;
+  f.FM = in.Prain + in.Psnow - f.Mr - f.E;
+  return f;
+}
+
+float QPF(float Prain, float Ta, float T0, float Psnow, float rhow, float hf, float cw,
+          float cs) {
+  // Cold air: rain arrives at the melting point, snow at air temperature;
+  // warm air: the other way round.
+  float Train = T0;
+  float Tsnow = Ta;
+  if (Ta > T0) {
+    Train = Ta;
+    Tsnow = T0;
+  }
+  // Rain carries the latent heat of fusion: the reference state is ice at T0.
+  return Prain * rhow * (hf + cw * (Train - T0)) + Psnow * rhow * cs * (Tsnow - T0);
+}
+
+void TURBFLUX(float apr, float Ra, float Ta, float tk, float Ts, float z, float g, float cp,
+              float kneutral, float Ws, float ea, float rhow, float hs, float& Qh, float& Qe,
+              float& E, float fstab) {
+  const float Tak = Ta + tk;
+  const float Tsk = Ts + tk;
+  const float K = RKINST(kneutral, Ws, Tak, Tsk, z, g, fstab);
+  const float rhoa = apr / (Tak * Ra);
+  Qh = (Ta - Ts) * rhoa * cp * K;
+  const float es = SVPI(Ts);  // the surface is ice, whatever its temperature
+  Qe = 0.622f * hs / (Ra * Tak) * K * (ea - es);
+  E = -Qe / (rhow * hs);
+}
+
+float FMELT(float U, float rhow, float W, float hf, float lc, float porevol, float ksat,
+            float Prain, CoreSink& sink) {
+  float Mr = 0;
+  if (U < 0) {
+    Mr = 0;  // cold snow holds all its water
+  } else {
+    if (W <= 0) {
+      Mr = Prain > 0 ? Prain : 0.0f;  // rain on bare ground passes straight through
+    } else {
+      const float uu = std::min(U / (rhow * W * hf), 0.99f);  // liquid mass fraction
+      float S = 0;  // relative saturation of the pores beyond the held water
+      if (uu / (1 - uu) > lc)
+        S = (uu / ((1 - uu) * porevol) - lc / porevol) / (1 - lc / porevol);
+      Mr = ksat * S * S * S;
+    }
+  }
+  if (Mr < 0) {
+    sink.console("FMELT is NEGATIVE!");
+    throw PhysicsStop("FMELT is NEGATIVE!");
+  }
+  return Mr;
+}
+
+float REFDEP(float ksnow, float qc0, float qc1, float hf, float lcrho, float dt, float rd) {
+  // Snow without liquid water has no refreezing front.
+  if (lcrho <= 0) return 0;
+  const float k = ksnow;
+  const float D = k * k + 2 * qc1 * (qc1 / 2 * (rd * rd) + k * rd - k * qc0 * dt / (hf * lcrho));
+  // Only a surface that loses energy at 0 C refreezes.
+  if (qc1 != 0 && D >= 0 && qc0 <= 0) return (std::sqrt(D) - k) / qc1;
+  return 0;
+}
+
+void GRAD(float q1, float q2, float t1, float t2, float& a, float& b) {
+  if (t2 - t1 != 0) {
+    b = (q2 - q1) / (t1 - t2);
+    a = b * t1 + q1;
+  }
+}

@@ -1,0 +1,120 @@
+#include "predicorr.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "arrays.hpp"
+
+using namespace constants;
+
+namespace {
+
+// The water equivalent may not go negative: when the update overshoots, the
+// fluxes are rescaled to land on zero.
+void keep_nonnegative(float& Wnew, float W, float dt, Fluxes& f, float FMref, float fac,
+                      const StepInputs& in) {
+  if (Wnew < 0) {
+    Wnew = 0;
+    PREHELP(Wnew, W, dt, f.FM, FMref, fac, in.Psnow, in.Prain, f.E, rhow, hf, f.Q, f.Qm, f.Mr,
+            f.Qe, hs);
+  }
+}
+
+// Trapezoidal corrector against the start-of-step fluxes f0.
+void correct(float U, float W, float dt, const Fluxes& f0, Fluxes& f, const StepInputs& in,
+             float& U2, float& W2) {
+  W2 = W + dt / 2 * (f0.FM + f.FM);
+  keep_nonnegative(W2, W, dt, f, f0.FM, 2, in);
+  U2 = U + dt / 2 * (f0.Q + f.Q);
+}
+
+// When the corrector has not settled, the energy put in over the step decides
+// how much of the pack melts.
+void melt_closure(float U, float W, float dt, const StepInputs& in, Fluxes& f0, Fluxes& f,
+                  float& U2, float& W2) {
+  const float SM = dt * (f0.Q + f.Q + f0.Qm + f.Qm) / 2;  // energy input before meltwater losses
+  if (!(W > 0 && SM > 0 && U > 0)) return;
+  const float Ebar = (f0.E + f.E) / 2;
+  const float R = (SM + U) / (rhow * W * hf);
+  float Mr = 0;
+  float Qm = 0;
+  if (R >= 1) {  // enough energy to melt the whole pack
+    Mr = std::max(W / dt + in.Psnow + in.Prain - Ebar, 0.0f);
+    Qm = rhow * Mr * hf;
+    W2 = 0;
+    U2 = SM + U - Qm * dt;
+  } else {  // partial melt: U and W keep their start-of-step ratio
+    const float r = W / U;
+    const float Win = W + dt * (in.Psnow + in.Prain - Ebar);
+    U2 = (rhow * hf * Win - SM - U) / (rhow * hf * r - 1);
+    W2 = std::max(r * U2, 0.0f);
+    Mr = (W - W2) / dt - Ebar + in.Psnow + in.Prain;
+    if (Mr < 0) {
+      Mr = 0;
+      W2 = std::max(W + dt * (in.Psnow + in.Prain - Ebar), 0.0f);
+    }
+    Qm = rhow * Mr * hf;
+    U2 = SM + U - Qm * dt;
+  }
+  const float Q = SM / dt - Qm;
+  // Both ends carry the closed values, so the step average returns them.
+  f.Qm = f0.Qm = Qm;
+  f.Mr = f0.Mr = Mr;
+  f.Q = f0.Q = Q;
+}
+
+}  // namespace
+
+Fluxes PREDICORR(const StepInputs& in, const StepContext& ctx, float& U, float& W, float& refDep,
+                 CoreSink& sink) {
+  const float dt = in.dt;
+  Fluxes f = QFM(U, W, in, ctx, refDep, sink);
+
+  // Predictor (Euler)
+  float W1 = W + dt * f.FM;
+  keep_nonnegative(W1, W, dt, f, 0, 1, in);
+  float U1 = U + dt * f.Q;
+  Fluxes f0 = f;  // start-of-step fluxes, after any rescaling
+
+  // First corrector
+  f = QFM(U1, W1, in, ctx, refDep, sink);
+  float U2 = 0;
+  float W2 = 0;
+  correct(U, W, dt, f0, f, in, U2, W2);
+
+  for (int niter = -3; niter < 1;) {
+    if (std::fabs(U2 - U1) <= 2000 && std::fabs(W2 - W1) <= 0.025f) break;  // settled
+    U1 = U2;
+    W1 = W2;
+    f = QFM(U1, W1, in, ctx, refDep, sink);
+    correct(U, W, dt, f0, f, in, U2, W2);
+    niter = niter + 1;
+    if (niter == 1) melt_closure(U, W, dt, in, f0, f, U2, W2);
+  }
+
+  U = U2;
+  W = W2;
+  Fluxes avg = f;  // FM and Tave of the last evaluation
+  avg.Qh = (f0.Qh + f.Qh) / 2;
+  avg.Qe = (f0.Qe + f.Qe) / 2;
+  avg.E = (f0.E + f.E) / 2;
+  avg.Mr = (f0.Mr + f.Mr) / 2;
+  avg.Qm = (f0.Qm + f.Qm) / 2;
+  avg.Ts = (f0.Ts + f.Ts) / 2;
+  avg.Qnet = (f0.Qnet + f.Qnet) / 2;
+  avg.Q = (f0.Q + f.Q) / 2;
+  avg.Smelt = (f0.Smelt + f.Smelt) / 2 / (hf * rhow);  // energy to a water rate
+  return avg;
+}
+
+void PREHELP(float Wn, float W, float dt, float& FM, float FMref, float fac, float Psnow,
+             float Prain, float& E, float rhow, float hf, float& Q, float& Qm, float& Mr, float& Qe,
+             float hs) {
+  FM = ((Wn - W) / dt) * fac - FMref;  // the rate that lands exactly on Wn
+  Mr = std::max(Psnow + Prain - FM - E, 0.0f);
+  E = Psnow + Prain - FM - Mr;
+  const float Qrest = Q + Qm - Qe;  // energy flux without outflow and latent heat
+  Qm = Mr * rhow * hf;
+  Qe = -E * rhow * hs;
+  Q = Qrest - Qm + Qe;
+}

@@ -1,0 +1,211 @@
+#include "surface_temperature.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "arrays.hpp"
+#include "format_real.hpp"
+#include "stability.hpp"
+#include "vapour.hpp"
+
+using namespace constants;
+
+namespace {
+
+// The layer reached by a temperature wave of frequency w with damping depth
+// d: within the snow when the snow is deeper than ddfac damping depths,
+// otherwise snow over ground.
+void active_layer(float d, float zs, float w, std::span<const float> param, float& conduct,
+                  float& ze) {
+  const float ddfac = param[DDFAC];
+  if (ddfac * d <= zs) {
+    conduct = param[KSNOW] / (ddfac * d);
+    ze = ddfac * d;
+  } else {
+    conduct = LANE(param[KSNOW], param[KGROUND], zs, param[RHO], param[RHOG], cs, param[CG],
+                   ddfac, ze, w) /
+              ze;
+  }
+}
+
+// Surface energy input minus the conducted heat Qhs, at Ts (K).
+float surface_balance(float Ts, const SurfaceInput& s, float Qhs) {
+  const float K = RKINST(s.kneutral, s.Ws, s.Tak, Ts, s.z, g, s.fstab);
+  float balance = s.Qp + (s.Tak - Ts) * s.rhoa * cp * K +
+                  (s.ea - SVP(Ts - tk)) * hs * s.rhoa * 0.622f * K / s.apr - Qhs;
+  if (s.iradfl == 0) {
+    const float Ts2 = Ts * Ts;
+    balance = balance + s.Qsn + s.Qli - (1 - s.fc) * s.es * sigma * (Ts2 * Ts2);
+  } else {
+    balance = balance + s.Qnetob;
+  }
+  return balance;
+}
+
+// Heat conducted from the surface at Ts (K) into the snow and ground.
+float conducted_heat(float Ts, const Conduction& c, const StepContext& ctx) {
+  switch (c.condmethod) {
+    case 1:  // surface layer of fixed thickness, whatever the snow depth
+      return c.rhocskappa1 * (Ts - c.TaveK);
+    case 2:
+      return c.CONDUCT * (Ts - c.TaveK);
+    case 3:  // force-restore
+      return c.CONDUCT * (Ts - c.TaveK) + c.CR * (Ts - ctx.TsPrevK) / c.wdt;
+    default:  // modified force-restore with a second, slow wave
+      if (c.U > 0 && c.refDep > 0 && c.refDep <= c.DESmax)
+        // a refrozen layer over wet snow at 0 C
+        return c.CONDUCT * c.ZE * (Ts - tk) / c.refDep;
+      return c.CR * (Ts - ctx.TsPrevK) / c.wdt + c.CONDUCT * (Ts - ctx.TsAveK) +
+             c.CR2 * (ctx.TsAveK - ctx.TaveAveK);
+  }
+}
+
+const float tol = 0.05f;  // K
+
+// Secant iteration from the air temperature; false when it does not settle
+// within tol or strays below Tak - 50 K.
+template <class Residual>
+bool secant_surface_temperature(const Residual& surfeb, float Tak, float& Ts) {
+  const float frac = (273 - tol) / 273;
+  Ts = Tak;
+  float er = 2 * tol;
+  int n = 0;
+  while (er > tol && n < 10) {
+    const float Tlast = Ts;
+    const float F1 = surfeb(Ts);
+    const float F2 = surfeb(frac * Ts);
+    Ts = Ts - (1 - frac) * Ts * F1 / (F1 - F2);
+    if (Ts < Tak - 50) return false;
+    er = std::fabs(Ts - Tlast);
+    n = n + 1;
+  }
+  return er <= tol;
+}
+
+void write_when(const StepInputs& in, CoreSink& sink) {
+  sink.console("Date: " + format_real(in.mtime[TIME_YEAR]) + " " +
+               format_real(in.mtime[TIME_MONTH]) + " " + format_real(in.mtime[TIME_DAY]));
+  sink.console("Time: " + format_real(in.mtime[TIME_HOUR]));
+  sink.console("Model element: " + format_real(in.mtime[TIME_ELEMENT]));
+}
+
+// Bisection, in the normal bracket around the air temperature or, when that
+// holds no root, in the large one. The last midpoint is the result; with no
+// root in either bracket the surface is taken at 0 C.
+template <class Residual>
+float bisect_surface_temperature(const Residual& surfeb, float Tak, const StepInputs& in,
+                                 CoreSink& sink) {
+  float low = Tak - 20;
+  float high = Tak + 10;
+  float F1 = surfeb(low);
+  float F2 = surfeb(high);
+  bool large = false;
+  if (!(F1 * F2 <= 0)) {
+    low = Tak - 150;
+    high = Tak + 100;
+    F1 = surfeb(low);
+    F2 = surfeb(high);
+    large = true;
+    if (F1 * F2 > 0) {
+      sink.console("Bisection surface temperature solution failed with large range");
+      write_when(in, sink);
+      sink.console("A surface temperature of 273 K assumed");
+      return tk;
+    }
+    sink.console("Bisection surface temperature solution with large range");
+    write_when(in, sink);
+    sink.console("This is not a critical problem unless it happens frequently");
+    sink.console("and solution below appears incorrect");
+  }
+  const int n = static_cast<int>(std::log((high - low) / tol) / 0.6931472f);
+  float Ts = 0;
+  float F = 0;
+  for (int i = 0; i < n; ++i) {
+    Ts = (high + low) / 2;
+    F = surfeb(Ts);
+    if (F > 0)
+      low = Ts;
+    else
+      high = Ts;
+  }
+  if (large) {
+    sink.console("Surface temperature: " + format_real(Ts) + " K");
+    sink.console("Energy closure: " + format_real(F));
+    sink.console("Iterations: " + std::to_string(n));
+  }
+  return Ts;
+}
+
+}  // namespace
+
+Conduction conduction_terms(float W, float U, float refDep, float TaveK, float kappa1,
+                            std::span<const float> param, int32_t condmethod, float dt) {
+  const float rho = param[RHO];
+  const float ddfac = param[DDFAC];
+  Conduction c{};
+  c.condmethod = condmethod;
+  c.rhocskappa1 = rho * cs * kappa1;
+  c.TaveK = TaveK;
+  c.wdt = w1day * dt;
+  c.U = U;
+  c.refDep = refDep;
+  const float zs = rhow * W / rho;  // snow depth, m
+  const float kappa_s = param[KSNOW] / (rho * cs);
+  const float DES = std::sqrt(2 * kappa_s / w1day);  // daily damping depth in snow
+  c.DESmax = ddfac * DES;
+  active_layer(DES, zs, w1day, param, c.CONDUCT, c.ZE);
+  c.CR = (c.CONDUCT / (c.ZE / ddfac)) * c.ZE;
+  if (condmethod < 1 || condmethod > 3) {
+    // The slow wave penetrates as deep as the ground's diffusivity lets it.
+    const float kappa_g = param[KGROUND] / (param[RHOG] * param[CG]);
+    const float DE2 = std::sqrt(2 * kappa_g / param[WLOW]);
+    float ZE2 = 0;
+    active_layer(DE2, zs, param[WLOW], param, c.CONDUCT2, ZE2);
+    c.CR2 = (c.CONDUCT2 / (ZE2 / ddfac)) * ZE2;
+  }
+  return c;
+}
+
+float QCEST(float Ts, const SurfaceInput& s) { return surface_balance(Ts, s, 0); }
+
+float SURFEB(float Ts, const SurfaceInput& s, const Conduction& c, const StepContext& ctx) {
+  return surface_balance(Ts, s, conducted_heat(Ts, c, ctx));
+}
+
+float SRFTMP(const SurfaceInput& s, float Tave, float kappa1, float W, float U, float refDep,
+             const StepInputs& in, const StepContext& ctx, CoreSink& sink, float& Smelt) {
+  SurfaceInput surface = s;
+  // Rain on bare ground runs off without warming the surface.
+  if (surface.Qp > 0 && W <= 0) surface.Qp = 0;
+  const Conduction c =
+      conduction_terms(W, U, refDep, Tave + tk, kappa1, in.param, in.condmethod, in.dt);
+  const auto surfeb = [&](float T) { return SURFEB(T, surface, c, ctx); };
+
+  float Ts = 0;
+  if (!secant_surface_temperature(surfeb, surface.Tak, Ts))
+    Ts = bisect_surface_temperature(surfeb, surface.Tak, in, sink);
+
+  const float Tsc = Ts - tk;
+  if (Tsc > 0 && W > 0) {
+    // Snow holds the surface at 0 C; the surplus melts it.
+    Smelt = surfeb(tk);
+    return 0;
+  }
+  Smelt = 0;
+  return Tsc;
+}
+
+float LANE(float k1, float k2, float zs, float rho1, float rho2, float c1, float c2, float r,
+           float& ZE, float w) {
+  const float alpha1 = k1 / (rho1 * c1);
+  const float alpha2 = k2 / (rho2 * c2);
+  const float d1 = std::sqrt(2 * alpha1 / w);
+  const float d2 = std::sqrt(2 * alpha2 / w);
+  // r damping depths: as many as the snow holds, the rest in the ground
+  const float b = std::min(zs / d1, r);
+  const float a = std::max(r - zs / d1, 0.0f);
+  const float R = b * d1 / k1 + a * d2 / k2;
+  ZE = b * d1 + a * d2;
+  return R != 0 ? ZE / R : 0.0f;
+}

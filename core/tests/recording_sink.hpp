@@ -1,0 +1,25 @@
+#pragma once
+// A sink that keeps what the core writes, for tests to inspect.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sink.hpp"
+
+class RecordingSink : public CoreSink {
+ public:
+  struct Record {
+    int32_t unit;
+    std::vector<float> values;
+  };
+  void record(int32_t unit, std::span<const float> values) override {
+    records.push_back({unit, std::vector<float>(values.begin(), values.end())});
+  }
+  void console(std::string_view line) override { lines.emplace_back(line); }
+
+  std::vector<Record> records;
+  std::vector<std::string> lines;
+};

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "snowtov2.hpp"
+TEST(Smoke, Runs) {}
