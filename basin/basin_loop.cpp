@@ -1,0 +1,117 @@
+#include "basin_loop.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <span>
+
+#include "basin_sink.hpp"
+#include "calendar.hpp"
+#include "errors.hpp"
+#include "record_writer.hpp"
+#include "snowtov.hpp"
+#include "startup.hpp"
+
+namespace {
+
+// Run totals of the basin's water, m.
+struct MassBalance {
+  float w0 = 0;  // basin water equivalent at the start
+  float cump = 0, cume = 0, cummr = 0;
+  float errmbal = 0;
+};
+
+enum RecordValue : int { REC_TA, REC_P, REC_WS, REC_RH, REC_DTR, REC_QSIOBS, REC_QNETOB, NREC };
+
+const char* const record_label[NREC] = {"TA", "P", "WS", "RH", "dtr", "qsiobs", "qnetob"};
+
+// A non-finite value, or a relative humidity without a dew point, stops the run.
+void check_record(const ListReader& r, int32_t record, std::span<const float> rec) {
+  const std::string where = "record " + std::to_string(record) + ": ";
+  for (int32_t i = 0; i < NREC; ++i)
+    if (!std::isfinite(rec[i]))
+      throw InputError(r.name(), r.line(),
+                       where + record_label[i] + " is not a finite number: " +
+                           format_real(rec[i]));
+  if (rec[REC_RH] <= 0)
+    throw InputError(r.name(), r.line(),
+                     where + "relative humidity must be above 0 for a dew point, found " +
+                         format_real(rec[REC_RH]));
+}
+
+void write_main_record(RecordWriter& out, const BasinInputs& in, const BasinStep& step,
+                       const MassBalance& mb, std::span<const float> bforcing) {
+  out.put(in.year);
+  out.put(in.month);
+  out.put(in.day);
+  out.put(in.hour);
+  out.put(step.surfacewaterinput);
+  out.put(step.snowevaporation);
+  out.put(step.areafractionsnow);
+  out.put(mb.cump);
+  out.put(mb.cume);
+  out.put(mb.cummr);
+  out.put(mb.errmbal);
+  out.put(std::span<const float>(in.statev));
+  out.put(bforcing);
+  out.end_record();
+}
+
+}  // namespace
+
+int32_t pack_date(int32_t year, int32_t month, int32_t day) {
+  return year * 10000 + month * 100 + day;
+}
+
+int32_t pack_time(float hour) {
+  const int32_t hh = static_cast<int32_t>(hour);
+  const int32_t mm = static_cast<int32_t>((hour - hh) * 60);
+  const int32_t ss = static_cast<int32_t>(hour * 3600 - hh * 3600 - mm * 60);
+  return hh * 10000 + mm * 100 + ss;
+}
+
+float dew_point(float ta, float rh) {
+  return 237.3f / (1 / (std::log(rh) / 17.27f + ta / (ta + 237.3f)) - 1);
+}
+
+int run_basin(const std::string& master) {
+  BasinInputs in = start_up(master);
+  RecordWriter mainout(in.main_file);
+  RecordWriter detail(in.detail_file);
+  ChannelSink sink(detail);
+
+  MassBalance mb;
+  mb.w0 = in.statev[SWE];
+  std::array<float, 8> rec{};
+  const std::span<float> values = std::span(rec).first(in.nvalues);
+  std::array<float, NBFORCING> bforcing{};
+  ListReader& forcing = *in.forcing;
+  while (forcing.read_reals(values) == ListReader::Status::Done) {
+    check_record(forcing, ++in.records, values);
+    in.biflag[BI_DATE] = pack_date(in.year, in.month, in.day);
+    in.biflag[BI_TIME] = pack_time(in.hour);
+    bforcing[BF_TA] = rec[REC_TA];
+    bforcing[BF_P] = rec[REC_P];
+    bforcing[BF_WS] = rec[REC_WS];
+    bforcing[BF_TD] = dew_point(rec[REC_TA], rec[REC_RH]);
+    bforcing[BF_DTR] = rec[REC_DTR];
+    bforcing[BF_QSIOBS] = rec[REC_QSIOBS];
+    bforcing[BF_QNETOB] = rec[REC_QNETOB];
+
+    const BasinStep step = SNOWTOV(in.bsitev, in.statev, in.param, in.dc, in.biflag, in.dtbar,
+                                   bforcing, in.tsprevday, in.taveprevday, in.dt, in.nstepday,
+                                   sink);
+    UPDATETIME(in.year, in.month, in.day, in.hour, in.dt);
+
+    mb.cump += step.precipitation;
+    mb.cume += step.snowevaporation * in.dt;
+    mb.cummr += step.surfacewaterinput * in.dt;
+    mb.errmbal = mb.w0 + mb.cump - mb.cummr - mb.cume - in.statev[SWE];
+    if (in.biflag[BI_OUTPUT] == 1) write_main_record(mainout, in, step, mb, bforcing);
+  }
+
+  mainout.flush();
+  detail.flush();
+  std::printf("TOTAL MASS BALANCE ERROR = %s\n", format_real(mb.errmbal).c_str());
+  return 0;
+}

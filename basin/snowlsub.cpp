@@ -1,0 +1,309 @@
+#include "snowlsub.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "basin_arrays.hpp"
+#include "calendar.hpp"
+#include "radiation.hpp"
+#include "snowtov2.hpp"
+
+namespace {
+
+using namespace constants;
+
+// Transmission coefficients of the basin's shortwave estimate.
+constexpr float bca = 0.8f;
+constexpr float bcc = 2.4f;
+// Largest transmission taken from measured shortwave.
+constexpr float taumax = 0.9f;
+// Snowfall that more than triples the pre-snowfall store starts a new accumulation.
+constexpr float newaccumulation = 3;
+// A basin store this small counts as none.
+constexpr float wsmall = 1e-6f;
+
+float ground_heat_capacity(std::span<const float> param) {
+  return param[RHOG] * param[DE] * param[CG];
+}
+
+// The state of a fresh snowfall that the step itself never leaves (meltflag 0
+// with BAW below Wtgt, or Wtgtmax not above Wtgt, which only a forcing header
+// can give) has no defined melt-back: the equivalent water equivalent of the
+// fresh snow would divide by Wtgtmax - Wtgt. Such a state is taken as meltflag
+// 1, so Afrac follows the curve at BAW/Wmax.
+void settle_undefined_snowfall_state(DepletionState& s) {
+  if (s.meltflag != 1 && (s.baw < s.wtgt || s.wtgtmax <= s.wtgt)) s.meltflag = 1;
+}
+
+// Energy content in kJ/m2 from its normalised form, for the snow-covered
+// area's water equivalent w.
+float energy_to_kj(float unorm, float w, std::span<const float> param) {
+  if (unorm < 0) return unorm * (ground_heat_capacity(param) + rhow * w * cs);
+  if (w > 0) return unorm * rhow * w * hf;
+  return unorm * ground_heat_capacity(param);
+}
+
+// Energy content back to its normalised form, with wprime the snow-covered
+// area's water equivalent after the core step. A store that the depletion
+// curve exhausted while the core still holds snow, or the reverse, loses its
+// liquid-water energy.
+float energy_normalised(float u, float wprime, float& baw, std::span<const float> param,
+                        BasinSink& sink) {
+  if (u <= 0) return u / (ground_heat_capacity(param) + rhow * wprime * cs);
+  if (baw > 0 && wprime > 0) return u / (rhow * wprime * hf);
+  if (baw > 0) {
+    if (baw <= wsmall) {
+      baw = 0;
+      return u / ground_heat_capacity(param);
+    }
+    sink.console("Error, BAW > 0, statev(2) <= 0.");
+    baw = 0;
+    return 0;
+  }
+  if (wprime <= 0) return u / ground_heat_capacity(param);
+  sink.console("Liquid fraction energy content set to 0");
+  sink.console("because depletion curve set W to 0");
+  return 0;
+}
+
+struct SunAndSky {
+  float atf = 0;  // atmospheric transmission; 0 when net radiation is given
+  float hri = 0;  // radiation index of the slope
+  int32_t iradfl = 0;
+};
+
+// The wrapper's forcing values that the radiation step replaces.
+struct MeasuredRadiation {
+  float qsiobs, qnetob, trange;
+};
+
+// Radiation inputs of the core for the step starting at the clock: shortwave
+// estimated from the transmission, or from the measured value through the
+// transmission of a horizontal surface, with longwave from the cloudiness of
+// that transmission; or the measured net radiation.
+SunAndSky radiation_inputs(int32_t irad, int32_t year, int32_t month, int32_t day, float hour,
+                           float dt, const MeasuredRadiation& m, std::span<float> forcing,
+                           std::span<const float> sitev, std::span<const float, 12> dtbar,
+                           BasinSink& sink) {
+  SunAndSky r;
+  float coszen = 0;
+  HYRI(year, month, day, hour, dt, sitev[SITE_SLOPE], sitev[SITE_AZI], sitev[SITE_LAT], r.hri,
+       coszen);
+  forcing[COSZEN] = coszen;
+  if (irad >= 2) {
+    forcing[QSI] = m.qnetob;
+    forcing[QLI] = m.qnetob;
+    r.iradfl = 1;
+    return r;
+  }
+  ATF(r.atf, m.trange, month, dtbar, bca, bcc);
+  if (irad == 0) {
+    forcing[QSI] = r.atf * io * r.hri;
+  } else {
+    float hri0 = 0, coszen0 = 0;
+    HYRI(year, month, day, hour, dt, 0.0f, sitev[SITE_AZI], sitev[SITE_LAT], hri0, coszen0);
+    if (hri0 > 0) {
+      const float tau = std::min(m.qsiobs / (hri0 * io), taumax);
+      forcing[QSI] = tau * r.hri * io;
+    } else {
+      forcing[QSI] = m.qsiobs;
+      if (m.qsiobs != 0) {
+        sink.console("Warning ! you have nonzero nightime");
+        sink.console("incident radiation of " + format_real(m.qsiobs));
+        sink.console("at date " + std::to_string(year) + " " + std::to_string(month) + " " +
+                     std::to_string(day) + " " + format_real(hour));
+      }
+    }
+  }
+  const float cf = 1 - r.atf / bca;
+  QLIF(forcing[QLI], forcing[TA], forcing[RH], tk, sigma, cf);
+  r.iradfl = 0;
+  return r;
+}
+
+void write_basin_outputs(const DepletionState& s, const BasinFluxes& f, float afracstep,
+                         std::span<float> outv) {
+  outv[OUT_BAW] = s.baw;
+  outv[OUT_AFRAC] = f.afracnew == 1 ? 1.0f : afracstep;
+  outv[OUT_MELTFLAG] = static_cast<float>(s.meltflag);
+  outv[OUT_WTGT] = s.wtgt;
+  outv[OUT_WTGTMAX] = s.wtgtmax;
+  outv[OUT_WMAX] = s.wmax;
+  outv[OUT_AFTGT] = s.aftgt;
+  outv[OUT_BASWIN] = f.baswin;
+  outv[OUT_BASUB] = f.basub;
+}
+
+}  // namespace
+
+float ABLAT(float x, std::span<const DepletionPoint> dc) {
+  if (x >= 1) return 1;
+  if (x <= 0) return 0;
+  // A curve without points gives no depletion (start-up never hands one in).
+  if (dc.empty()) return 1;
+  float a = dc[0].area;
+  for (size_t i = 1; i < dc.size(); ++i) {
+    if (dc[i].ratio >= x) {
+      const DepletionPoint& lo = dc[i - 1];
+      const DepletionPoint& hi = dc[i];
+      a = lo.area + (x - lo.ratio) * (hi.area - lo.area) / (hi.ratio - lo.ratio);
+      break;
+    }
+  }
+  return std::min(a, 1.0f);
+}
+
+DepletionState load_depletion_state(std::span<const float> statev) {
+  DepletionState s;
+  s.baw = statev[SWE];
+  s.afrac = statev[AFRAC];
+  s.wmax = statev[WMAX];
+  s.meltflag = static_cast<int32_t>(statev[MELTFLAG]);  // truncated toward zero
+  s.wtgt = statev[WTGT];
+  s.wtgtmax = statev[WTGTMAX];
+  s.aftgt = statev[AFTGT];
+  return s;
+}
+
+void store_depletion_state(const DepletionState& s, std::span<float> statev) {
+  statev[SWE] = s.baw;
+  statev[WMAX] = s.wmax;
+  statev[AFRAC] = s.afrac;
+  statev[MELTFLAG] = static_cast<float>(s.meltflag);
+  statev[WTGT] = s.wtgt;
+  statev[WTGTMAX] = s.wtgtmax;
+  statev[AFTGT] = s.aftgt;
+}
+
+float covered_water_equivalent(DepletionState& s) {
+  if (s.afrac <= 0 || s.baw <= 0) {
+    s.afrac = 0;
+    s.baw = 0;
+    s.wmax = wsmall;
+    s.wtgtmax = 0;
+    s.meltflag = 1;
+    return 0;
+  }
+  if (s.baw <= s.wtgt || s.afrac <= s.aftgt || s.meltflag != 0 || s.aftgt <= 0)
+    return s.baw / s.afrac;
+  // Fresh snow on an older pack: the mass-weighted mean of the fresh snow's
+  // depth over the newly covered area and the older pack's depth.
+  const float fresh = s.baw - s.wtgt;
+  return (fresh * fresh / (s.afrac - s.aftgt) + s.wtgt * s.wtgt / s.aftgt) / s.baw;
+}
+
+BasinFluxes basin_update(DepletionState& s, float dW, float psnow, float cump, float& cume,
+                         float& cummr, float& u, std::span<const DepletionPoint> dc) {
+  BasinFluxes f;
+  if (dW > 0 && psnow > 0) {
+    // A: fresh snow that covers the whole basin.
+    if (s.meltflag == 1) {
+      s.meltflag = 0;
+      s.wtgt = s.baw;
+      s.aftgt = s.afrac;
+      s.wtgtmax = s.wtgt;
+    }
+    s.baw += dW;
+    s.wtgtmax = std::max(s.wtgtmax, s.baw);
+    if (s.baw > s.wmax || s.baw > newaccumulation * s.wtgt) {
+      s.wmax = s.baw;
+      s.meltflag = 1;
+    }
+    f.afracnew = 1;
+    f.baswin = cummr;
+    f.basub = cume;
+    return f;
+  }
+
+  if (dW > 0) {
+    // B: rain or condensation held by the snow-covered area.
+    s.baw += dW * s.afrac;
+    s.wtgtmax = std::max(s.wtgtmax, s.baw);
+    if (s.baw > s.wmax) {
+      s.wmax = s.baw;
+      s.meltflag = 1;
+    }
+    f.afracnew = s.afrac;
+    f.baswin = s.afrac * cummr + (1 - s.afrac) * cump;
+    f.basub = s.afrac * cume;
+    return f;
+  }
+
+  // C: a loss from the snow-covered area; the bare part passes its
+  // precipitation straight on.
+  s.baw += dW * s.afrac;
+  if (s.baw < 0) {
+    // The loss exceeded the store: outflow and sublimation shrink to the
+    // share of the loss the store could supply.
+    const float supplied = 1 - s.baw / (s.afrac * dW);
+    s.baw = 0;
+    cummr *= supplied;
+    cume *= supplied;
+    if (u >= 0) u = 0;
+  }
+  f.baswin = s.afrac * cummr + (1 - s.afrac) * cump;
+  f.basub = s.afrac * cume;
+  if (s.baw < s.wtgt) s.meltflag = 1;
+  float x = s.baw / s.wmax;
+  if (s.meltflag != 1) {
+    // Fresh snow melting back from Wtgtmax toward Wtgt: the curve is read at an
+    // equivalent water equivalent between Wmax and Wtgt.
+    const float weq = s.wmax - (s.wmax - s.wtgt) * (s.wtgtmax - s.baw) / (s.wtgtmax - s.wtgt);
+    x = weq / s.wmax;
+  }
+  f.afracnew = std::min(s.afrac, ABLAT(x, dc));
+  return f;
+}
+
+void SNOWLSUB(int32_t& year, int32_t& month, int32_t& day, float& hour, float dt, int32_t nrep,
+              std::span<float> forcing, std::span<const float> sitev, std::span<float> statev,
+              std::span<const float> param, std::span<int32_t> iflag,
+              std::span<const float, 12> dtbar, int32_t nstepday, float& cump, float& cume,
+              float& cummr, std::span<float> outv, std::span<float> tsprevday,
+              std::span<float> taveprevday, std::span<const DepletionPoint> dc, int32_t elem,
+              BasinSink& sink) {
+  DepletionState s = load_depletion_state(statev);
+  const int32_t irad = iflag[IRADFL];
+  // The wrapper's values hold for every repetition; the radiation step
+  // overwrites their places in forcing.
+  const MeasuredRadiation measured{forcing[QSI], forcing[QLI], forcing[COSZEN]};
+
+  for (int32_t rep = 0; rep < nrep; ++rep) {
+    settle_undefined_snowfall_state(s);
+    const float w = covered_water_equivalent(s);
+    statev[SWE] = w;
+    statev[UB] = energy_to_kj(statev[UB], w, param);
+
+    const SunAndSky sun =
+        radiation_inputs(irad, year, month, day, hour, dt, measured, forcing, sitev, dtbar, sink);
+    iflag[IRADFL] = sun.iradfl;
+
+    UPDATETIME(year, month, day, hour, dt);
+    if (iflag[IDETAIL] == 1) {
+      const float a[NRECORD_A - 3] = {hour,        sun.atf,     sun.hri,     forcing[0],
+                                      forcing[1],  forcing[2],  forcing[3],  forcing[4],
+                                      forcing[5],  forcing[6]};
+      sink.dated_record(iflag[IOUTUNIT], year, month, day, a);
+    }
+
+    const float mtime[NTIME] = {static_cast<float>(year), static_cast<float>(month),
+                                static_cast<float>(day), hour, static_cast<float>(elem)};
+    cump = cume = cummr = 0;
+    SNOWTOV2(dt, 1, forcing, sitev, statev, tsprevday, taveprevday, nstepday, param, iflag, cump,
+             cume, cummr, outv, mtime, sink);
+
+    const float dW = statev[SWE] - w;
+    const float afracstep = s.afrac;
+    const BasinFluxes f =
+        basin_update(s, dW, outv[OUT_PSNOW], cump, cume, cummr, statev[UB], dc);
+    statev[UB] = energy_normalised(statev[UB], statev[SWE], s.baw, param, sink);
+
+    write_basin_outputs(s, f, afracstep, outv);
+    s.afrac = f.afracnew;
+    if (iflag[IDETAIL] == 1)
+      sink.record(iflag[IOUTUNIT], outv.subspan(NOUT, NRECORD_C));
+  }
+
+  iflag[IRADFL] = irad;
+  store_depletion_state(s, statev);
+}

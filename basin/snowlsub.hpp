@@ -1,0 +1,67 @@
+#pragma once
+// The depletion-curve sub-grid step: the core runs on the snow-covered part of
+// the basin, and the basin keeps one basin-average water equivalent BAW with
+// a snow-covered area fraction Afrac that follows a depletion curve.
+
+#include <cstdint>
+#include <span>
+
+#include "basin_sink.hpp"
+
+// One point of the depletion curve: the area fraction at the ratio BAW/Wmax.
+struct DepletionPoint {
+  float ratio;
+  float area;
+};
+
+// Snow-covered area fraction for x = BAW/Wmax. The curve's points are in the
+// order of increasing ratio; the span's extent is ndc.
+float ABLAT(float x, std::span<const DepletionPoint> dc);
+
+// The depletion state carried in statev[SWE] and statev[WMAX..AFTGT].
+struct DepletionState {
+  float baw = 0;      // basin-average water equivalent, m
+  float afrac = 0;    // snow-covered area fraction
+  float wmax = 0;     // largest BAW of the current accumulation, m
+  int32_t meltflag = 1;
+  float wtgt = 0;     // BAW before the fresh snowfall, m
+  float wtgtmax = 0;  // largest BAW since that snowfall began, m
+  float aftgt = 0;    // Afrac before that snowfall
+};
+
+DepletionState load_depletion_state(std::span<const float> statev);
+void store_depletion_state(const DepletionState& s, std::span<float> statev);
+
+// Water equivalent of the snow-covered area at the start of a step; a basin
+// without snow or without snow-covered area is set bare.
+float covered_water_equivalent(DepletionState& s);
+
+// What the basin receives and loses over a step, and the area fraction that
+// follows it.
+struct BasinFluxes {
+  float afracnew = 0;  // Afrac after the step
+  float baswin = 0;    // basin surface water input, m
+  float basub = 0;     // basin sublimation, m
+};
+
+// The basin update after the core step. dW is the change of the snow-covered
+// area's water equivalent, psnow the step's snowfall rate, cump/cume/cummr the
+// core's precipitation, sublimation and outflow of the step (m) and u its
+// energy content (kJ/m2). When the loss exceeds the store, the outflow and
+// sublimation are scaled to what the store could supply and a non-negative u
+// is set to 0.
+BasinFluxes basin_update(DepletionState& s, float dW, float psnow, float cump, float& cume,
+                         float& cummr, float& u, std::span<const DepletionPoint> dc);
+
+// One core step for the basin, repeated nrep times with the same forcing.
+// The clock (year, month, day, hour) is advanced by dt. forcing holds the
+// wrapper's values (TA, P, WS, RH, qsiobs, qnetob, diurnal range); elements
+// QSI, QLI and COSZEN are replaced by the core's radiation inputs. iflag
+// holds the basin radiation option in iflag[IRADFL] on entry and on return.
+void SNOWLSUB(int32_t& year, int32_t& month, int32_t& day, float& hour, float dt, int32_t nrep,
+              std::span<float> forcing, std::span<const float> sitev, std::span<float> statev,
+              std::span<const float> param, std::span<int32_t> iflag,
+              std::span<const float, 12> dtbar, int32_t nstepday, float& cump, float& cume,
+              float& cummr, std::span<float> outv, std::span<float> tsprevday,
+              std::span<float> taveprevday, std::span<const DepletionPoint> dc, int32_t elem,
+              BasinSink& sink);

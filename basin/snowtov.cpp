@@ -1,0 +1,114 @@
+#include "snowtov.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "basin_arrays.hpp"
+#include "calendar.hpp"
+#include "vapour.hpp"
+
+namespace {
+
+// 2 pi of the diurnal cycle, and its phase: the cycle peaks at 15 h.
+constexpr float twopi = 6.283185f;
+constexpr float hourmean = 9;
+// Wind speed taken when the record gives a negative one, m/s.
+constexpr float wsdefault = 2.0f;
+
+struct SubClock {
+  int32_t year, month, day;
+  float hour;
+};
+
+SubClock unpack_clock(std::span<const int32_t> biflag) {
+  SubClock c;
+  const int32_t date = biflag[BI_DATE];
+  const int32_t time = biflag[BI_TIME];
+  c.year = date / 10000;
+  c.month = date / 100 - c.year * 100;
+  c.day = date - c.year * 10000 - c.month * 100;
+  const int32_t hh = time / 10000;
+  const int32_t mm = time / 100 - hh * 100;
+  const int32_t ss = time - hh * 10000 - mm * 100;
+  c.hour = hh + mm / 60.0f + ss / 3600.0f;
+  return c;
+}
+
+}  // namespace
+
+float basin_pressure(float z) {
+  return 101.3f * std::pow((293 - 0.0065f * z) / 293, 5.256f) * 1000;
+}
+
+BasinStep SNOWTOV(std::span<const float> bsitev, std::span<float> statev,
+                  std::span<const float> param, std::span<const DepletionPoint> dc,
+                  std::span<const int32_t> biflag, std::span<const float, 12> dtbar,
+                  std::span<const float> bforcing, std::span<float> tsprevday,
+                  std::span<float> taveprevday, float dt, int32_t nstepday, BasinSink& sink) {
+  // The station's vapour pressure, carried to the basin in the ratio of the
+  // air pressures.
+  const float pbasin = basin_pressure(bsitev[BS_ELEV]);
+  const float pstation = basin_pressure(bsitev[BS_STATION_ELEV]);
+  const float ea = SVP(bforcing[BF_TD]) * pbasin / pstation;
+
+  SubClock c = unpack_clock(biflag);
+
+  float sitev[NBASINCORESITE];
+  sitev[FC] = bsitev[BS_FC];
+  sitev[DF] = param[PARAM_DF];
+  sitev[APR] = pbasin;
+  sitev[QG] = param[PARAM_QG];
+  sitev[AEP] = param[PARAM_AEP];
+  sitev[SITE_SLOPE] = bsitev[BS_SLOPE];
+  sitev[SITE_AZI] = bsitev[BS_AZI];
+  sitev[SITE_LAT] = bsitev[BS_LAT];
+
+  int32_t iflag[NFLAG];
+  iflag[IRADFL] = biflag[BI_IRAD];
+  iflag[IDETAIL] = biflag[BI_OUTPUT];
+  iflag[IOUTUNIT] = biflag[BI_UNIT];
+  iflag[IALBEDO] = 1;
+  iflag[CONDMETHOD] = biflag[BI_CONDMETHOD];
+
+  const int32_t nsub = biflag[BI_NSUB];
+  const float sdt = dt / nsub;
+  const float tb =
+      bforcing[BF_TA] - (bsitev[BS_ELEV] - bsitev[BS_STATION_ELEV]) * bsitev[BS_LAPSE];
+  const float p = bforcing[BF_P];
+  const float dtr = bforcing[BF_DTR];
+  BasinStep step;
+
+  // Sun positions are taken in solar time; the date is not shifted with it.
+  c.hour += (bsitev[BS_LON] - bsitev[BS_LON_REF]) / 15;
+
+  float forcing[NFORCING];
+  float outv[NBASINOUT] = {};
+  for (int32_t k = 0; k < nsub; ++k) {
+    const float tsub =
+        nsub > 1 ? tb + 0.5f * dtr * std::sin(twopi * (c.hour + 0.5f * sdt - hourmean) / 24) : tb;
+    forcing[TA] = tsub;
+    forcing[PREC] = p;
+    forcing[WS] = bforcing[BF_WS] < 0 ? wsdefault : bforcing[BF_WS];
+    forcing[RH] = std::min(1.0f, ea / SVP(tsub));
+    forcing[QSI] = bforcing[BF_QSIOBS];
+    forcing[QLI] = bforcing[BF_QNETOB];
+    forcing[COSZEN] = dtr;
+
+    if (statev[SWE] > 0 || (p > 0 && tsub <= param[TRAIN])) {
+      float cump = 0, cume = 0, cummr = 0;
+      SNOWLSUB(c.year, c.month, c.day, c.hour, sdt, 1, forcing, sitev, statev, param, iflag,
+               dtbar, nstepday, cump, cume, cummr, outv, tsprevday, taveprevday, dc, 1, sink);
+      step.surfacewaterinput += outv[OUT_BASWIN] / dt;
+      step.snowevaporation += outv[OUT_BASUB] / dt;
+      step.areafractionsnow += outv[OUT_AFRAC] / nsub;
+      // The precipitation the core applied, snowfall multiplier included.
+      step.precipitation += cump;
+    } else {
+      // Nothing to melt and nothing that can settle: rain passes straight through.
+      step.surfacewaterinput += sdt * p / dt;
+      step.precipitation += sdt * p;
+      UPDATETIME(c.year, c.month, c.day, c.hour, sdt);
+    }
+  }
+  return step;
+}

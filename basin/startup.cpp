@@ -1,0 +1,133 @@
+#include "startup.hpp"
+
+#include <cmath>
+#include <span>
+
+#include "calendar.hpp"
+#include "errors.hpp"
+#include "readers.hpp"
+#include "record_writer.hpp"
+
+namespace {
+
+std::string quoted(float v) { return format_real(v); }
+
+void read_master(const std::string& master, BasinInputs& in) {
+  ListReader r(master);
+  if (r.read({in.forcing_file, in.main_file, in.detail_file, in.param_file, in.site_file,
+              in.coeff_file, in.curve_file}) == ListReader::Status::End)
+    throw InputError(master, r.line(),
+                     "the file ends after " + std::to_string(r.values_read()) +
+                         " of the 7 file names");
+  const char* what[5] = {"the radiation option", "the output switch", "nsub",
+                         "the surface heat-conduction method", "the forcing-record layout"};
+  int32_t v[5] = {};
+  for (int32_t i = 0; i < 5; ++i) {
+    if (r.read({v[i]}) == ListReader::Status::End)
+      throw InputError(master, r.line(), std::string("the file ends before ") + what[i]);
+    if (i == 2 && v[i] < 1)
+      throw InputError(master, r.line(), "nsub must be at least 1, found " + std::to_string(v[i]));
+  }
+  in.biflag[BI_IRAD] = v[0];
+  in.biflag[BI_OUTPUT] = v[1];
+  in.biflag[BI_UNIT] = DETAIL_UNIT;
+  in.biflag[BI_NSUB] = v[2];
+  in.biflag[BI_CONDMETHOD] = v[3];
+  in.nvalues = v[4] == 2 ? 8 : 7;
+}
+
+// n values, one per line: only the first value of each line is read.
+void read_one_per_line(const std::string& file, std::span<float> values) {
+  ListReader r(file);
+  for (size_t i = 0; i < values.size(); ++i)
+    if (r.read({values[i]}) == ListReader::Status::End)
+      throw InputError(file, r.line(),
+                       "the file ends before value " + std::to_string(i + 1) + " of " +
+                           std::to_string(values.size()));
+}
+
+void require_finite(const ListReader& r, std::span<const float> values, const char* what) {
+  for (size_t i = 0; i < values.size(); ++i)
+    if (!std::isfinite(values[i]))
+      throw InputError(r.name(), r.line(),
+                       std::string(what) + " value " + std::to_string(i + 1) +
+                           " is not a finite number: " + quoted(values[i]));
+}
+
+void read_forcing_header(BasinInputs& in) {
+  auto& r = *in.forcing;
+  const std::string& file = in.forcing_file;
+  if (r.read({in.month, in.day, in.year, in.hour, in.dt}) == ListReader::Status::End)
+    throw InputError(file, r.line(), "the file ends inside the start date and time step");
+  if (in.month < 1 || in.month > 12)
+    throw InputError(file, r.line(), "month must be 1 to 12, found " + std::to_string(in.month));
+  if (!(in.dt > 0) || !std::isfinite(in.dt))
+    throw InputError(file, r.line(), "time step dt must be above 0, found " + quoted(in.dt));
+  if (!std::isfinite(in.hour))
+    throw InputError(file, r.line(), "start hour is not a finite number: " + quoted(in.hour));
+  const int32_t headerline = r.line();
+
+  if (r.read_reals(in.statev) == ListReader::Status::End)
+    throw InputError(file, r.line(), "the file ends inside the 11 initial state values");
+  require_finite(r, in.statev, "initial state");
+  int32_t nskip = 0;
+  if (r.read({nskip}) == ListReader::Status::End)
+    throw InputError(file, r.line(), "the file ends before the number of records to skip");
+
+  std::array<float, 8> rec{};
+  for (int32_t k = 0; k < nskip; ++k) {
+    if (r.read_reals(std::span(rec).first(in.nvalues)) == ListReader::Status::End)
+      throw InputError(file, r.line(),
+                       "the file ends in skipped record " + std::to_string(k + 1) + " of " +
+                           std::to_string(nskip));
+    ++in.records;
+    UPDATETIME(in.year, in.month, in.day, in.hour, in.dt);
+  }
+
+  // Core sub-steps in 24 hours: the length of the temperature histories.
+  const int32_t nsub = in.biflag[BI_NSUB];
+  const float steps = 24 / in.dt * nsub;
+  if (!(steps >= 1 && steps < 2147483648.0f))
+    throw InputError(file, headerline,
+                     "time step dt = " + quoted(in.dt) + " with nsub = " + std::to_string(nsub) +
+                         " gives nstepday = INT(24/dt*nsub) below 1");
+  in.nstepday = static_cast<int32_t>(steps);
+}
+
+}  // namespace
+
+std::vector<DepletionPoint> read_depletion_curve(const std::string& file) {
+  ListReader r(file);
+  std::vector<DepletionPoint> dc;
+  for (;;) {
+    DepletionPoint p{0, 0};
+    if (r.read({p.ratio, p.area}) == ListReader::Status::End) break;
+    if (!dc.empty() && !(p.ratio > dc.back().ratio))
+      throw InputError(file, r.line(),
+                       "depletion-curve ratio " + quoted(p.ratio) +
+                           " does not increase on the previous point's " +
+                           quoted(dc.back().ratio));
+    dc.push_back(p);
+  }
+  if (dc.empty()) throw InputError(file, "holds no depletion-curve point");
+  return dc;
+}
+
+BasinInputs start_up(const std::string& master) {
+  BasinInputs in;
+  read_master(master, in);
+  read_one_per_line(in.param_file, in.param);
+  read_one_per_line(in.site_file, in.bsitev);
+  float bca = 0, bcc = 0;
+  BCPARM(in.dtbar, bca, bcc, in.coeff_file);
+  in.dc = read_depletion_curve(in.curve_file);
+
+  in.forcing = std::make_unique<ListReader>(in.forcing_file);
+  read_forcing_header(in);
+
+  in.tsprevday.assign(in.nstepday, -9999.0f);
+  in.taveprevday.assign(in.nstepday, -9999.0f);
+  in.tsprevday.back() = 0.0f;
+  in.taveprevday.back() = 0.0f;
+  return in;
+}
