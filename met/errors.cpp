@@ -1,1 +1,12 @@
-// in progress
+#include "errors.hpp"
+
+InputError::InputError(const std::string& file, int32_t line, const std::string& what)
+    : std::runtime_error(file + " line " + std::to_string(line) + ": " + what),
+      file(file),
+      line(line) {}
+
+InputError::InputError(const std::string& file, const std::string& what)
+    : std::runtime_error(file + ": " + what), file(file) {}
+
+OutputError::OutputError(const std::string& file, const std::string& what)
+    : std::runtime_error(file + ": " + what) {}

@@ -1,1 +1,339 @@
-// in progress
+#include "freeformat.hpp"
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "errors.hpp"
+
+namespace {
+
+constexpr size_t BUFFER_SIZE = 1 << 18;
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Characters that end an unquoted value: blanks, comma, slash and the line end.
+constexpr std::array<bool, 256> ENDS_VALUE = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : {' ', '\t', '\r', '\n', ',', '/'}) t[c] = true;
+  return t;
+}();
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A leading '+' is allowed where from_chars allows only '-'; "+-1" is not a number.
+bool strip_plus(const char*& b, const char* e) {
+  if (b < e && *b == '+') {
+    ++b;
+    return !(b < e && *b == '-');
+  }
+  return true;
+}
+
+// Text to float, rounded once. Accepts 1, 1., .5, -2.5e-3, 1.5E+2, 1.5D0, +3;
+// refuses inf and nan, which no input of the models means.
+enum class RealText { Ok, Bad, Range };
+RealText parse_real(std::string_view s, float& out) {
+  const char* b = s.data();
+  const char* e = b + s.size();
+  if (!strip_plus(b, e)) return RealText::Bad;
+  const char* d = (b < e && *b == '-') ? b + 1 : b;
+  if (d == e || !(is_digit(*d) || *d == '.')) return RealText::Bad;
+  auto [p, ec] = std::from_chars(b, e, out);
+  if (ec == std::errc() && p == e) return RealText::Ok;
+  if (ec == std::errc() && (*p == 'd' || *p == 'D')) {
+    // Fortran's double-precision exponent letter reads like 'e'.
+    std::string t(b, e);
+    t[p - b] = 'e';
+    return parse_real(t, out);
+  }
+  if (ec == std::errc::result_out_of_range) {
+    double wide = 0;
+    auto [q, ec2] = std::from_chars(b, e, wide);
+    if (ec2 == std::errc() && q == e && std::fabs(wide) < 1) {
+      out = static_cast<float>(wide);  // below the smallest float: underflows to it or to 0
+      return RealText::Ok;
+    }
+    return RealText::Range;
+  }
+  return RealText::Bad;
+}
+
+bool parse_int(std::string_view s, int32_t& out) {
+  const char* b = s.data();
+  const char* e = b + s.size();
+  if (!strip_plus(b, e) || b == e) return false;
+  auto [p, ec] = std::from_chars(b, e, out);
+  return ec == std::errc() && p == e;
+}
+
+// The offending text as a message shows it; very long text is cut.
+std::string shown(std::string_view text, bool quoted) {
+  constexpr size_t MAX_SHOWN = 80;
+  std::string s = quoted ? "'" : "";
+  s += text.substr(0, MAX_SHOWN);
+  if (quoted) s += "'";
+  if (text.size() > MAX_SHOWN) s += "...";
+  return "\"" + s + "\"";
+}
+
+}  // namespace
+
+ListReader::ListReader(const std::string& path) : name_(path), buf_(BUFFER_SIZE) {
+  file_ = std::fopen(path.c_str(), "rb");
+  if (!file_) throw InputError(path, std::string("cannot open: ") + std::strerror(errno));
+  owns_ = true;
+}
+
+ListReader::ListReader(std::FILE* stream, std::string name)
+    : file_(stream), name_(std::move(name)), buf_(BUFFER_SIZE) {}
+
+ListReader::~ListReader() {
+  if (owns_) std::fclose(file_);
+}
+
+void ListReader::rewind() {
+  if (std::fseek(file_, 0, SEEK_SET) != 0)
+    throw InputError(name_, std::string("cannot go back to the start: ") + std::strerror(errno));
+  std::clearerr(file_);
+  pos_ = end_ = line_end_ = 0;
+  line_loaded_ = eof_ = false;
+  line_ = 1;
+  statement_line_ = first_value_line_ = values_read_ = wanted_ = 0;
+  at_line_start_ = true;
+  need_sep_ = false;
+  repeat_left_ = 0;
+}
+
+// Moves the unread text to the front of the buffer and reads more behind it;
+// false at the end of input.
+bool ListReader::fill() {
+  if (eof_) return false;
+  if (pos_ > 0) {
+    std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+    line_end_ -= std::min(line_end_, pos_);
+    end_ -= pos_;
+    pos_ = 0;
+  }
+  if (end_ == buf_.size()) buf_.resize(2 * buf_.size());  // a line longer than the buffer
+  const size_t got = std::fread(buf_.data() + end_, 1, buf_.size() - end_, file_);
+  if (got == 0) {
+    if (std::ferror(file_)) throw InputError(name_, std::string("read error: ") + std::strerror(errno));
+    eof_ = true;
+    return false;
+  }
+  end_ += got;
+  return true;
+}
+
+// Makes the whole line of the cursor present in the buffer; false when there is
+// no text left at all.
+bool ListReader::load_line() {
+  size_t from = pos_;
+  for (;;) {
+    const void* nl = std::memchr(buf_.data() + from, '\n', end_ - from);
+    if (nl) {
+      line_end_ = static_cast<const char*>(nl) - buf_.data();
+      break;
+    }
+    from = end_ - pos_;  // where the search goes on once fill() has moved the text
+    if (!fill()) {
+      line_end_ = end_;
+      break;
+    }
+  }
+  line_loaded_ = true;
+  return pos_ < end_;
+}
+
+// Steps to the start of the next line; false at the end of input.
+bool ListReader::next_line() {
+  if (line_end_ >= end_) {
+    pos_ = end_;
+    return false;
+  }
+  pos_ = line_end_ + 1;
+  ++line_;
+  return load_line();
+}
+
+void ListReader::begin_statement(int32_t n) {
+  if (!line_loaded_) load_line();
+  if (!at_line_start_) next_line();  // the rest of the line the last statement used is ignored
+  at_line_start_ = false;
+  statement_line_ = first_value_line_ = line_;
+  values_read_ = 0;
+  wanted_ = n;
+  need_sep_ = false;
+  repeat_left_ = 0;
+}
+
+// The next value, null, slash or end of input of the statement. A value's text
+// is left in token_.
+ListReader::Item ListReader::next_item() {
+  if (repeat_left_ > 0) {
+    --repeat_left_;
+    token_ = repeat_text_;
+    token_quoted_ = repeat_quoted_;
+    return repeat_null_ ? Item::Null : Item::Value;
+  }
+  const char* b = buf_.data();
+  for (;;) {
+    const char* p = b + pos_;
+    const char* e = b + line_end_;
+    while (p < e && is_blank(*p)) ++p;
+    pos_ = p - b;
+    if (p == e) {
+      if (!next_line()) return Item::End;
+      b = buf_.data();
+      continue;
+    }
+    token_line_ = line_;
+    if (*p == ',') {
+      ++pos_;
+      if (need_sep_) {  // the comma after a value only separates
+        need_sep_ = false;
+        continue;
+      }
+      return Item::Null;
+    }
+    if (*p == '/') {
+      ++pos_;
+      return Item::Slash;
+    }
+    need_sep_ = true;
+    if (*p == '\'' || *p == '"') {
+      ++pos_;
+      return quoted_value(*p);
+    }
+    const char* q = p;
+    while (q < e && !ENDS_VALUE[static_cast<unsigned char>(*q)]) ++q;
+    token_ = std::string_view(p, q - p);
+    token_quoted_ = false;
+    pos_ = q - b;
+    if (is_digit(*p)) {
+      const size_t star = token_.find('*');
+      if (star != std::string_view::npos &&
+          token_.find_first_not_of("0123456789") == star) {
+        repeat_item(star);
+        return next_item();
+      }
+    }
+    return Item::Value;
+  }
+}
+
+// A value in quotes, which may hold blanks, commas and slashes; a doubled
+// quote stands for one, and a line end inside the quotes adds nothing.
+ListReader::Item ListReader::quoted_value(char quote) {
+  quoted_.clear();
+  for (;;) {
+    const char* b = buf_.data();
+    const char* p = b + pos_;
+    const char* e = b + line_end_;
+    const char* q = static_cast<const char*>(std::memchr(p, quote, e - p));
+    if (!q) {
+      quoted_.append(p, e);
+      if (!next_line()) return Item::End;
+      continue;
+    }
+    quoted_.append(p, q);
+    if (q + 1 < e && q[1] == quote) {
+      quoted_ += quote;
+      pos_ = q + 2 - b;
+      continue;
+    }
+    pos_ = q + 1 - b;
+    token_ = quoted_;
+    token_quoted_ = true;
+    return Item::Value;
+  }
+}
+
+// r*v (r copies of v) and r* (r nulls): sets up the copies still to hand out.
+void ListReader::repeat_item(size_t star) {
+  int32_t r = 0;
+  if (!parse_int(token_.substr(0, star), r) || r < 1) fail("a repeat count of at least 1");
+  repeat_left_ = r;
+  repeat_null_ = star + 1 == token_.size();
+  repeat_quoted_ = false;
+  if (!repeat_null_) {
+    const char first = token_[star + 1];
+    if (first == '\'' || first == '"') {
+      pos_ -= token_.size() - star - 2;  // back to just after the opening quote
+      if (quoted_value(first) == Item::End) {
+        repeat_left_ = 0;
+        return;
+      }
+      repeat_quoted_ = true;
+    }
+    repeat_text_.assign(token_.substr(repeat_quoted_ ? 0 : star + 1));
+  }
+}
+
+void ListReader::fail(const char* expected) const {
+  throw InputError(name_, token_line_,
+                   std::string("expected ") + expected + ", found " + shown(token_, token_quoted_));
+}
+
+void ListReader::assign_int(int32_t& v) const {
+  if (token_quoted_ || !parse_int(token_, v)) fail("an integer");
+}
+
+void ListReader::assign_real(float& v) const {
+  const RealText r = token_quoted_ ? RealText::Bad : parse_real(token_, v);
+  if (r == RealText::Range)
+    throw InputError(name_, token_line_, "real number out of range: " + shown(token_, false));
+  if (r != RealText::Ok) fail("a real number");
+}
+
+void ListReader::assign_name(std::string& v) const {
+  std::string_view t = token_;
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);  // trailing blanks are no part of it
+  if (t.size() > static_cast<size_t>(MAX_NAME))
+    throw InputError(name_, token_line_,
+                     "name longer than " + std::to_string(MAX_NAME) + " characters: " +
+                         shown(t, token_quoted_));
+  v.assign(t);
+}
+
+void ListReader::throw_cut_short() const {
+  throw InputError(name_, statement_line_,
+                   "input ends after " + std::to_string(values_read_) + " of " +
+                       std::to_string(wanted_) + " values");
+}
+
+template <class Assign>
+ListReader::Status ListReader::statement(int32_t n, Assign assign) {
+  begin_statement(n);
+  for (int32_t i = 0; i < n; ++i) {
+    const Item item = next_item();
+    if (item == Item::End) return Status::End;
+    if (item == Item::Slash) return Status::Done;  // the rest keep their values
+    if (i == 0) first_value_line_ = token_line_;
+    if (item == Item::Value) assign(i);
+    ++values_read_;
+  }
+  return Status::Done;
+}
+
+ListReader::Status ListReader::read(std::initializer_list<Target> targets) {
+  const Target* t = targets.begin();
+  return statement(static_cast<int32_t>(targets.size()), [&](int32_t i) {
+    switch (t[i].kind()) {
+      case Target::INT: assign_int(*static_cast<int32_t*>(t[i].ptr())); break;
+      case Target::REAL: assign_real(*static_cast<float*>(t[i].ptr())); break;
+      case Target::NAME: assign_name(*static_cast<std::string*>(t[i].ptr())); break;
+    }
+  });
+}
+
+ListReader::Status ListReader::read_reals(std::span<float> values) {
+  return statement(static_cast<int32_t>(values.size()), [&](int32_t i) { assign_real(values[i]); });
+}
+
+ListReader::Status ListReader::read_ints(std::span<int32_t> values) {
+  return statement(static_cast<int32_t>(values.size()), [&](int32_t i) { assign_int(values[i]); });
+}

@@ -21,6 +21,7 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 inline constexpr int32_t MAX_NAME = 200;  // longest file name, characters
@@ -67,22 +68,54 @@ class ListReader {
   int32_t values_read() const { return values_read_; }
   // Line number (1-based) where the last statement started.
   int32_t line() const { return statement_line_; }
+  // Line of the first value (or null) of the last statement.
+  int32_t first_value_line() const { return first_value_line_; }
   const std::string& name() const { return name_; }
   // Back to the first line (for a counting pass over a file).
   void rewind();
+  // Throws the error of a statement that the end of input cut short:
+  // "<file> line <start of statement>: input ends after K of N values".
+  [[noreturn]] void throw_cut_short() const;
 
  private:
-  // Implementation detail: a large buffer over the stream, the cursor, the
-  // current line number. Defined in freeformat.cpp.
+  enum class Item { Value, Null, Slash, End };
+  template <class Assign>
+  Status statement(int32_t n, Assign assign);
+  void begin_statement(int32_t n);
+  Item next_item();
+  Item quoted_value(char quote);
+  void repeat_item(size_t star);
+  bool load_line();
+  bool next_line();
   bool fill();
+  void assign_int(int32_t& v) const;
+  void assign_real(float& v) const;
+  void assign_name(std::string& v) const;
+  [[noreturn]] void fail(const char* expected) const;
+
   std::FILE* file_ = nullptr;
   bool owns_ = false;
   std::string name_;
-  std::vector<char> buf_;
+  std::vector<char> buf_;  // holds at least the whole line of the cursor
   size_t pos_ = 0, end_ = 0;
+  size_t line_end_ = 0;    // the cursor line's '\n', or end_ for a last line without one
+  bool line_loaded_ = false;
   bool eof_ = false;
   int32_t line_ = 1;  // line of the cursor
   int32_t statement_line_ = 0;
+  int32_t first_value_line_ = 0;
   int32_t values_read_ = 0;
-  bool at_line_start_ = true;
+  int32_t wanted_ = 0;         // targets of the last statement
+  bool at_line_start_ = true;  // no statement has used the cursor line yet
+  bool need_sep_ = false;      // a value was read and its comma not yet met
+  // The value in hand: text, whether it was quoted, and its line.
+  std::string_view token_;
+  bool token_quoted_ = false;
+  int32_t token_line_ = 0;
+  std::string quoted_;  // a quoted value with its doubled quotes undone
+  // A pending r*v or r*: copies still to hand out.
+  int32_t repeat_left_ = 0;
+  bool repeat_null_ = false;
+  bool repeat_quoted_ = false;
+  std::string repeat_text_;
 };

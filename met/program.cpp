@@ -1,1 +1,47 @@
-// in progress
+#include "program.hpp"
+
+#include <cstdio>
+#include <exception>
+
+#include "errors.hpp"
+#include "freeformat.hpp"
+#include "sink.hpp"
+
+std::string master_file_name(int argc, char* argv[]) {
+  if (argc > 1) return argv[1];
+  std::fputs("give filename of input files\n", stdout);
+  std::fflush(stdout);
+  std::string line;
+  bool got_any = false;
+  for (int c; (c = std::fgetc(stdin)) != EOF && c != '\n';) {
+    got_any = true;
+    if (line.size() < static_cast<size_t>(MAX_NAME)) line += static_cast<char>(c);
+  }
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+    line.pop_back();
+  if (!got_any && std::feof(stdin)) throw InputError("standard input", "no master file name given");
+  if (line.empty()) throw InputError("standard input", "the master file name is empty");
+  return line;
+}
+
+int run_program(const char* program, const std::function<int()>& body) {
+  int status = 1;
+  try {
+    status = body();
+  } catch (const PhysicsStop&) {
+    status = 2;  // the core has written its console line
+  } catch (const std::exception& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", program, e.what());
+    status = 1;
+  } catch (...) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: unexpected error\n", program);
+    status = 1;
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "%s: standard output: write failed\n", program);
+    if (status == 0) status = 1;
+  }
+  return status;
+}

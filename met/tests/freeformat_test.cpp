@@ -1,0 +1,309 @@
+#include "freeformat.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "errors.hpp"
+#include "text_file.hpp"
+
+namespace {
+
+using Status = ListReader::Status;
+
+// A reader over a fixture file holding `text`.
+struct Input {
+  explicit Input(const std::string& text, const std::string& name = "in.dat")
+      : r(std::make_unique<ListReader>(dir.file(name, text))) {}
+  ListReader* operator->() { return r.get(); }
+  ListReader& operator*() { return *r; }
+  TempDir dir;
+  std::unique_ptr<ListReader> r;
+};
+
+// Reads n reals, each starting at 9 so that untouched targets show.
+std::vector<float> reals(ListReader& r, int n, Status want = Status::Done) {
+  std::vector<float> v(n, 9);
+  EXPECT_EQ(r.read_reals(v), want);
+  return v;
+}
+
+// The message of the InputError that `f` throws, or "" when it throws none.
+template <class F>
+std::string error_of(F f) {
+  try {
+    f();
+  } catch (const InputError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+using V = std::vector<float>;
+
+TEST(ListReader, SeparatesValuesByBlanksCommasTabsAndLineEnds) {
+  struct Case { const char* text; V want; };
+  for (const auto& [text, want] : {
+           Case{"1 2 3 4", {1, 2, 3, 4}},
+           {"1,2,3,4", {1, 2, 3, 4}},
+           {"1 ,  2\t3 \t, 4", {1, 2, 3, 4}},
+           {"   1     2\n3\n\n\n4", {1, 2, 3, 4}},
+           {"1\r\n2\r\n3 4\r\n", {1, 2, 3, 4}},
+           {"1,\n2,\n3,\n4", {1, 2, 3, 4}},  // a comma before a line end is one separator
+       }) {
+    Input in(text);
+    EXPECT_EQ(reals(*in, 4), want) << text;
+  }
+}
+
+TEST(ListReader, EveryStatementStartsOnANewLine) {
+  // line 1: a statement of 2 leaves "3" unread; line 2..4: one statement over
+  // two lines (blank line 3 only separates) leaves "7"; line 5: the last.
+  Input in("1 2 3\n4\n\n5 6 7\n8\n");
+  EXPECT_EQ(reals(*in, 2), (V{1, 2}));
+  EXPECT_EQ(in->line(), 1);
+  EXPECT_EQ(reals(*in, 2), (V{4, 5}));
+  EXPECT_EQ(in->line(), 2);
+  EXPECT_EQ(reals(*in, 1), (V{8}));
+  EXPECT_EQ(in->line(), 5);
+  EXPECT_EQ(reals(*in, 1, Status::End), (V{9}));
+}
+
+TEST(ListReader, SlashEndsTheStatementAndLeavesTheRestUnchanged) {
+  struct Case { const char* text; V want; int read; };
+  for (const auto& [text, want, read] : {
+           Case{"1 / 2 3", {1, 9, 9}, 1},
+           {"1/2", {1, 9, 9}, 1},
+           {"/", {9, 9, 9}, 0},
+           {"1,2,/", {1, 2, 9}, 2},
+           {"1\n2 / 3\n", {1, 2, 9}, 2},
+       }) {
+    Input in(std::string(text) + "\n5\n");
+    EXPECT_EQ(reals(*in, 3), want) << text;
+    EXPECT_EQ(in->values_read(), read) << text;
+    EXPECT_EQ(reals(*in, 1), (V{5})) << "the rest of the slash's line is ignored: " << text;
+  }
+}
+
+TEST(ListReader, NullValuesLeaveTheirTargetsUnchanged) {
+  struct Case { const char* text; V want; };
+  for (const auto& [text, want] : {
+           Case{"1,,3", {1, 9, 3}},
+           {",2,3", {9, 2, 3}},
+           {"1, ,3", {1, 9, 3}},
+           {"1 , , 3", {1, 9, 3}},
+           {",,,", {9, 9, 9}},
+           {"1,\n,3", {1, 9, 3}},  // the line end between two commas is a blank
+       }) {
+    Input in(text);
+    EXPECT_EQ(reals(*in, 3), want) << text;
+    EXPECT_EQ(in->values_read(), 3) << text;
+  }
+}
+
+TEST(ListReader, RepeatCountsGiveCopiesOrNulls) {
+  struct Case { const char* text; V want; };
+  for (const auto& [text, want] : {
+           Case{"3*2.5 1", {2.5f, 2.5f, 2.5f, 1}},
+           {"2*0,1*-1 4", {0, 0, -1, 4}},
+           {"2* 7 8", {9, 9, 7, 8}},
+           {"1 2*,4", {1, 9, 9, 4}},
+           {"9*1.5", {1.5f, 1.5f, 1.5f, 1.5f}},  // copies beyond the statement are dropped
+       }) {
+    Input in(std::string(text) + "\n6");
+    EXPECT_EQ(reals(*in, 4), want) << text;
+    EXPECT_EQ(reals(*in, 1), (V{6})) << text;
+  }
+  Input zero("0*1 2");
+  EXPECT_EQ(error_of([&] { reals(*zero, 2); }),
+            zero.dir.path() + "/in.dat line 1: expected a repeat count of at least 1, found \"0*1\"");
+}
+
+TEST(ListReader, ReadsRealsInEveryNotationRoundedOnce) {
+  struct Case { const char* text; float want; };
+  for (auto [text, want] : {
+           Case{"1", 1.0f}, {"1.", 1.0f}, {".5", 0.5f}, {"-.5", -0.5f}, {"-2.5e-3", -2.5e-3f},
+           {"1.5E+2", 150.0f}, {"1.5e2", 150.0f}, {"1.5D0", 1.5f}, {"1.5d-1", 0.15f},
+           {"+3", 3.0f}, {"+3.25", 3.25f}, {"0.1", 0.1f}, {"-9999", -9999.0f},
+           {"2.0747e-7", 2.0747e-7f}, {"0.00012", 0.00012f},
+           // just above the midpoint 1 + 2^-24 between 1 and the next float, so it rounds
+           // up; through a double it would first become the midpoint, then round to 1
+           {"1.000000059604644775390625001", 1.00000011920928955078125f},
+           {"1e-50", 0.0f},  // below the smallest float
+       }) {
+    Input in(text);
+    float v = 9;
+    ASSERT_EQ(in->read({v}), Status::Done) << text;
+    EXPECT_EQ(v, want) << text;
+  }
+}
+
+TEST(ListReader, RejectsTextThatIsNoRealNumber) {
+  for (const char* text : {"abc", "1.2.3", "1e", "1.5DD", "--1", "+-1", "+", ".", "nan", "inf",
+                           "1x", "'1.5'", "0x10"}) {
+    Input in(std::string("0 ") + text + "\n", "forcing.dat");
+    EXPECT_EQ(error_of([&] { reals(*in, 2); }),
+              in.dir.path() + "/forcing.dat line 1: expected a real number, found \"" + text + "\"")
+        << text;
+  }
+  Input big("1e39");
+  EXPECT_EQ(error_of([&] { reals(*big, 1); }),
+            big.dir.path() + "/in.dat line 1: real number out of range: \"1e39\"");
+}
+
+TEST(ListReader, ReadsIntegersWithoutPointOrExponent) {
+  struct Case { const char* text; int32_t want; };
+  for (auto [text, want] : {Case{"3", 3}, {"+4", 4}, {"-5", -5}, {"0", 0},
+                            {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}}) {
+    Input in(text);
+    int32_t v = 9;
+    ASSERT_EQ(in->read({v}), Status::Done) << text;
+    EXPECT_EQ(v, want) << text;
+  }
+  for (const char* text : {"3.0", "1e3", "3.", "abc", "2147483648", "+-1", "1.5D0"}) {
+    Input in(std::string("\n\n1 ") + text);
+    int32_t a = 0, b = 0;
+    EXPECT_EQ(error_of([&] { in->read({a, b}); }),
+              in.dir.path() + "/in.dat line 3: expected an integer, found \"" + text + "\"")
+        << text;
+  }
+}
+
+TEST(ListReader, ReadsNamesQuotedAndUnquoted) {
+  struct Case { const char* text; std::string first, second; };
+  for (const auto& [text, first, second] : {
+           Case{"forcing.dat out.dat", "forcing.dat", "out.dat"},
+           {"a.dat,b.dat", "a.dat", "b.dat"},
+           {"a.dat\r\nb.dat\r\n", "a.dat", "b.dat"},
+           {"'my file, v2/x.dat' b", "my file, v2/x.dat", "b"},
+           {"\"say \"\"hi\"\"\" 'it''s'", "say \"hi\"", "it's"},
+           {"'padded   ' b", "padded", "b"},  // trailing blanks are no part of a name
+           {"\"it's\" 'a \"b\"'", "it's", "a \"b\""},
+           {"2*'x y'", "x y", "x y"},
+           {"'split\nname' b", "splitname", "b"},  // a quoted name may go on to the next line
+           {"dir/file.dat b", "dir", "(kept)"},  // an unquoted name ends at a slash
+       }) {
+    Input in(text);
+    std::string a, b = "(kept)";
+    ASSERT_EQ(in->read({a, b}), Status::Done) << text;
+    EXPECT_EQ(a, first) << text;
+    EXPECT_EQ(b, second) << text;
+  }
+}
+
+TEST(ListReader, NamesMayHaveUpTo200Characters) {
+  const std::string longest(200, 'n');
+  Input ok(longest + "\n'" + longest + "   '");
+  std::string a, b;
+  ASSERT_EQ(ok->read({a}), Status::Done);
+  ASSERT_EQ(ok->read({b}), Status::Done);
+  EXPECT_EQ(a, longest);
+  EXPECT_EQ(b, longest);
+
+  Input too_long("x\n" + longest + "n", "master.txt");
+  std::string x, y;
+  EXPECT_NE(error_of([&] { too_long->read({x, y}); }).find("master.txt line 2: name longer than 200"),
+            std::string::npos);
+}
+
+TEST(ListReader, MixesTypesInOneStatement) {
+  Input in("forcing.dat 'out put.dat' 3\n1 2.5e0 -4\n");
+  std::string f, o;
+  int32_t irad = 0;
+  ASSERT_EQ(in->read({f, o, irad}), Status::Done);
+  EXPECT_EQ(f, "forcing.dat");
+  EXPECT_EQ(o, "out put.dat");
+  EXPECT_EQ(irad, 3);
+  int32_t m = 0, k = 0;
+  float x = 0;
+  ASSERT_EQ(in->read({m, x, k}), Status::Done);
+  EXPECT_EQ(m, 1);
+  EXPECT_EQ(x, 2.5f);
+  EXPECT_EQ(k, -4);
+}
+
+TEST(ListReader, ReportsTheEndOfInputThatCutsAStatementShort) {
+  struct Case { const char* text; int want_read; };
+  for (auto [text, want_read] : {Case{"", 0}, {"\n\n", 0}, {"1 2", 2}, {"1\n2\n", 2},
+                                 {"1,,", 2}, {"1 'open", 1}}) {
+    Input in(text);
+    std::vector<float> v(3, 9);
+    std::string name = "(kept)";
+    const Status s = in->read({v[0], v[1], name});
+    EXPECT_EQ(s, Status::End) << text;
+    EXPECT_EQ(in->values_read(), want_read) << text;
+    EXPECT_EQ(in->read_reals(v), Status::End) << "and again: " << text;
+  }
+  Input in("1 2\n3\n", "param.dat");
+  std::vector<float> v(22);
+  EXPECT_EQ(in->read_reals(v), Status::End);
+  EXPECT_EQ(v[2], 3.0f);
+  EXPECT_EQ(error_of([&] { in->throw_cut_short(); }),
+            in.dir.path() + "/param.dat line 1: input ends after 3 of 22 values");
+}
+
+TEST(ListReader, ErrorsNameFileLineAndText) {
+  Input in("1.0 2.0\n3.0\n4.0 abc 5.0\n", "param.dat");
+  EXPECT_EQ(error_of([&] { reals(*in, 5); }),
+            in.dir.path() + "/param.dat line 3: expected a real number, found \"abc\"");
+  EXPECT_EQ(error_of([] { ListReader r("/nonexistent/param.dat"); }),
+            "/nonexistent/param.dat: cannot open: No such file or directory");
+}
+
+TEST(ListReader, ReadsLinesLongerThanItsBuffer) {
+  // 300,000 values on one line, then one more line.
+  std::string text;
+  for (int i = 0; i < 300000; ++i) text += std::to_string(i % 1000) + ".5 ";
+  Input in(text + "\n-1\n");
+  std::vector<float> v(300000);
+  ASSERT_EQ(in->read_reals(v), Status::Done);
+  EXPECT_EQ(v[0], 0.5f);
+  EXPECT_EQ(v[299999], 999.5f);
+  EXPECT_EQ(reals(*in, 1), (V{-1}));
+}
+
+TEST(ListReader, ReadsEveryRecordAcrossBufferRefills) {
+  // Enough records that many straddle the edges of the buffer.
+  constexpr int N = 100000;
+  std::string text = "header 'quoted name'\n";
+  for (int i = 0; i < N; ++i) text += std::to_string(i) + " -3.25 0.0012\r\n";
+  Input in(text);
+  std::string h, q;
+  ASSERT_EQ(in->read({h, q}), Status::Done);
+  float v[3];
+  int n = 0;
+  bool all_equal = true;
+  while (in->read_reals(v) == Status::Done) {
+    all_equal = all_equal && v[0] == static_cast<float>(n) && v[1] == -3.25f && v[2] == 0.0012f;
+    ++n;
+  }
+  EXPECT_EQ(n, N);
+  EXPECT_TRUE(all_equal);
+  EXPECT_EQ(in->line(), N + 2);  // the statement that met the end started after the last line
+}
+
+TEST(ListReader, RewindsToTheFirstLine) {
+  Input in("1 2\n3\n");
+  EXPECT_EQ(reals(*in, 1), (V{1}));
+  EXPECT_EQ(reals(*in, 1), (V{3}));
+  in->rewind();
+  EXPECT_EQ(reals(*in, 2), (V{1, 2}));
+  EXPECT_EQ(in->line(), 1);
+}
+
+TEST(ListReader, ReadsAnOpenStreamUnderItsGivenName) {
+  TempDir dir;
+  std::FILE* f = std::fopen(dir.file("x", "7 8\nbad\n").c_str(), "rb");
+  {
+    ListReader r(f, "standard input");
+    int32_t v[2];
+    ASSERT_EQ(r.read_ints(v), Status::Done);
+    EXPECT_EQ(v[1], 8);
+    EXPECT_EQ(error_of([&] { r.read_ints(v); }),
+              "standard input line 2: expected an integer, found \"bad\"");
+  }
+  EXPECT_EQ(std::fclose(f), 0) << "the stream stays open for its owner";
+}
+
+}  // namespace

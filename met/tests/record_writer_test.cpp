@@ -1,0 +1,93 @@
+#include "record_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+
+#include "errors.hpp"
+#include "text_file.hpp"
+
+namespace {
+
+TEST(RecordWriter, WritesRecordsOfValuesSeparatedByOneBlank) {
+  TempDir dir;
+  const std::string path = dir.file("out.dat", "old text that must go");
+  {
+    RecordWriter w(path);
+    w.put(2004);
+    w.put(3);
+    w.put(1.5f);
+    w.put(-0.25f);
+    w.end_record();
+    w.end_record();  // an empty record is an empty line
+    const float v[] = {0.1f, 1e-5f, 123456.0f, 273.15f};
+    w.put(v);
+    w.end_record();
+  }
+  EXPECT_EQ(read_file(path), "2004 3 1.5 -0.25\n\n0.1 1e-05 123456 273.15\n");
+}
+
+TEST(RecordWriter, WritesTheShortestTextThatReadsBackExactly) {
+  struct Case { float v; const char* want; };
+  for (auto [v, want] : {Case{0.0f, "0"}, {-9999.0f, "-9999"}, {0.3f, "0.3"},
+                         {2.0747e-7f, "2.0747e-07"}, {1.0f / 3, "0.33333334"},
+                         {16777216.0f, "16777216"}})
+    EXPECT_EQ(format_real(v), want);
+  for (float v : {0.1f, 1.0f / 3, 2.0747e-7f, 3.4e38f, 1e-45f, -123.456f}) {
+    const std::string text = format_real(v);
+    float back = 0;
+    std::from_chars(text.data(), text.data() + text.size(), back);
+    EXPECT_EQ(back, v) << text;
+  }
+}
+
+TEST(RecordWriter, KeepsEveryRecordOfALongRun) {
+  TempDir dir;
+  const std::string path = dir.path() + "/long.dat";
+  constexpr int N = 50000;  // several times the buffer
+  {
+    RecordWriter w(path);
+    for (int i = 0; i < N; ++i) {
+      w.put(i);
+      w.put(0.5f);
+      w.end_record();
+    }
+  }
+  const std::string text = read_file(path);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), N);
+  EXPECT_EQ(text.substr(text.size() - 10), "49999 0.5\n");
+}
+
+TEST(RecordWriter, ReportsAnOutputThatCannotBeCreatedOrWritten) {
+  try {
+    RecordWriter w("/nonexistent/out.dat");
+    FAIL() << "no error";
+  } catch (const OutputError& e) {
+    EXPECT_STREQ(e.what(), "/nonexistent/out.dat: cannot create: No such file or directory");
+  }
+  RecordWriter full("/dev/full");
+  full.put(1.5f);
+  full.end_record();
+  try {
+    full.flush();
+    FAIL() << "no error";
+  } catch (const OutputError& e) {
+    EXPECT_STREQ(e.what(), "/dev/full: write failed: No space left on device");
+  }
+  // the destructor flushes once more and must not throw
+}
+
+TEST(RecordWriter, WritesToAnOpenStream) {
+  TempDir dir;
+  std::FILE* f = std::fopen((dir.path() + "/s").c_str(), "wb");
+  {
+    RecordWriter w(f, "standard output");
+    w.put(7);
+    w.end_record();
+    w.flush();
+    EXPECT_EQ(read_file(dir.path() + "/s"), "7\n");
+  }
+  EXPECT_EQ(std::fclose(f), 0) << "the stream stays open for its owner";
+}
+
+}  // namespace
