@@ -1,1 +1,45 @@
-// in progress
+#include "calendar.hpp"
+
+namespace {
+
+// Days of the months in a common year; February comes from LYEAR instead.
+constexpr int32_t DAYS_IN_MONTH[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+// Days before the first of each month in a common year.
+constexpr int32_t DAYS_BEFORE[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+
+int32_t days_of(int32_t year, int32_t month) {
+  return month == 2 ? LYEAR(year) : DAYS_IN_MONTH[month - 1];
+}
+
+}  // namespace
+
+void UPDATETIME(int32_t& year, int32_t& month, int32_t& day, float& hour, float dt) {
+  hour = hour + dt;
+  int32_t length = days_of(year, month);
+  while (hour >= 24.0f) {
+    hour = hour - 24.0f;
+    day = day + 1;
+  }
+  // Carried month by month, so any number of days reaches the right date.
+  while (day > length) {
+    day = day - length;
+    month = month + 1;
+    if (month > 12) {
+      month = 1;
+      year = year + 1;
+    }
+    length = days_of(year, month);
+  }
+}
+
+int32_t LYEAR(int32_t year) {
+  if (year % 4 != 0) return 28;
+  if (year % 100 == 0 && year % 400 != 0) return 28;
+  return 29;
+}
+
+// Leap days by divisibility by 4 alone: 1900 and 2100 count 1 March as day 61.
+int32_t JULIAN(int32_t year, int32_t month, int32_t day) {
+  const int32_t leap = (year % 4 == 0 && month >= 3) ? 1 : 0;
+  return day + DAYS_BEFORE[month - 1] + leap;
+}

@@ -1,1 +1,104 @@
-// in progress
+#include "radiation.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "arrays.hpp"
+#include "calendar.hpp"
+#include "vapour.hpp"
+
+using constants::pi;
+
+namespace {
+
+constexpr float crad = pi / 180;  // degrees to radians
+
+// Sunset hour angle (rad) for x = tan(latitude)·tan(declination): pi when the
+// sun never sets, 0 when it never rises.
+float sunset_angle(float x) {
+  if (x > 1) return pi;
+  if (x < -1) return 0;
+  return std::acos(-x);
+}
+
+// The sun's geometry on the slope for one day.
+struct SlopeSun {
+  float lp;    // latitude of the equivalent horizontal surface, rad
+  float dec;   // declination, rad
+  float dlam;  // longitude difference of the equivalent surface, rad
+  float tset;  // sunset hour angle on the horizontal at the site
+  float t1;    // sunrise hour angle on the slope
+  float t2;    // sunset hour angle on the slope
+};
+
+// Integral of the cosine of the illumination angle on the slope over the hour
+// angles from `a` to `b`, counting only where the sun is above the horizontal
+// horizon and in front of the slope. The slope's sunlit period repeats every
+// day: when its sunrise lies before -pi (or its sunset after pi), the shifted
+// period lights the other end of the same day too.
+float sunlit_integral(const SlopeSun& g, float a, float b) {
+  float sum = 0;
+  for (const float shift : {0.0f, 2 * pi, -2 * pi}) {
+    const float lower = std::max({-g.tset, g.t1 + shift, a});
+    const float upper = std::min({g.tset, g.t2 + shift, b});
+    if (upper > lower)
+      sum += std::cos(g.lp) * std::cos(g.dec) * (std::sin(upper + g.dlam) - std::sin(lower + g.dlam)) +
+             std::sin(g.lp) * std::sin(g.dec) * (upper - lower);
+  }
+  return sum;
+}
+
+}  // namespace
+
+void HYRI(int32_t year, int32_t month, int32_t day, float hour, float dt, float slope, float azi,
+          float lat, float& hri, float& coszen) {
+  const float t = (hour - 12) * pi / 12;  // hour angle at the start of the step
+  const float delt = pi * dt / 12;        // the step as an angle
+  const float s = slope * crad;
+  const float b = azi * crad;
+  const float phi = lat * crad;
+
+  SlopeSun g;
+  const float jd = static_cast<float>(JULIAN(year, month, day));
+  g.dec = crad * 23.5f * std::sin((jd - 82) * 0.017214207f);
+  // Rounding can carry the sine just past 1 on steep pole-facing slopes.
+  g.lp = std::asin(std::clamp(std::sin(phi) * std::cos(s) + std::cos(phi) * std::sin(s) * std::cos(b),
+                              -1.0f, 1.0f));
+  g.tset = sunset_angle(std::tan(phi) * std::tan(g.dec));
+  g.dlam = std::atan2(std::sin(s) * std::sin(b),
+                      std::cos(s) * std::cos(phi) - std::sin(phi) * std::sin(s) * std::cos(b));
+  const float y = std::tan(g.dec) * std::tan(g.lp);
+  if (y > 1) {
+    g.t1 = -pi;
+    g.t2 = pi;
+  } else if (y < -1) {
+    g.t1 = g.t2 = 0;
+  } else {
+    const float ts = std::acos(-y);
+    g.t1 = -ts - g.dlam;
+    g.t2 = ts - g.dlam;
+  }
+
+  float integral = sunlit_integral(g, t, t + delt);
+  // A step that runs past midnight goes on from hour angle -pi, with the same
+  // day's geometry.
+  if (t + delt > pi) integral += sunlit_integral(g, -pi, t + delt - 2 * pi);
+
+  hri = integral / (std::cos(s) * delt);
+  coszen = std::cos(s) * hri;
+}
+
+void ATF(float& atf, float trange, int32_t month, std::span<const float, 12> dtbar, float a,
+         float c) {
+  const float b = 0.036f * std::exp(-0.154f * dtbar[month - 1]);
+  // No range (or a negative one, when the next day's minimum lies above the
+  // day's maximum) means no transmission.
+  atf = trange > 0 ? a * (1 - std::exp(-b * std::pow(trange, c))) : 0.0f;
+}
+
+void QLIF(float& qli, float ta, float rh, float tk, float sigma, float cf) {
+  const float ea = SVPW(ta) * rh;  // Pa
+  const float tak = ta + tk;
+  const float ec = 1.08f * (1 - std::exp(-std::pow(ea / 100, tak / 2016)));  // clear-sky emissivity
+  qli = (cf + (1 - cf) * ec) * sigma * tak * tak * tak * tak;
+}

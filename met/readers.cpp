@@ -1,1 +1,34 @@
-// in progress
+#include "readers.hpp"
+
+#include "errors.hpp"
+#include "freeformat.hpp"
+
+using Status = ListReader::Status;
+
+void READVALS(std::span<float> param, const std::string& file, int32_t n) {
+  ListReader in(file);
+  if (in.read_reals(param.first(n)) == Status::End) in.throw_cut_short();
+}
+
+void READSV(std::span<float> sitev, const std::string& file, int32_t n, float& slope, float& azi,
+            float& lat) {
+  ListReader in(file);
+  if (in.read_reals(sitev.first(n)) == Status::End) in.throw_cut_short();
+  if (in.read({slope, azi, lat}) == Status::End) in.throw_cut_short();
+}
+
+void BCPARM(std::span<float, 12> dtbar, float& bca, float& bcc, const std::string& file) {
+  ListReader in(file);
+  if (in.read({bca, bcc}) == Status::End) in.throw_cut_short();
+  // (month, range) statements to the end of the file; a month whose range the
+  // end of the file cuts off is dropped.
+  int32_t month = 0;
+  float range = 0;
+  while (in.read({month, range}) == Status::Done) {
+    if (in.values_read() == 0) continue;  // a statement of nulls or a lone slash
+    if (month < 1 || month > 12)
+      throw InputError(file, in.first_value_line(),
+                       "month " + std::to_string(month) + " outside 1..12");
+    dtbar[month - 1] = range;
+  }
+}
