@@ -1,0 +1,19 @@
+# Figures of a basin table; common.gp has set the time axis and the columns.
+
+set output outdir.'/basin-swe.png'
+set title 'Basin snow water equivalent with cumulative precipitation and surface water input'
+set ylabel 'water equivalent (m)'
+set yrange [0:*]
+plot table skip 1 using (when(0)):(column(cswe)) with filledcurves y=0 fc rgb colour_swe title 'W(m) basin snow water equivalent', \
+     '' skip 1 using (when(0)):(column(ccump)) with lines lw 2 lc rgb colour_precip title 'cump cumulative precipitation', \
+     '' skip 1 using (when(0)):(column(cswi)) with lines lw 2 lc rgb colour_melt title 'cummr cumulative surface water input (melt and rain)'
+
+set output outdir.'/basin-snowcover.png'
+set title 'Basin snow water equivalent and snow-covered fraction'
+set ylabel 'water equivalent (m)'
+set y2label 'snow-covered fraction'
+set y2range [0:1.05]
+set y2tics 0.2 nomirror
+set ytics nomirror
+plot table skip 1 using (when(0)):(column(cswe)) with filledcurves y=0 fc rgb colour_swe title 'W(m) basin snow water equivalent', \
+     '' skip 1 using (when(0)):(column(cafrac)) axes x1y2 with lines lw 2 lc rgb '#31a354' title 'areafrac snow-covered fraction'

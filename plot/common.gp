@@ -1,0 +1,33 @@
+# Shared by the point and basin figures. snowplot defines before loading it:
+# table, outdir, and the column number of every quantity drawn (cyear, cmonth,
+# cday, chour, cswe, ...), all found from the table's header labels.
+
+set terminal pngcairo size 1200,600 font "sans,11" noenhanced
+set encoding utf8
+set grid lc rgb '#dddddd'
+set key below center horizontal
+set border lc rgb '#555555'
+
+# The table stamps each record with the end of its step.
+stamp(y, m, d, h) = strptime("%Y-%m-%d", sprintf("%04d-%02d-%02d", int(y), int(m), int(d))) + h * 3600
+when(dummy) = stamp(column(cyear), column(cmonth), column(cday), column(chour))
+
+# Over a whole season the hourly fluxes and temperatures are a solid band;
+# beyond a week they are drawn as daily means instead. A step ending at 24:00
+# belongs to the day it ends (hence the second taken off).
+stats table skip 1 using (when(0)) nooutput
+daily = (STATS_max - STATS_min) > 7 * 86400
+midday(t) = floor((t - 1) / 86400) * 86400 + 43200
+step_or_day(dummy) = daily ? midday(when(0)) : when(0)
+averaged = daily ? "smooth unique" : ""
+per = daily ? " (daily means)" : ""
+
+set xdata time
+set format x (daily ? "%d %b\n%Y" : "%d %b\n%H:%M")
+set xrange [STATS_min:STATS_max]
+set xtics out nomirror
+set mxtics
+
+colour_swe = "#9ecae1"
+colour_precip = "#08519c"
+colour_melt = "#e6550d"

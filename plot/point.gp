@@ -1,0 +1,29 @@
+# Figures of a point table; common.gp has set the time axis and the columns.
+
+# Temperatures of the snow mean nothing once it is gone.
+onsnow(v) = column(cswe) > 0 ? v : NaN
+
+set output outdir.'/point-swe.png'
+set title 'Snow water equivalent with cumulative precipitation and melt'
+set ylabel 'water equivalent (m)'
+set yrange [0:*]
+plot table skip 1 using (when(0)):(column(cswe)) with filledcurves y=0 fc rgb colour_swe title 'SWE(m) snow water equivalent', \
+     '' skip 1 using (when(0)):(column(ccump)) with lines lw 2 lc rgb colour_precip title 'CumP(m) cumulative precipitation', \
+     '' skip 1 using (when(0)):(column(cmelt)) with lines lw 2 lc rgb colour_melt title 'CumMelt(m) cumulative melt outflow'
+
+set output outdir.'/point-temperature.png'
+set title 'Surface and average snow temperature'.per
+set ylabel 'temperature (°C)'
+set yrange [*:*]
+plot table skip 1 using (step_or_day(0)):(column(cta)) @averaged with lines lw 1 lc rgb '#bbbbbb' title 'Ta(C) air temperature', \
+     '' skip 1 using (step_or_day(0)):(onsnow(column(cts))) @averaged with lines lw 2 lc rgb '#3182bd' title 'Ts(C) snow surface temperature (while snow lies)', \
+     '' skip 1 using (step_or_day(0)):(onsnow(column(ctave))) @averaged with lines lw 2 lc rgb '#a50f15' title 'Tave(C) average snow temperature (while snow lies)'
+
+set output outdir.'/point-energy.png'
+set title 'Energy fluxes into the snow'.per
+set ylabel 'energy flux (kJ/m2/hr)'
+set xzeroaxis lt 1 lc rgb '#888888'
+plot table skip 1 using (step_or_day(0)):(column(cnetrad)) @averaged with lines lw 2 lc rgb '#e6a000' title 'NetRad(kJ/m2/hr) net radiation', \
+     '' skip 1 using (step_or_day(0)):(column(cqh)) @averaged with lines lw 2 lc rgb '#d62728' title 'Qh(kJ/m2/hr) sensible heat', \
+     '' skip 1 using (step_or_day(0)):(column(cqe)) @averaged with lines lw 2 lc rgb '#2ca02c' title 'Qe(kJ/m2/hr) latent heat', \
+     '' skip 1 using (step_or_day(0)):(column(cq)) @averaged with lines lw 2 lc rgb '#222222' title 'Q(kJ/m2/hr) net energy flux'

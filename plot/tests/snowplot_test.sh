@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# snowplot_test.sh SNOWPLOT MAKE_TABLE: runs the plotting command on small
+# synthetic tables and checks what a user would: the exit status, the message,
+# and that every figure is a whole PNG image of the expected size.
+# Exits 77 (skipped) when gnuplot is not installed.
+set -uo pipefail
+snowplot=$1
+make_table=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# A whole PNG: the signature, an IHDR chunk of 1200 x 600 pixels first, and
+# the IEND chunk last.
+is_png() {
+  local f=$1
+  [ -s "$f" ] || return 1
+  [ "$(head -c 8 "$f" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || return 1
+  [ "$(head -c 24 "$f" | tail -c 12 | od -An -tx1 | tr -d ' \n')" = 49484452000004b000000258 ] || return 1
+  [ "$(tail -c 8 "$f" | od -An -tx1 | tr -d ' \n')" = 49454e44ae426082 ]
+}
+
+# expect_failure NAME MESSAGE COMMAND...: the command fails and says MESSAGE.
+expect_failure() {
+  local name=$1 message=$2
+  shift 2
+  local out status
+  out=$("$@" 2>&1)
+  status=$?
+  [ $status -ne 0 ] || fail "$name: exit status 0"
+  grep -qF -- "$message" <<<"$out" || fail "$name: no \"$message\" in: $out"
+}
+
+"$make_table" point 3 >"$work/point3.tab"
+"$make_table" point 30 >"$work/point30.tab"
+"$make_table" basin 30 >"$work/basin30.tab"
+
+# Without gnuplot: how to get it, and no figures.
+expect_failure "no gnuplot" "./setup" env GNUPLOT="$work/no/gnuplot" "$snowplot" "$work/point3.tab" "$work/none"
+expect_failure "no gnuplot" "apt-get install gnuplot-nox" env GNUPLOT="$work/no/gnuplot" "$snowplot" "$work/point3.tab" "$work/none"
+[ ! -e "$work/none" ] || fail "no gnuplot: the output folder was created"
+
+if ! command -v "${GNUPLOT:-gnuplot}" >/dev/null 2>&1; then
+  echo "gnuplot is not installed: skipping the figures"
+  exit 77
+fi
+
+# Every kind of table gives its figures: hourly values over three days, daily
+# means over a month.
+while read -r table figures; do
+  out="$work/fig-${table%.tab}"
+  if ! "$snowplot" "$work/$table" "$out" >"$work/log" 2>&1; then
+    fail "$table: $(cat "$work/log")"
+    continue
+  fi
+  for f in $figures; do
+    is_png "$out/$f.png" || fail "$table: $f.png is not a whole 1200 x 600 PNG"
+    grep -qF "wrote $out/$f.png" "$work/log" || fail "$table: $f.png not reported"
+  done
+done <<'CASES'
+point3.tab point-swe point-temperature point-energy
+point30.tab point-swe point-temperature point-energy
+basin30.tab basin-swe basin-snowcover
+CASES
+
+# Columns are found by their labels: the same table with its columns in the
+# reverse order draws the very same figures.
+awk '{ for (i = NF; i > 0; i--) printf "%s%s", $i, (i > 1 ? " " : ""); print "" }' \
+  "$work/point30.tab" >"$work/reversed.tab"
+if "$snowplot" "$work/reversed.tab" "$work/fig-reversed" >/dev/null 2>&1; then
+  for f in point-swe point-temperature point-energy; do
+    cmp -s "$work/fig-point30/$f.png" "$work/fig-reversed/$f.png" ||
+      fail "reversed columns: $f.png differs from the table in its usual order"
+  done
+else
+  fail "reversed columns: snowplot failed"
+fi
+
+# Tables it cannot draw.
+head -1 "$work/point3.tab" >"$work/header-only.tab"
+sed '1s/ Ts(C)//' "$work/point3.tab" >"$work/no-ts.tab"
+printf 'a b c\n1 2 3 \n\n' >"$work/other.tab"
+: >"$work/empty.tab"
+expect_failure "header only" "header-only.tab: no records to plot" "$snowplot" "$work/header-only.tab" "$work/x"
+expect_failure "missing column" 'no-ts.tab: no column "Ts(C)" in the header' "$snowplot" "$work/no-ts.tab" "$work/x"
+expect_failure "other table" "other.tab: the header is neither a pointtable nor a basintable header" "$snowplot" "$work/other.tab" "$work/x"
+expect_failure "empty file" "empty.tab: empty file, no header line" "$snowplot" "$work/empty.tab" "$work/x"
+expect_failure "missing file" "absent.tab: cannot be read" "$snowplot" "$work/absent.tab" "$work/x"
+expect_failure "one argument" "usage: snowplot TABLE OUTDIR" "$snowplot" "$work/point3.tab"
+
+[ $failures -eq 0 ] && echo "snowplot: all cases pass"
+exit $((failures > 0))
