@@ -14,7 +14,7 @@
 
 namespace testing_support {
 
-struct Run {
+struct Outcome {
   int status = -1;  // exit status of the program
   std::string out;  // standard output
   std::string err;  // standard error
@@ -51,12 +51,12 @@ class Folder {
 
   // Runs `program args` in the folder; `input` names a file of the folder to
   // give as standard input (none when empty).
-  Run run(const std::string& program, const std::string& args, const std::string& input = "") const {
+  Outcome run(const std::string& program, const std::string& args, const std::string& input = "") const {
     std::string cmd = "cd '" + dir_.string() + "' && '" + program + "' " + args;
     cmd += input.empty() ? " < /dev/null" : " < '" + input + "'";
     cmd += " > .stdout 2> .stderr";
     const int raw = std::system(cmd.c_str());
-    Run r;
+    Outcome r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.out = read(".stdout");
     r.err = read(".stderr");

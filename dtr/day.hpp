@@ -1,0 +1,31 @@
+#pragma once
+// One day of forcing records: READDAY reads it and finds the extremes of the
+// air temperature, WRIDAY writes it back with the day's temperature range.
+
+#include <array>
+#include <cstdint>
+
+class ListReader;
+class RecordWriter;
+
+namespace dtr {
+
+// Positions in a forcing data record (point program layout).
+enum DtrRecordIndex : int { DTR_TA = 0, DTR_RANGE = 4, NDTR_RECORD = 9 };
+
+inline constexpr int32_t MAX_READINGS = 96;  // readings per day a day buffer holds
+
+using Reading = std::array<float, NDTR_RECORD>;
+using DayBuffer = std::array<Reading, MAX_READINGS>;  // reading i of the day at [i - 1]
+
+// Reads readings first_less_one + 1 .. last into `day`, tracking the maximum
+// and minimum of the air temperature. When the input ends first (also inside
+// a record, which is then dropped), sets `ended` and lowers `last` to the last
+// reading read.
+void READDAY(ListReader& in, DayBuffer& day, bool& ended, int32_t& last, int32_t first_less_one,
+             float& daymax, float& daymin);
+
+// Writes readings first_less_one + 1 .. last, each with `range` as its fifth value.
+void WRIDAY(RecordWriter& out, const DayBuffer& day, int32_t last, int32_t first_less_one, float range);
+
+}  // namespace dtr
