@@ -61,9 +61,14 @@ void HYRI(int32_t year, int32_t month, int32_t day, float hour, float dt, float 
   SlopeSun g;
   const float jd = static_cast<float>(JULIAN(year, month, day));
   g.dec = crad * 23.5f * std::sin((jd - 82) * 0.017214207f);
-  // Rounding can carry the sine just past 1 on steep pole-facing slopes.
-  g.lp = std::asin(std::clamp(std::sin(phi) * std::cos(s) + std::cos(phi) * std::sin(s) * std::cos(b),
-                              -1.0f, 1.0f));
+  // Rounding can carry the sine just past 1 on steep pole-facing slopes; and
+  // asin(1) rounds to a float beyond pi/2, whose tangent has the wrong sign,
+  // so the equivalent latitude stops at the float just short of the pole.
+  const float pole = std::nextafter(pi / 2, 0.0f);
+  g.lp = std::clamp(std::asin(std::clamp(std::sin(phi) * std::cos(s) +
+                                             std::cos(phi) * std::sin(s) * std::cos(b),
+                                         -1.0f, 1.0f)),
+                    -pole, pole);
   g.tset = sunset_angle(std::tan(phi) * std::tan(g.dec));
   g.dlam = std::atan2(std::sin(s) * std::sin(b),
                       std::cos(s) * std::cos(phi) - std::sin(phi) * std::sin(s) * std::cos(b));
