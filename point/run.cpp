@@ -1,0 +1,138 @@
+#include "run.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "calendar.hpp"
+#include "errors.hpp"
+#include "radiation.hpp"
+#include "snowtov2.hpp"
+
+namespace {
+
+// The identifier the core receives for the point program's one output file.
+constexpr int32_t OUTPUT_UNIT = 1;
+
+// The core's detailed record becomes a record of the output file; its warnings
+// go to the console.
+class PointSink final : public CoreSink {
+ public:
+  explicit PointSink(RecordWriter& out) : out_(out) {}
+  void record(int32_t unit, std::span<const float> values) override {
+    if (unit != OUTPUT_UNIT)
+      throw std::logic_error("snowpoint has no output unit " + std::to_string(unit));
+    out_.put(values);
+    out_.end_record();
+  }
+  void console(std::string_view line) override { console_line(line); }
+
+ private:
+  RecordWriter& out_;
+};
+
+void night_warning(float qsi, const Clock& c) {
+  console_line("Warning ! you have nonzero nightime");
+  console_line("incident radiation of " + format_real(qsi));
+  console_line("at date " + std::to_string(c.year) + " " + std::to_string(c.month) + " " +
+               std::to_string(c.day) + " " + format_real(c.hour));
+}
+
+// Measured shortwave carried onto the slope: the transmission of the step,
+// from the horizontal index HRI0, applied to the sloping index HRI.
+float slope_shortwave(float qsi, const Clock& c, float dt, float hri, const PointInputs& in) {
+  using constants::io;
+  float hri0 = 0, coszen0 = 0;
+  HYRI(c.year, c.month, c.day, c.hour, dt, 0, in.azi, in.lat, hri0, coszen0);
+  if (hri0 <= 0) {  // the sun stays below the horizon for the whole step
+    if (qsi != 0) night_warning(qsi, c);
+    return qsi;
+  }
+  const float tau = std::min(qsi / (hri0 * io), 0.9f);
+  return tau * hri * io;
+}
+
+// Shortwave, longwave (or net radiation) and the radiation flag of the step,
+// by the radiation option irad. atf keeps its value when irad >= 3.
+void set_radiation(std::span<const float, NRECORD> v, const Clock& c, float dt, float hri,
+                   const PointInputs& in, float& atf, std::span<float, NFORCING> forcing,
+                   int32_t& iradfl) {
+  using namespace constants;
+  if (in.irad >= 3) {
+    iradfl = 1;
+    forcing[QSI] = v[REC_QNET];
+    return;
+  }
+  ATF(atf, v[REC_DTR], c.month, in.dtbar, in.bca, in.bcc);
+  if (in.irad == 0)
+    forcing[QSI] = atf * io * hri;
+  else
+    forcing[QSI] = slope_shortwave(v[REC_QSI], c, dt, hri, in);
+  if (in.irad < 2) {
+    const float cf = 1 - atf / in.bca;
+    QLIF(forcing[QLI], v[REC_TA], v[REC_RH], tk, sigma, cf);
+  } else {
+    forcing[QLI] = v[REC_QLI];
+  }
+  iradfl = 0;
+}
+
+// Year, month, day, hour (end of the step), ATF-BC, HRI, forcing(1..7).
+void write_input_record(RecordWriter& out, const Clock& c, float atf, float hri,
+                        std::span<const float, NFORCING> forcing) {
+  out.put(c.year);
+  out.put(c.month);
+  out.put(c.day);
+  out.put(c.hour);
+  out.put(atf);
+  out.put(hri);
+  out.put(forcing);
+  out.end_record();
+}
+
+}  // namespace
+
+void console_line(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+float run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& in,
+                PointState& st) {
+  PointSink sink(out);
+  std::array<float, NRECORD> v{};
+  std::array<float, NFORCING> forcing{};
+  std::array<float, NOUT> outv{};
+  std::array<float, NTIME> mtime{};
+  std::array<float, NSITE> sitev = in.sitev;
+  st.iflag[IDETAIL] = 1;
+  st.iflag[IOUTUNIT] = OUTPUT_UNIT;
+  st.iflag[IALBEDO] = 1;
+  Clock& c = st.clock;
+  float atf = 0, errmbal = 0;
+  while (read_forcing_record(forcing_file, v, ++st.nrecord) == ListReader::Status::Done) {
+    if (st.iqgopt == 2) sitev[QG] = v[REC_QG];
+    std::copy_n(v.begin(), 4, forcing.begin());  // Ta, P, Ws, RH
+    float hri = 0, coszen = 0;
+    HYRI(c.year, c.month, c.day, c.hour, st.dt, in.slope, in.azi, in.lat, hri, coszen);
+    forcing[COSZEN] = coszen;
+    set_radiation(v, c, st.dt, hri, in, atf, forcing, st.iflag[IRADFL]);
+
+    UPDATETIME(c.year, c.month, c.day, c.hour, st.dt);  // from here on: the end of the step
+    write_input_record(out, c, atf, hri, forcing);
+    mtime = {static_cast<float>(c.year), static_cast<float>(c.month),
+             static_cast<float>(c.day), c.hour, 1};
+    SNOWTOV2(st.dt, 1, forcing, sitev, st.statev, st.tsprevday, st.taveprevday, st.nstepday,
+             in.param, st.iflag, st.cump, st.cume, st.cummr, outv, mtime, sink);
+    errmbal = st.W0 + st.cump - st.cummr - st.cume - st.statev[SWE];
+    out.put(errmbal);
+    out.end_record();
+
+    // Conduction between the deep ground at tg and the snow at its new average
+    // temperature, through the ground layer de: the next step's ground flux.
+    if (st.iqgopt == 3)
+      sitev[QG] = (in.param[TG] - outv[OUT_TAVE]) * in.param[KGROUND] / in.param[DE];
+  }
+  return errmbal;
+}

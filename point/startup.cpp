@@ -1,0 +1,149 @@
+#include "startup.hpp"
+
+#include <span>
+
+#include "calendar.hpp"
+#include "errors.hpp"
+#include "readers.hpp"
+#include "record_writer.hpp"
+#include "tavg.hpp"
+
+namespace {
+
+using Status = ListReader::Status;
+
+// Five names on the first statement, irad on the line after the fifth.
+PointFiles read_master(const std::string& master, int32_t& irad) {
+  ListReader r(master);
+  PointFiles f;
+  const Status status = r.read({f.forcing, f.output, f.param, f.site, f.coef});
+  const std::string* names[] = {&f.forcing, &f.output, &f.param, &f.site, &f.coef};
+  const char* roles[] = {"forcing", "output", "parameter", "site-variable",
+                         "transmission-coefficient"};
+  for (int k = 0; k < 5; ++k) {
+    if (!names[k]->empty()) continue;
+    const std::string which = std::string("the ") + roles[k] + " file name (name " +
+                              std::to_string(k + 1) + " of 5)";
+    if (status == Status::End) throw InputError(master, r.line(), "the file ends before " + which);
+    // An unquoted slash ends the statement early and leaves the later names unset.
+    throw InputError(master, r.line(),
+                     which + " is missing; a name with a slash, blank or comma must be quoted "
+                             "('data/forcing.dat')");
+  }
+  if (r.read({irad}) == Status::End || r.values_read() == 0)
+    throw InputError(master, r.line(), "irad is missing on the line after the fifth file name");
+  return f;
+}
+
+std::string named(const char* name, int index, float value) {
+  return std::string(name) + " (value " + std::to_string(index + 1) + ") = " + format_real(value);
+}
+
+// Parameter values that leave the physics undefined: the rain-snow share divides
+// by train - tsnow, the wind function by ln(z/zo), the pore volume by rho, the
+// conducted ground flux by de, the cloud factor by bca.
+void check_parameters(const PointInputs& in, int32_t iqgopt) {
+  const auto& p = in.param;
+  const std::string& file = in.files.param;
+  if (!(p[TRAIN] > p[TSNOW]))
+    throw InputError(file, named("train", TRAIN, p[TRAIN]) + " must be greater than " +
+                               named("tsnow", TSNOW, p[TSNOW]));
+  if (!(p[ZO] > 0)) throw InputError(file, named("zo", ZO, p[ZO]) + " must be greater than 0");
+  if (!(p[Z] > p[ZO]))
+    throw InputError(file, named("z", Z, p[Z]) + " must be greater than " + named("zo", ZO, p[ZO]));
+  if (!(p[RHO] > 0)) throw InputError(file, named("rho", RHO, p[RHO]) + " must be greater than 0");
+  if (iqgopt == 3 && !(p[DE] > 0))
+    throw InputError(file, named("de", DE, p[DE]) +
+                               " must be greater than 0 when iqgopt is 3: the ground heat flux "
+                               "is conducted through the layer de");
+  if (in.irad < 2 && in.bca == 0)
+    throw InputError(in.files.coef, "bca = 0: the longwave estimate of irad " +
+                                        std::to_string(in.irad) +
+                                        " takes its cloud factor from 1 - atf / bca");
+}
+
+// month, day, year, hour, dt, U, W, tausn, ts0; then nskip, condmethod, iqgopt.
+void read_header(ListReader& forcing, PointState& st, float& ts0, int32_t& nskip) {
+  Clock& c = st.clock;
+  if (forcing.read({c.month, c.day, c.year, c.hour, st.dt, st.statev[UB], st.statev[SWE],
+                    st.statev[TAUSN], ts0}) == Status::End)
+    throw InputError(forcing.name(), forcing.line(),
+                     "the file ends inside the header (month, day, year, hour, dt, U, W, tausn, "
+                     "ts0)");
+  const int32_t line = forcing.line();
+  if (forcing.read({nskip, st.iflag[CONDMETHOD], st.iqgopt}) == Status::End)
+    throw InputError(forcing.name(), forcing.line(),
+                     "the file ends inside the header (nskip, condmethod, iqgopt)");
+  // The calendar tables have twelve months.
+  if (c.month < 1 || c.month > 12)
+    throw InputError(forcing.name(), line,
+                     "month = " + std::to_string(c.month) + " must be 1 to 12");
+  // Outside (0, 24] no 24-hour history can be built.
+  if (!(st.dt > 0 && st.dt <= 24))
+    throw InputError(forcing.name(), line,
+                     "dt = " + format_real(st.dt) +
+                         " hours: the time step must be greater than 0 and at most 24");
+}
+
+// Skipped records take seven values (eight when the ground heat flux is
+// measured) and only advance the clock.
+void skip_records(ListReader& forcing, PointState& st, int32_t nskip) {
+  std::array<float, 8> record{};
+  const std::span<float> values(record.data(), st.iqgopt == 2 ? 8 : 7);
+  for (int32_t k = 1; k <= nskip; ++k) {
+    if (read_forcing_record(forcing, values, k) == Status::End)
+      throw InputError(forcing.name(), forcing.line(),
+                       "the file ends during the skip phase, at record " + std::to_string(k) +
+                           " of nskip = " + std::to_string(nskip));
+    UPDATETIME(st.clock.year, st.clock.month, st.clock.day, st.clock.hour, st.dt);
+    ++st.nrecord;
+  }
+}
+
+// The histories start empty (-9999) but for the initial surface temperature and
+// the initial average snow temperature in their last element.
+void build_histories(PointState& st, const PointInputs& in, float ts0) {
+  using namespace constants;
+  st.nstepday = static_cast<int32_t>(24 / st.dt);
+  st.tsprevday.assign(st.nstepday, -9999);
+  st.taveprevday.assign(st.nstepday, -9999);
+  st.tsprevday.back() = ts0 > -9999 ? ts0 : 0;
+  st.taveprevday.back() = TAVG(st.statev[UB], st.statev[SWE], rhow, cs, T0, in.param[RHOG],
+                               in.param[DE], in.param[CG], hf);
+}
+
+}  // namespace
+
+ListReader::Status read_forcing_record(ListReader& forcing, std::span<float> values,
+                                       int32_t number) {
+  try {
+    return forcing.read_reals(values);
+  } catch (const InputError& e) {
+    // The reader's message starts with the file and line; the record goes after them.
+    const std::string where = e.file + " line " + std::to_string(e.line) + ": ";
+    std::string what = e.what();
+    if (what.rfind(where, 0) == 0) what.erase(0, where.size());
+    throw InputError(e.file, e.line, "record " + std::to_string(number) + ": " + what);
+  }
+}
+
+PointInputs read_inputs(const std::string& master) {
+  PointInputs in;
+  in.files = read_master(master, in.irad);
+  READVALS(in.param, in.files.param, NPARAM);
+  READSV(in.sitev, in.files.site, NSITE, in.slope, in.azi, in.lat);
+  BCPARM(in.dtbar, in.bca, in.bcc, in.files.coef);
+  return in;
+}
+
+PointState start_run(ListReader& forcing, const PointInputs& in) {
+  PointState st;
+  float ts0 = -9999;
+  int32_t nskip = 0;
+  read_header(forcing, st, ts0, nskip);
+  check_parameters(in, st.iqgopt);
+  skip_records(forcing, st, nskip);
+  build_histories(st, in, ts0);
+  st.W0 = st.statev[SWE];
+  return st;
+}

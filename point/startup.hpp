@@ -1,0 +1,61 @@
+#pragma once
+// Start-up of the point program: the master file and the static inputs, the
+// forcing file's header and skip phase, and the initial 24-hour histories.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "arrays.hpp"
+#include "freeformat.hpp"
+
+// The five files the master file names.
+struct PointFiles {
+  std::string forcing, output, param, site, coef;
+};
+
+// What the run reads once and never changes.
+struct PointInputs {
+  PointFiles files;
+  int32_t irad = 0;  // radiation option
+  std::array<float, NPARAM> param{};
+  std::array<float, NSITE> sitev{};
+  float slope = 0, azi = 0, lat = 0;  // degrees
+  std::array<float, 12> dtbar{};       // mean diurnal temperature range per month, C
+  float bca = 0, bcc = 0;              // Bristow-Campbell coefficients
+};
+
+// The model clock.
+struct Clock {
+  int32_t year = 0, month = 0, day = 0;
+  float hour = 0;
+};
+
+// What the forcing header sets and the simulation loop carries from step to step.
+struct PointState {
+  Clock clock;  // start of the next step
+  float dt = 0;
+  int32_t iqgopt = 0;
+  int32_t nrecord = 0;  // data records read so far, the skipped ones included
+  std::array<float, NSTATE> statev{};
+  std::array<int32_t, NFLAG> iflag{};
+  int32_t nstepday = 0;
+  std::vector<float> tsprevday, taveprevday;
+  float W0 = 0;  // water equivalent at the start, m
+  float cump = 0, cume = 0, cummr = 0;
+};
+
+// Reads one data record of the forcing file (the first values.size() values);
+// an unreadable value's message names the record, counted from the first data
+// record of the file.
+ListReader::Status read_forcing_record(ListReader& forcing, std::span<float> values,
+                                       int32_t number);
+
+// The master file, then the parameter, site-variable and transmission-coefficient files.
+PointInputs read_inputs(const std::string& master);
+
+// The forcing header, the checks that need the options of both files, the skip
+// phase and the initial histories. The forcing file stays open for the loop.
+PointState start_run(ListReader& forcing, const PointInputs& in);

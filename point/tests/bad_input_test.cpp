@@ -1,0 +1,184 @@
+// Every bad input ends the run with a message naming the file (and the line
+// and value where there is one) and a non-zero status. A failure before the
+// output file is opened leaves no output file; a failure in the middle of the
+// run keeps every record already written.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "snowpoint_run.hpp"
+
+namespace {
+
+const std::string HEADER = "3 23 2003 2 1 -2000 0.2 0 -5\n";
+const std::string RECORD = "-4 0 2 0.7 10 0 -200 2 800\n";
+
+std::string records(int n) {
+  std::string text;
+  for (int k = 0; k < n; ++k) text += RECORD;
+  return text;
+}
+
+struct Case {
+  const char* name;
+  std::function<void(const Scratch&)> spoil;
+  std::vector<std::string> message;  // parts the message must hold
+  int lines_kept = -1;               // -1: no output file; otherwise its line count
+  const char* args = "master.txt";
+};
+
+void master_names(const Scratch& s, const std::string& names) {
+  s.write("master.txt", names + "\n0\n");
+}
+auto param_line(int line, const std::string& text) {
+  return [=](const Scratch& s) { s.set_line("param.dat", line, text); };
+}
+auto forcing(const std::string& text) {
+  return [=](const Scratch& s) { s.write("forcing.dat", text); };
+}
+auto master_irad(int irad) {
+  return [=](const Scratch& s) { s.set_line("master.txt", 6, std::to_string(irad)); };
+}
+
+TEST(BadInput, EndsWithAMessageAndKeepsWhatWasWritten) {
+  const std::vector<Case> cases = {
+      // missing files
+      {"master", [](const Scratch&) {}, {"absent.txt"}, -1, "absent.txt"},
+      {"parameter file",
+       [](const Scratch& s) { master_names(s, "forcing.dat point.out nothere.dat site.dat coef.dat"); },
+       {"nothere.dat"}},
+      {"site file",
+       [](const Scratch& s) { master_names(s, "forcing.dat point.out param.dat nothere.dat coef.dat"); },
+       {"nothere.dat"}},
+      {"coefficient file",
+       [](const Scratch& s) { master_names(s, "forcing.dat point.out param.dat site.dat nothere.dat"); },
+       {"nothere.dat"}},
+      {"forcing file",
+       [](const Scratch& s) { master_names(s, "nothere.dat point.out param.dat site.dat coef.dat"); },
+       {"nothere.dat"}},
+      // the master file
+      {"unquoted slash in a name",
+       [](const Scratch& s) { master_names(s, "data/forcing.dat point.out param.dat site.dat coef.dat"); },
+       {"master.txt", "output file name", "quoted"}},
+      {"master ends before irad",
+       [](const Scratch& s) { s.write("master.txt", "forcing.dat point.out param.dat site.dat coef.dat\n"); },
+       {"master.txt", "irad"}},
+      {"master ends inside the names",
+       [](const Scratch& s) { s.write("master.txt", "forcing.dat point.out param.dat\n"); },
+       {"master.txt", "site-variable file name"}},
+      // values that cannot be read, files that end too early
+      {"word in the parameter file", param_line(7, "dense"), {"param.dat", "line 7", "dense"}},
+      {"short parameter file",
+       [](const Scratch& s) { s.write("param.dat", "3 -1 0.99 2.09 2 0.01 450 1700 0.05 20\n"); },
+       {"param.dat"}},
+      {"site file without slope line",
+       [](const Scratch& s) { s.write("site.dat", "0 1 80000 2 0.1\n"); }, {"site.dat"}},
+      {"month 13 in the coefficient file",
+       [](const Scratch& s) { s.write("coef.dat", "0.75 2\n13 10\n"); }, {"coef.dat", "13"}},
+      {"word in the header", forcing("3 23 2003 two 1 -2000 0.2 0 -5\n0 4 1\n" + records(2)),
+       {"forcing.dat", "line 1", "two"}},
+      {"forcing ends inside the header", forcing("3 23 2003 2 1\n"), {"forcing.dat", "header"}},
+      {"forcing ends inside the second header statement", forcing(HEADER + "0 4\n"),
+       {"forcing.dat", "header"}},
+      {"word in a skipped record", forcing(HEADER + "3 4 1\n" + RECORD + "1 2 x 4 5 6 7\n" + records(3)),
+       {"forcing.dat", "line 4", "record 2", "\"x\""}},
+      {"forcing ends during the skip phase", forcing(HEADER + "5 4 1\n" + records(3)),
+       {"forcing.dat", "skip phase", "record 4 of nskip = 5"}},
+      // the time step and the header date
+      {"dt 0", forcing("3 23 2003 2 0 -2000 0.2 0 -5\n0 4 1\n" + records(2)),
+       {"forcing.dat", "line 1", "dt = 0"}},
+      {"dt negative", forcing("3 23 2003 2 -1 -2000 0.2 0 -5\n0 4 1\n" + records(2)),
+       {"forcing.dat", "dt = -1"}},
+      {"dt over a day", forcing("3 23 2003 2 25 -2000 0.2 0 -5\n0 4 1\n" + records(2)),
+       {"forcing.dat", "dt = 25"}},
+      {"month 13 in the header", forcing("13 23 2003 2 1 -2000 0.2 0 -5\n0 4 1\n" + records(2)),
+       {"forcing.dat", "month = 13"}},
+      {"nan in the header", forcing("3 23 2003 2 1 nan 0.2 0 -5\n0 4 1\n" + records(2)),
+       {"forcing.dat", "line 1", "nan"}},
+      // parameters that leave the physics undefined
+      {"train equal to tsnow", param_line(1, "-1"),
+       {"param.dat", "train (value 1) = -1", "tsnow (value 2) = -1"}},
+      {"train below tsnow", param_line(1, "-3"), {"param.dat", "train (value 1) = -3"}},
+      {"zo zero", param_line(6, "0"), {"param.dat", "zo (value 6) = 0"}},
+      {"z equal to zo", param_line(5, "0.01"), {"param.dat", "z (value 5) = 0.01", "zo (value 6)"}},
+      {"rho zero", param_line(7, "0"), {"param.dat", "rho (value 7) = 0"}},
+      {"rho negative", param_line(7, "-450"), {"param.dat", "rho (value 7) = -450"}},
+      {"de zero with a computed ground flux",
+       [](const Scratch& s) {
+         s.set_line("param.dat", 11, "0");
+         s.set_line("forcing.dat", 2, "0 4 3");
+       },
+       {"param.dat", "de (value 11) = 0", "iqgopt"}},
+      {"bca zero with estimated shortwave and longwave",
+       [](const Scratch& s) { s.write("coef.dat", "0 2\n"); }, {"coef.dat", "bca = 0"}},
+      {"bca zero with measured shortwave",
+       [](const Scratch& s) {
+         s.write("coef.dat", "0 2\n");
+         master_irad(1)(s);
+       },
+       {"coef.dat", "bca = 0", "irad 1"}},
+      // forcing values that are no finite number (they would poison every later
+      // step): the message names the record, and the records before it stay
+      {"nan in the third record", forcing(HEADER + "0 4 1\n" + records(2) + "-4 0 nan 0.7 10 0 -200 2 800\n" + records(2)),
+       {"forcing.dat", "line 5", "record 3", "nan"}, 6},
+      {"inf in the first record", forcing(HEADER + "0 4 1\n" + "inf 0 2 0.7 10 0 -200 2 800\n"),
+       {"forcing.dat", "line 3", "record 1", "inf"}, 0},
+      {"overflow in the second record", forcing(HEADER + "0 4 1\n" + RECORD + "-4 0 1e39 0.7 10 0 -200 2 800\n"),
+       {"forcing.dat", "line 4", "record 2", "1e39"}, 3},
+      {"record number counts the skipped records",
+       forcing(HEADER + "2 4 1\n" + records(3) + "-4 0 2 -inf 10 0 -200 2 800\n"),
+       {"forcing.dat", "line 6", "record 4", "-inf"}, 3},
+      {"word in the fourth record", forcing(HEADER + "0 4 1\n" + records(3) + "-4 0 windy 0.7 10 0 -200 2 800\n"),
+       {"forcing.dat", "line 6", "windy"}, 9},
+      // the output itself
+      {"output in a missing folder",
+       [](const Scratch& s) { master_names(s, "forcing.dat 'nodir/point.out' param.dat site.dat coef.dat"); },
+       {"nodir/point.out"}},
+  };
+  for (const Case& c : cases) {
+    Scratch s("flat");
+    c.spoil(s);
+    const RunResult r = s.run(c.args);
+    EXPECT_NE(r.status, 0) << c.name;
+    EXPECT_EQ(r.err.rfind("snowpoint: ", 0), 0u) << c.name << ": " << r.err;
+    for (const std::string& part : c.message)
+      EXPECT_NE(r.err.find(part), std::string::npos) << c.name << ": " << r.err;
+    if (c.lines_kept < 0)
+      EXPECT_FALSE(s.exists("point.out")) << c.name;
+    else
+      EXPECT_EQ(s.output_lines().size(), static_cast<size_t>(c.lines_kept)) << c.name;
+  }
+}
+
+TEST(BadInput, ValuesThatAreOnlyBadForOtherOptionsAreAccepted) {
+  struct Case {
+    const char* name;
+    std::function<void(const Scratch&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"de zero with the site's ground flux", param_line(11, "0.0")},
+      {"bca zero with measured longwave",
+       [](const Scratch& s) {
+         s.write("coef.dat", "0 2\n");
+         master_irad(2)(s);
+       }},
+      {"bca zero with net radiation",
+       [](const Scratch& s) {
+         s.write("coef.dat", "0 2\n");
+         master_irad(3)(s);
+       }},
+      {"dt of a whole day", forcing("3 23 2003 0 24 -2000 0.2 0 -5\n0 4 1\n" + records(2))},
+  };
+  for (const Case& c : cases) {
+    Scratch s("flat");
+    c.change(s);
+    const RunResult r = s.run();
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_FALSE(s.output_lines().empty()) << c.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#pragma once
+// Runs the built snowpoint in a scratch copy of a fixture folder and reads
+// back what a user would look at: exit status, console, error text, output.
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The 36 columns of a step, in output order.
+enum Column : int {
+  COL_YEAR, COL_MONTH, COL_DAY, COL_HOUR, COL_ATF, COL_HRI, COL_TA, COL_P, COL_WS, COL_RH,
+  COL_QSI, COL_QLI, COL_COSZEN,
+  COL_UB, COL_SWE, COL_TAUSN, COL_PRAIN, COL_PSNOW, COL_ALBEDO, COL_QH, COL_QE, COL_E,
+  COL_MELT, COL_QM, COL_Q, COL_DMDT, COL_TAVE, COL_TS, COL_CUMP, COL_CUME, COL_CUMMELT,
+  COL_NETRAD, COL_SMELT, COL_REFDEP, COL_TOTREFDEP,
+  COL_MASSERROR, NCOLUMN
+};
+using Step = std::array<float, NCOLUMN>;
+
+struct RunResult {
+  int status = -1;
+  std::string out, err;  // standard output, standard error
+};
+
+class Scratch {
+ public:
+  // A fresh temporary folder holding a copy of fixtures/<fixture> (empty for "").
+  explicit Scratch(const std::string& fixture);
+  ~Scratch();
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  void write(const std::string& name, const std::string& text) const;
+  void copy_in(const std::filesystem::path& file, const std::string& subfolder = "") const;
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+  // Replaces line `line` (1-based) of a file.
+  void set_line(const std::string& name, int line, const std::string& text) const;
+
+  // snowpoint with these arguments (shell words), `input` on standard input.
+  RunResult run(const std::string& args = "master.txt", const std::string& input = "") const;
+  // Any other program, the same way.
+  RunResult run_program(const std::string& program, const std::string& args,
+                        const std::string& input = "") const;
+
+  // The output file's lines, and its steps of 13 + 22 + 1 values.
+  std::vector<std::string> output_lines(const std::string& name = "point.out") const;
+  std::vector<Step> steps(const std::string& name = "point.out") const;
+
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// Numbers of one line of text.
+std::vector<float> numbers(const std::string& line);
