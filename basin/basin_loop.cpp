@@ -23,19 +23,13 @@ struct MassBalance {
 
 enum RecordValue : int { REC_TA, REC_P, REC_WS, REC_RH, REC_DTR, REC_QSIOBS, REC_QNETOB, NREC };
 
-const char* const record_label[NREC] = {"TA", "P", "WS", "RH", "dtr", "qsiobs", "qnetob"};
-
-// A non-finite value, or a relative humidity without a dew point, stops the run.
+// A relative humidity without a dew point stops the run. (The reader admits
+// finite numbers only.)
 void check_record(const ListReader& r, int32_t record, std::span<const float> rec) {
-  const std::string where = "record " + std::to_string(record) + ": ";
-  for (int32_t i = 0; i < NREC; ++i)
-    if (!std::isfinite(rec[i]))
-      throw InputError(r.name(), r.line(),
-                       where + record_label[i] + " is not a finite number: " +
-                           format_real(rec[i]));
-  if (rec[REC_RH] <= 0)
+  if (!(rec[REC_RH] > 0))
     throw InputError(r.name(), r.line(),
-                     where + "relative humidity must be above 0 for a dew point, found " +
+                     "record " + std::to_string(record) +
+                         ": relative humidity must be above 0 for a dew point, found " +
                          format_real(rec[REC_RH]));
 }
 

@@ -1,6 +1,5 @@
 #include "startup.hpp"
 
-#include <cmath>
 #include <span>
 
 #include "calendar.hpp"
@@ -9,8 +8,6 @@
 #include "record_writer.hpp"
 
 namespace {
-
-std::string quoted(float v) { return format_real(v); }
 
 void read_master(const std::string& master, BasinInputs& in) {
   ListReader r(master);
@@ -46,14 +43,6 @@ void read_one_per_line(const std::string& file, std::span<float> values) {
                            std::to_string(values.size()));
 }
 
-void require_finite(const ListReader& r, std::span<const float> values, const char* what) {
-  for (size_t i = 0; i < values.size(); ++i)
-    if (!std::isfinite(values[i]))
-      throw InputError(r.name(), r.line(),
-                       std::string(what) + " value " + std::to_string(i + 1) +
-                           " is not a finite number: " + quoted(values[i]));
-}
-
 void read_forcing_header(BasinInputs& in) {
   auto& r = *in.forcing;
   const std::string& file = in.forcing_file;
@@ -61,15 +50,12 @@ void read_forcing_header(BasinInputs& in) {
     throw InputError(file, r.line(), "the file ends inside the start date and time step");
   if (in.month < 1 || in.month > 12)
     throw InputError(file, r.line(), "month must be 1 to 12, found " + std::to_string(in.month));
-  if (!(in.dt > 0) || !std::isfinite(in.dt))
-    throw InputError(file, r.line(), "time step dt must be above 0, found " + quoted(in.dt));
-  if (!std::isfinite(in.hour))
-    throw InputError(file, r.line(), "start hour is not a finite number: " + quoted(in.hour));
+  if (!(in.dt > 0))
+    throw InputError(file, r.line(), "time step dt must be above 0, found " + format_real(in.dt));
   const int32_t headerline = r.line();
 
   if (r.read_reals(in.statev) == ListReader::Status::End)
     throw InputError(file, r.line(), "the file ends inside the 11 initial state values");
-  require_finite(r, in.statev, "initial state");
   int32_t nskip = 0;
   if (r.read({nskip}) == ListReader::Status::End)
     throw InputError(file, r.line(), "the file ends before the number of records to skip");
@@ -89,7 +75,7 @@ void read_forcing_header(BasinInputs& in) {
   const float steps = 24 / in.dt * nsub;
   if (!(steps >= 1 && steps < 2147483648.0f))
     throw InputError(file, headerline,
-                     "time step dt = " + quoted(in.dt) + " with nsub = " + std::to_string(nsub) +
+                     "time step dt = " + format_real(in.dt) + " with nsub = " + std::to_string(nsub) +
                          " gives nstepday = INT(24/dt*nsub) below 1");
   in.nstepday = static_cast<int32_t>(steps);
 }
@@ -104,9 +90,9 @@ std::vector<DepletionPoint> read_depletion_curve(const std::string& file) {
     if (r.read({p.ratio, p.area}) == ListReader::Status::End) break;
     if (!dc.empty() && !(p.ratio > dc.back().ratio))
       throw InputError(file, r.line(),
-                       "depletion-curve ratio " + quoted(p.ratio) +
+                       "depletion-curve ratio " + format_real(p.ratio) +
                            " does not increase on the previous point's " +
-                           quoted(dc.back().ratio));
+                           format_real(dc.back().ratio));
     dc.push_back(p);
   }
   if (dc.empty()) throw InputError(file, "holds no depletion-curve point");
