@@ -1,4 +1,6 @@
-# Figures of a basin table; common.gp has set the time axis and the columns.
+# Figures of a basin table; common.gp has defined the columns and the time.
+
+eval time_axis
 
 set output outdir.'/basin-swe.png'
 set title 'Basin snow water equivalent with cumulative precipitation and surface water input'

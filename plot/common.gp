@@ -13,20 +13,24 @@ stamp(y, m, d, h) = strptime("%Y-%m-%d", sprintf("%04d-%02d-%02d", int(y), int(m
 when(dummy) = stamp(column(cyear), column(cmonth), column(cday), column(chour))
 
 # Over a whole season the hourly fluxes and temperatures are a solid band;
-# beyond a week they are drawn as daily means instead. A step ending at 24:00
+# beyond two weeks they are drawn as daily means instead. A step ending at 24:00
 # belongs to the day it ends (hence the second taken off).
 stats table skip 1 using (when(0)) nooutput
-daily = (STATS_max - STATS_min) > 7 * 86400
+daily = (STATS_max - STATS_min) > 14 * 86400
 midday(t) = floor((t - 1) / 86400) * 86400 + 43200
 step_or_day(dummy) = daily ? midday(when(0)) : when(0)
-averaged = daily ? "smooth unique" : ""
 per = daily ? " (daily means)" : ""
 
-set xdata time
-set format x (daily ? "%d %b\n%Y" : "%d %b\n%H:%M")
-set xrange [STATS_min:STATS_max]
-set xtics out nomirror
-set mxtics
+# tabulate('$name', 'expression') is a command for eval: it writes the series
+# into a data block, averaged by day when the figure shows daily means, so
+# that the axes scale to what is drawn rather than to the hourly values. The
+# times stay plain seconds in the block: it is written before the time axis
+# is set (a time axis would write them as dates).
+tabulate(block, expr) = sprintf("set table %s; plot table skip 1 using (step_or_day(0)):(%s) %s; unset table", \
+                                block, expr, daily ? "smooth unique" : "")
+
+time_axis = "set xdata time; set xrange [STATS_min:STATS_max]; set xtics out nomirror; set mxtics; " . \
+            sprintf('set format x "%s"', daily ? '%d %b\n%Y' : '%d %b\n%H:%M')
 
 colour_swe = "#9ecae1"
 colour_precip = "#08519c"

@@ -1,7 +1,16 @@
-# Figures of a point table; common.gp has set the time axis and the columns.
+# Figures of a point table; common.gp has defined the columns and the time.
 
 # Temperatures of the snow mean nothing once it is gone.
 onsnow(v) = column(cswe) > 0 ? v : NaN
+
+eval tabulate('$ta', 'column(cta)')
+eval tabulate('$ts', 'onsnow(column(cts))')
+eval tabulate('$tave', 'onsnow(column(ctave))')
+eval tabulate('$netrad', 'column(cnetrad)')
+eval tabulate('$qh', 'column(cqh)')
+eval tabulate('$qe', 'column(cqe)')
+eval tabulate('$q', 'column(cq)')
+eval time_axis
 
 set output outdir.'/point-swe.png'
 set title 'Snow water equivalent with cumulative precipitation and melt'
@@ -15,15 +24,15 @@ set output outdir.'/point-temperature.png'
 set title 'Surface and average snow temperature'.per
 set ylabel 'temperature (°C)'
 set yrange [*:*]
-plot table skip 1 using (step_or_day(0)):(column(cta)) @averaged with lines lw 1 lc rgb '#bbbbbb' title 'Ta(C) air temperature', \
-     '' skip 1 using (step_or_day(0)):(onsnow(column(cts))) @averaged with lines lw 2 lc rgb '#3182bd' title 'Ts(C) snow surface temperature (while snow lies)', \
-     '' skip 1 using (step_or_day(0)):(onsnow(column(ctave))) @averaged with lines lw 2 lc rgb '#a50f15' title 'Tave(C) average snow temperature (while snow lies)'
+plot $ta using ($1):2 with lines lw 1 lc rgb '#bbbbbb' title 'Ta(C) air temperature', \
+     $ts using ($1):2 with lines lw 2 lc rgb '#3182bd' title 'Ts(C) snow surface temperature (while snow lies)', \
+     $tave using ($1):2 with lines lw 2 lc rgb '#a50f15' title 'Tave(C) average snow temperature (while snow lies)'
 
 set output outdir.'/point-energy.png'
 set title 'Energy fluxes into the snow'.per
 set ylabel 'energy flux (kJ/m2/hr)'
 set xzeroaxis lt 1 lc rgb '#888888'
-plot table skip 1 using (step_or_day(0)):(column(cnetrad)) @averaged with lines lw 2 lc rgb '#e6a000' title 'NetRad(kJ/m2/hr) net radiation', \
-     '' skip 1 using (step_or_day(0)):(column(cqh)) @averaged with lines lw 2 lc rgb '#d62728' title 'Qh(kJ/m2/hr) sensible heat', \
-     '' skip 1 using (step_or_day(0)):(column(cqe)) @averaged with lines lw 2 lc rgb '#2ca02c' title 'Qe(kJ/m2/hr) latent heat', \
-     '' skip 1 using (step_or_day(0)):(column(cq)) @averaged with lines lw 2 lc rgb '#222222' title 'Q(kJ/m2/hr) net energy flux'
+plot $netrad using ($1):2 with lines lw 2 lc rgb '#e6a000' title 'NetRad(kJ/m2/hr) net radiation', \
+     $qh using ($1):2 with lines lw 2 lc rgb '#d62728' title 'Qh(kJ/m2/hr) sensible heat', \
+     $qe using ($1):2 with lines lw 2 lc rgb '#2ca02c' title 'Qe(kJ/m2/hr) latent heat', \
+     $q using ($1):2 with lines lw 2 lc rgb '#222222' title 'Q(kJ/m2/hr) net energy flux'
