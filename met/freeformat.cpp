@@ -214,10 +214,11 @@ ListReader::Item ListReader::next_item() {
     token_quoted_ = false;
     pos_ = q - b;
     if (is_digit(*p)) {
-      const size_t star = token_.find('*');
-      if (star != std::string_view::npos &&
-          token_.find_first_not_of("0123456789") == star) {
-        repeat_item(star);
+      // r*v or r*: digits, then a star
+      const char* d = p + 1;
+      while (d < q && is_digit(*d)) ++d;
+      if (d < q && *d == '*') {
+        repeat_item(d - p);
         return next_item();
       }
     }
@@ -305,10 +306,58 @@ void ListReader::throw_cut_short() const {
                        std::to_string(wanted_) + " values");
 }
 
-template <class Assign>
-ListReader::Status ListReader::statement(int32_t n, Assign assign) {
+// The fast path of the forcing records: a plain decimal of at most 7 digits
+// (-3.25, 0.0012, 850) ended by a separator, after blanks and line ends. Then
+// the digits m < 2^24 and 10^k are exact floats, and IEEE division rounds their
+// exact quotient once. Anything else leaves the cursor for next_item().
+bool ListReader::plain_real(float& v) {
+  static constexpr float POWERS[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+  if (repeat_left_ > 0) return false;
+  const char* b = buf_.data();
+  const char* p = b + pos_;
+  const char* e = b + line_end_;
+  for (;;) {
+    while (p < e && is_blank(*p)) ++p;
+    if (p < e) break;
+    pos_ = p - b;
+    if (!next_line()) return false;
+    b = buf_.data();
+    p = b + pos_;
+    e = b + line_end_;
+  }
+  pos_ = p - b;
+  const bool negative = *p == '-';
+  p += negative;
+  uint32_t m = 0;  // wraps on long digit strings, which are refused below
+  const char* first = p;
+  while (p < e && is_digit(*p)) m = m * 10 + static_cast<uint32_t>(*p++ - '0');
+  const auto whole = p - first;
+  int32_t decimals = 0;
+  if (p < e && *p == '.') {
+    const char* point = ++p;
+    while (p < e && is_digit(*p)) m = m * 10 + static_cast<uint32_t>(*p++ - '0');
+    decimals = static_cast<int32_t>(p - point);
+  }
+  const auto digits = whole + decimals;
+  if (digits < 1 || digits > 7 || (p < e && !ENDS_VALUE[static_cast<unsigned char>(*p)]))
+    return false;
+  const float x = static_cast<float>(m) / POWERS[decimals];
+  v = negative ? -x : x;
+  token_line_ = line_;
+  pos_ = p - b;
+  need_sep_ = true;
+  return true;
+}
+
+template <class Assign, class Plain>
+ListReader::Status ListReader::statement(int32_t n, Assign assign, Plain plain) {
   begin_statement(n);
   for (int32_t i = 0; i < n; ++i) {
+    if (plain(i)) {
+      if (i == 0) first_value_line_ = token_line_;
+      ++values_read_;
+      continue;
+    }
     const Item item = next_item();
     if (item == Item::End) return Status::End;
     if (item == Item::Slash) return Status::Done;  // the rest keep their values
@@ -327,13 +376,17 @@ ListReader::Status ListReader::read(std::initializer_list<Target> targets) {
       case Target::REAL: assign_real(*static_cast<float*>(t[i].ptr())); break;
       case Target::NAME: assign_name(*static_cast<std::string*>(t[i].ptr())); break;
     }
-  });
+  }, [](int32_t) { return false; });
 }
 
 ListReader::Status ListReader::read_reals(std::span<float> values) {
-  return statement(static_cast<int32_t>(values.size()), [&](int32_t i) { assign_real(values[i]); });
+  return statement(
+      static_cast<int32_t>(values.size()), [&](int32_t i) { assign_real(values[i]); },
+      [&](int32_t i) { return plain_real(values[i]); });
 }
 
 ListReader::Status ListReader::read_ints(std::span<int32_t> values) {
-  return statement(static_cast<int32_t>(values.size()), [&](int32_t i) { assign_int(values[i]); });
+  return statement(
+      static_cast<int32_t>(values.size()), [&](int32_t i) { assign_int(values[i]); },
+      [](int32_t) { return false; });
 }

@@ -79,8 +79,9 @@ class ListReader {
 
  private:
   enum class Item { Value, Null, Slash, End };
-  template <class Assign>
-  Status statement(int32_t n, Assign assign);
+  template <class Assign, class Plain>
+  Status statement(int32_t n, Assign assign, Plain plain);
+  bool plain_real(float& v);
   void begin_statement(int32_t n);
   Item next_item();
   Item quoted_value(char quote);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -131,11 +132,17 @@ TEST(ListReader, ReadsRealsInEveryNotationRoundedOnce) {
            // up; through a double it would first become the midpoint, then round to 1
            {"1.000000059604644775390625001", 1.00000011920928955078125f},
            {"1e-50", 0.0f},  // below the smallest float
+           {"1.234567", 1.234567f}, {"-9999999", -9999999.0f}, {"0.000001", 0.000001f},
+           {"12345678", 12345678.0f}, {"101325.25", 101325.25f}, {"-0.0", -0.0f},
        }) {
-    Input in(text);
-    float v = 9;
+    // the general statement and the fast path of the forcing records agree
+    Input in(std::string(text) + "\n" + text);
+    float v = 9, w = 9;
     ASSERT_EQ(in->read({v}), Status::Done) << text;
+    ASSERT_EQ(in->read_reals(std::span(&w, 1)), Status::Done) << text;
     EXPECT_EQ(v, want) << text;
+    EXPECT_EQ(w, want) << text;
+    EXPECT_EQ(std::signbit(w), std::signbit(want)) << text;
   }
 }
 
