@@ -221,3 +221,34 @@ TEST(Dtr, ReportsBadInputAndKeepsWhatWasWritten) {
 }
 
 }  // namespace
+
+#ifdef SNOWPOINT
+// A forcing file with its range slots empty goes through dtr and then runs in
+// snowpoint: the first header record keeps its nine values, so snowpoint's
+// header read stops where it should.
+TEST(DtrThenSnowpoint, FilledForcingFileRunsInThePointModel) {
+  Folder dir;
+  for (const char* name : {"master.txt", "param.dat", "site.dat", "coef.dat"})
+    dir.write(name, testing_support::slurp(std::string(POINT_FIXTURE) + "/" + name));
+  dir.write("raw.dat", "3 1 2003 0 1 -2000 0.2 0 -5\n0 4 1\n" + day_records(1, 24, 0, 10) + day_records(1, 24, -4, 6));
+  const Outcome filtered = dir.run(DTR, "", "raw.dat");
+  ASSERT_EQ(filtered.status, 0) << filtered.err;
+  dir.write("forcing.dat", filtered.out);
+
+  const Outcome r = dir.run(SNOWPOINT, "master.txt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("TOTAL MASS BALANCE ERROR ="), std::string::npos) << r.out;
+  std::vector<float> values;
+  for (const auto& rec : records(dir.read("point.out"))) values.insert(values.end(), rec.begin(), rec.end());
+  ASSERT_EQ(values.size(), 48u * 36u);  // every record simulated, 36 numbers a step
+
+  // "ATF-BC", value 5 of a step: a (1 - exp(-B r^c)) with a = 0.75, c = 2 and
+  // B = 0.036 exp(-0.154 * 0) (no March mean in coef.dat). Day 1's range 12
+  // gives 0.75 (1 - exp(-5.184)) = 0.745796; day 2's, 10, gives
+  // 0.75 (1 - exp(-3.6)) = 0.729507.
+  EXPECT_NEAR(values[4], 0.745796f, 2e-6f);
+  EXPECT_NEAR(values[23 * 36 + 4], 0.745796f, 2e-6f);
+  EXPECT_NEAR(values[24 * 36 + 4], 0.729507f, 2e-6f);
+  EXPECT_NEAR(values[47 * 36 + 4], 0.729507f, 2e-6f);
+}
+#endif
