@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 using testing_support::Folder;
@@ -189,3 +190,42 @@ TEST(Tables, TokensAcrossReadBlocksAreWhole) {
 }
 
 }  // namespace
+
+#ifdef SNOWPOINT
+namespace {
+
+// snowpoint's own output, whatever its line breaks, becomes one line of 36
+// values per step.
+TEST(Tables, PointOutputBecomesOneLinePerStep) {
+  Folder dir;
+  for (const char* name : {"master.txt", "param.dat", "site.dat", "coef.dat"})
+    dir.write(name, testing_support::slurp(std::string(POINT_FIXTURE) + "/" + name));
+  // Five hourly steps from 23 March 2003, 21 h; the output is stamped at the
+  // end of each step: 22, 23, then 0, 1, 2 h of 24 March.
+  std::string forcing = "3 23 2003 21 1 -2000 0.2 0 -5\n0 4 1\n";
+  for (int i = 0; i < 5; ++i) forcing += "-4 0.001 2 0.7 10 0 -200 2 800\n";
+  dir.write("forcing.dat", forcing);
+  const auto model = dir.run(SNOWPOINT, "master.txt");
+  ASSERT_EQ(model.status, 0) << model.err;
+
+  ASSERT_EQ(dir.run(POINTTABLE, "point.out table.txt").status, 0);
+  std::istringstream lines(dir.read("table.txt"));
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, POINT_HEADER);
+  struct Stamp { const char* day, *hour; };
+  for (auto [day, hour] : {Stamp{"23", "22"}, {"23", "23"}, {"24", "0"}, {"24", "1"}, {"24", "2"}}) {
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(count_words(line), 36) << line;
+    std::istringstream words(line);
+    std::string year, month, d, h;
+    words >> year >> month >> d >> h;
+    EXPECT_EQ(year + " " + month + " " + d + " " + h, std::string("2003 3 ") + day + " " + hour);
+  }
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(line, "");
+  EXPECT_FALSE(std::getline(lines, line));
+}
+
+}  // namespace
+#endif
