@@ -101,7 +101,8 @@ class TokenReader {
       // A token that runs to the end of the block continues in the next one.
       if (stop < end_ || eof_) break;
       const size_t kept = stop - pos_;
-      if (kept == buf_.size()) buf_.resize(2 * buf_.size());
+      // A block-long run without a blank is no number (and keeps memory bounded).
+      if (kept == buf_.size()) fail(std::string_view(buf_.data(), kept), "not a number");
       const bool more = refill(kept);
       stop = kept;
       if (!more) break;
