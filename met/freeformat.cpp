@@ -236,7 +236,7 @@ ListReader::Item ListReader::quoted_value(char quote) {
     const char* e = b + line_end_;
     const char* q = static_cast<const char*>(std::memchr(p, quote, e - p));
     if (!q) {
-      quoted_.append(p, e);
+      quoted_.append(p, e > p && e[-1] == '\r' ? e - 1 : e);
       if (!next_line()) return Item::End;
       continue;
     }

@@ -86,7 +86,7 @@ void HYRI(int32_t year, int32_t month, int32_t day, float hour, float dt, float 
 
   float integral = sunlit_integral(g, t, t + delt);
   // A step that runs past midnight goes on from hour angle -pi, with the same
-  // day's geometry.
+  // day's geometry (steps are at most a day long).
   if (t + delt > pi) integral += sunlit_integral(g, -pi, t + delt - 2 * pi);
 
   hri = integral / (std::cos(s) * delt);

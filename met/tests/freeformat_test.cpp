@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "errors.hpp"
-#include "text_file.hpp"
+#include "fixtures.hpp"
 
 namespace {
 
@@ -28,17 +28,6 @@ std::vector<float> reals(ListReader& r, int n, Status want = Status::Done) {
   std::vector<float> v(n, 9);
   EXPECT_EQ(r.read_reals(v), want);
   return v;
-}
-
-// The message of the InputError that `f` throws, or "" when it throws none.
-template <class F>
-std::string error_of(F f) {
-  try {
-    f();
-  } catch (const InputError& e) {
-    return e.what();
-  }
-  return "";
 }
 
 using V = std::vector<float>;
@@ -189,6 +178,7 @@ TEST(ListReader, ReadsNamesQuotedAndUnquoted) {
            {"\"it's\" 'a \"b\"'", "it's", "a \"b\""},
            {"2*'x y'", "x y", "x y"},
            {"'split\nname' b", "splitname", "b"},  // a quoted name may go on to the next line
+           {"'split\r\nname' b", "splitname", "b"},
            {"dir/file.dat b", "dir", "(kept)"},  // an unquoted name ends at a slash
        }) {
     Input in(text);

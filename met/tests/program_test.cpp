@@ -5,7 +5,7 @@
 
 #include "errors.hpp"
 #include "sink.hpp"
-#include "text_file.hpp"
+#include "fixtures.hpp"
 
 namespace {
 

@@ -6,19 +6,9 @@
 #include <vector>
 
 #include "errors.hpp"
-#include "text_file.hpp"
+#include "fixtures.hpp"
 
 namespace {
-
-template <class F>
-std::string error_of(F f) {
-  try {
-    f();
-  } catch (const InputError& e) {
-    return e.what();
-  }
-  return "";
-}
 
 TEST(READVALS, ReadsTheValuesHoweverTheyAreSpreadOverLines) {
   TempDir dir;

@@ -5,7 +5,7 @@
 #include <charconv>
 
 #include "errors.hpp"
-#include "text_file.hpp"
+#include "fixtures.hpp"
 
 namespace {
 

@@ -1,11 +1,13 @@
 #pragma once
-// Small fixture files for the tests: text written to a fresh file in a private
-// temporary folder, removed with the folder.
+// Fixtures of the tests: small text files in a private temporary folder,
+// removed with the folder, and the message of an input error.
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "errors.hpp"
 
 class TempDir {
  public:
@@ -29,4 +31,15 @@ class TempDir {
 inline std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The message of the InputError that `f` throws, or "" when it throws none.
+template <class F>
+std::string error_of(F f) {
+  try {
+    f();
+  } catch (const InputError& e) {
+    return e.what();
+  }
+  return "";
 }
