@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -357,6 +358,28 @@ TEST(SnowbasinRun, BadForcingRecordStopsAndKeepsWhatWasWritten) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.record << ": " << r.err;
     EXPECT_EQ(r.main.size(), 2u) << c.record;
   }
+}
+
+// The example season: snow accumulates over the winter, melts out in spring,
+// and the basin's water balance closes to well below 1e-5 m.
+TEST(SnowbasinExample, SeasonAccumulatesMeltsOutAndConservesMass) {
+  BasinRun r;
+  for (const char* f : {"param.dat", "site.dat", "coef.dat", "curve.dat"})
+    r.files[f] = slurp(fs::path(BASIN_EXAMPLE_DIR) / f);
+  r.files["master.dat"] =
+      "forcing.dat\nmain.out\ndetail.out\nparam.dat\nsite.dat\ncoef.dat\ncurve.dat\n0\n1\n4\n1\n0\n";
+  const fs::path gen =
+      fs::temp_directory_path() / ("snowbasin_example_forcing_" + std::to_string(::getpid()));
+  ASSERT_EQ(std::system((MAKE_BASIN_FORCING_BIN " '" + gen.string() + "'").c_str()), 0);
+  r.files["forcing.dat"] = slurp(gen);
+  fs::remove(gen);
+  ASSERT_EQ(r.run(), 0) << r.err;
+  ASSERT_EQ(r.main.size(), 273u * 24);  // 1 October to 30 June, hourly
+  double peak = 0;
+  for (const auto& row : r.main) peak = std::max(peak, row[M_BAW]);
+  EXPECT_GT(peak, 0.3);
+  EXPECT_LT(r.main.back()[M_BAW], 0.001);
+  EXPECT_LT(std::abs(mass_error(r.out)), 1e-5) << r.out;
 }
 
 TEST(SnowbasinRun, ForcingEndingInsideARecordEndsTheRunNormally) {
