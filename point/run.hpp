@@ -3,6 +3,8 @@
 // 36 numbers per step in three records (inputs, the core's detailed record,
 // the mass balance error).
 
+#include <string_view>
+
 #include "freeformat.hpp"
 #include "record_writer.hpp"
 #include "startup.hpp"
