@@ -88,14 +88,17 @@ TEST(Dtr, GroupsReadingsIntoDaysAndFillsEachDaysRange) {
       {"hourly from hour 0", header(3, 1, 2003, 0, 1) + day_records(1, 24, 0, 10) + day_records(1, 24, -4, 6) +
                                  day_records(1, 24, -2, 8),
        repeated({{24, 12}, {24, 9}, {24, 10}})},
-      // From hour 6 the first day is 18 records; the 20 at the next day's
-      // first... its maximum is the last reading, so a wrong grouping would
-      // show here. 10 - (0 + -4)/2 = 12, then 20 - -4 = 24.
+      // From hour 6 the first day is 18 records: 10 - (0 + -4)/2 = 12; the
+      // second day's -4 (its first reading) and 20 would change that range if
+      // the first day took 24 records. The last day: 20 - -4 = 24.
       {"hourly from hour 6", header(3, 1, 2003, 6, 1) + day_records(7, 24, 0, 10) + day_records(1, 24, -4, 20),
        repeated({{18, 12}, {24, 24}})},
       // Three-hourly from hour 9: n = 8, s = 3, a first day of 5 readings.
       {"3-hourly from hour 9", header(3, 1, 2003, 9, 3) + day_records(4, 8, 0, 10) + day_records(1, 8, -4, 6),
        repeated({{5, 12}, {8, 10}})},
+      // The most a day buffer holds: 96 readings of a quarter hour.
+      {"quarter-hourly", header(3, 1, 2003, 0, 0.25f) + day_records(1, 96, 0, 10) + day_records(1, 96, -4, 6),
+       repeated({{96, 12}, {96, 10}})},
       {"ends after a whole day", header(3, 1, 2003, 0, 1) + day_records(1, 24, 0, 10), repeated({{24, 10}})},
       // The five readings: min -4, max 2: the day before uses -4, they get 6.
       {"ends five readings into a day", header(3, 1, 2003, 0, 1) + day_records(1, 24, 0, 10) + day_records(1, 5, -4, 2),
