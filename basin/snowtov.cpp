@@ -9,7 +9,8 @@
 
 namespace {
 
-// 2 pi of the diurnal cycle, and its phase: the cycle peaks at 15 h.
+// The diurnal cycle of the sub-step temperatures: it rises through the
+// record's temperature at 9 h and peaks at 15 h.
 constexpr float twopi = 6.283185f;
 constexpr float hourmean = 9;
 // Wind speed taken when the record gives a negative one, m/s.
