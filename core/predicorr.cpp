@@ -28,41 +28,6 @@ void correct(float U, float W, float dt, const Fluxes& f0, Fluxes& f, const Step
   U2 = U + dt / 2 * (f0.Q + f.Q);
 }
 
-// When the corrector has not settled, the energy put in over the step decides
-// how much of the pack melts.
-void melt_closure(float U, float W, float dt, const StepInputs& in, Fluxes& f0, Fluxes& f,
-                  float& U2, float& W2) {
-  const float SM = dt * (f0.Q + f.Q + f0.Qm + f.Qm) / 2;  // energy input before meltwater losses
-  if (!(W > 0 && SM > 0 && U > 0)) return;
-  const float Ebar = (f0.E + f.E) / 2;
-  const float R = (SM + U) / (rhow * W * hf);
-  float Mr = 0;
-  float Qm = 0;
-  if (R >= 1) {  // enough energy to melt the whole pack
-    Mr = std::max(W / dt + in.Psnow + in.Prain - Ebar, 0.0f);
-    Qm = rhow * Mr * hf;
-    W2 = 0;
-    U2 = SM + U - Qm * dt;
-  } else {  // partial melt: U and W keep their start-of-step ratio
-    const float r = W / U;
-    const float Win = W + dt * (in.Psnow + in.Prain - Ebar);
-    U2 = (rhow * hf * Win - SM - U) / (rhow * hf * r - 1);
-    W2 = std::max(r * U2, 0.0f);
-    Mr = (W - W2) / dt - Ebar + in.Psnow + in.Prain;
-    if (Mr < 0) {
-      Mr = 0;
-      W2 = std::max(W + dt * (in.Psnow + in.Prain - Ebar), 0.0f);
-    }
-    Qm = rhow * Mr * hf;
-    U2 = SM + U - Qm * dt;
-  }
-  const float Q = SM / dt - Qm;
-  // Both ends carry the closed values, so the step average returns them.
-  f.Qm = f0.Qm = Qm;
-  f.Mr = f0.Mr = Mr;
-  f.Q = f0.Q = Q;
-}
-
 }  // namespace
 
 Fluxes PREDICORR(const StepInputs& in, const StepContext& ctx, float& U, float& W, float& refDep,
@@ -89,7 +54,7 @@ Fluxes PREDICORR(const StepInputs& in, const StepContext& ctx, float& U, float& 
     f = QFM(U1, W1, in, ctx, refDep, sink);
     correct(U, W, dt, f0, f, in, U2, W2);
     niter = niter + 1;
-    if (niter == 1) melt_closure(U, W, dt, in, f0, f, U2, W2);
+    if (niter == 1) melt_closure(U, W, dt, in.Psnow, in.Prain, f0, f, U2, W2);
   }
 
   U = U2;
@@ -105,6 +70,39 @@ Fluxes PREDICORR(const StepInputs& in, const StepContext& ctx, float& U, float& 
   avg.Q = (f0.Q + f.Q) / 2;
   avg.Smelt = (f0.Smelt + f.Smelt) / 2 / (hf * rhow);  // energy to a water rate
   return avg;
+}
+
+void melt_closure(float U, float W, float dt, float Psnow, float Prain, Fluxes& f0, Fluxes& f,
+                  float& U2, float& W2) {
+  const float SM = dt * (f0.Q + f.Q + f0.Qm + f.Qm) / 2;  // energy input before meltwater losses
+  if (!(W > 0 && SM > 0 && U > 0)) return;
+  const float Ebar = (f0.E + f.E) / 2;
+  const float R = (SM + U) / (rhow * W * hf);
+  float Mr = 0;
+  float Qm = 0;
+  if (R >= 1) {  // enough energy to melt the whole pack
+    Mr = std::max(W / dt + Psnow + Prain - Ebar, 0.0f);
+    Qm = rhow * Mr * hf;
+    W2 = 0;
+    U2 = SM + U - Qm * dt;
+  } else {  // partial melt: U and W keep their start-of-step ratio
+    const float r = W / U;
+    const float Win = W + dt * (Psnow + Prain - Ebar);
+    U2 = (rhow * hf * Win - SM - U) / (rhow * hf * r - 1);
+    W2 = std::max(r * U2, 0.0f);
+    Mr = (W - W2) / dt - Ebar + Psnow + Prain;
+    if (Mr < 0) {
+      Mr = 0;
+      W2 = std::max(W + dt * (Psnow + Prain - Ebar), 0.0f);
+    }
+    Qm = rhow * Mr * hf;
+    U2 = SM + U - Qm * dt;
+  }
+  const float Q = SM / dt - Qm;
+  // Both ends carry the closed values, so the step average returns them.
+  f.Qm = f0.Qm = Qm;
+  f.Mr = f0.Mr = Mr;
+  f.Q = f0.Q = Q;
 }
 
 void PREHELP(float Wn, float W, float dt, float& FM, float FMref, float fac, float Psnow,

@@ -20,3 +20,11 @@ Fluxes PREDICORR(const StepInputs& in, const StepContext& ctx, float& U, float& 
 void PREHELP(float Wn, float W, float dt, float& FM, float FMref, float fac, float Psnow,
              float Prain, float& E, float rhow, float hf, float& Q, float& Qm, float& Mr, float& Qe,
              float hs);
+
+// The closing step of PREDICORR when the corrector has not settled after its
+// fourth pass: for a wet pack (start-of-step U, W > 0) that gains energy over
+// the step, the energy input decides how much melts. Sets the end state U2,
+// W2 and gives the start-of-step fluxes f0 and the latest f the closed Mr, Qm
+// and Q; otherwise changes nothing.
+void melt_closure(float U, float W, float dt, float Psnow, float Prain, Fluxes& f0, Fluxes& f,
+                  float& U2, float& W2);
