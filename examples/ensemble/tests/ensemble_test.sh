@@ -35,8 +35,8 @@ fi
 {
   echo "1 15 2011 0 1 0 0 0 -9999   month day year hour dt U W tausn ts0"
   echo "0 4 1   nskip condmethod iqgopt"
-  for h in $(seq 1 10); do echo "-10 0.001 2 0.9 8 0 0 2 0"; done
-  for h in $(seq 11 48); do echo "8 0 4 0.5 8 0 0 2 0"; done
+  for _ in $(seq 1 10); do echo "-10 0.001 2 0.9 8 0 0 2 0"; done
+  for _ in $(seq 11 48); do echo "8 0 4 0.5 8 0 0 2 0"; done
 } >"$work/forcing.dat"
 
 SNOWPOINT=$snowpoint POINTTABLE=$pointtable FORCING=$work/forcing.dat \
