@@ -1,7 +1,6 @@
 #include "snowtov2.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <string>
 
@@ -45,6 +44,73 @@ void append_history(std::span<float> history, int32_t nstepday, float value) {
   history[nstepday - 1] = value;
 }
 
+// The forcing of one step as the integration sees it: precipitation split
+// into rain and snow, the albedo, the turbulent conductance, and the
+// radiation under the canopy. Sets everything of `in` that changes per step.
+void step_forcing(std::span<const float> col, std::span<const float> statev, float W,
+                  float windfn, float totRefDep, std::span<const int32_t> iflag,
+                  StepInputs& in) {
+  const auto& param = in.param;
+  const auto& sitev = in.sitev;
+  const float fc = sitev[FC];
+  in.Ta = col[TA];
+  in.Ws = col[WS];
+  in.RH = col[RH];
+  in.Qsi = in.Qli = in.Qnetob = 0;
+  if (in.iradfl == 0) {
+    in.Qsi = col[QSI];
+    in.Qli = col[QLI];
+  } else {
+    in.Qnetob = col[QSI];
+  }
+
+  // The snowfall multiplier applies to snow only.
+  const float P = col[PREC];
+  in.Psnow = PARTSNOW(P, in.Ta, param[TRAIN], param[TSNOW]);
+  in.Prain = P - in.Psnow;
+  in.Psnow = in.Psnow * sitev[DF];
+
+  if (iflag[IALBEDO] == 1)
+    in.A = ALBEDO(statev[TAUSN], col[COSZEN], W / (param[RHO] / rhow), sitev[AEP], param[ABG],
+                  param[AVO], param[ANIR0]);
+  else
+    in.A = statev[TAUSN];
+
+  in.kneutral = windfn * in.Ws;
+
+  // The canopy shades the snow.
+  in.Qsi = in.Qsi * (1 - fc);
+  in.Qli = in.Qli * (1 - fc);
+  in.Qnetob = in.Qnetob * (1 - fc);
+  in.totRefDep = totRefDep;
+}
+
+// The energy content exceeds what melts the remaining snow: that snow leaves
+// as melt within the step, and the energy that melts it comes off U.
+void melt_out(float dt, float& U, float& W, Fluxes& f) {
+  f.Mr = f.Mr + W / dt;
+  f.Qm = f.Qm + W / dt * rhow * hf;
+  f.Q = f.Q - W / dt * rhow * hf;
+  U = U - W * rhow * hf;
+  W = 0;
+}
+
+// The total refreezing depth follows the front while one exists, and starts
+// again once meltwater flows or wet snow gains energy.
+float total_refreezing_depth(float totRefDep, float refDep, float lc, float Mr, float U,
+                             float Uold) {
+  const bool wetting = Mr > 0 || (U > 0 && U > Uold);
+  if (lc > 0) {
+    if (refDep > 0)
+      totRefDep = refDep;
+    else if (wetting)
+      totRefDep = 0;
+  } else if (wetting) {
+    totRefDep = 0;
+  }
+  return totRefDep < 0 ? 0.0f : totRefDep;
+}
+
 }  // namespace
 
 void SNOWTOV2(float dt, int32_t nt, std::span<const float> forcing, std::span<const float> sitev,
@@ -59,11 +125,9 @@ void SNOWTOV2(float dt, int32_t nt, std::span<const float> forcing, std::span<co
   float totRefDep = U > 0 ? statev[TOTREFDEPTH] : 0.0f;
   const float Uold = U;
 
-  const float fc = sitev[FC];
   const float lnz = std::log(param[Z] / param[ZO]);
-  const float windfn = (1 - 0.8f * fc) * vk * vk * 3600 / (lnz * lnz);
+  const float windfn = (1 - 0.8f * sitev[FC]) * vk * vk * 3600 / (lnz * lnz);
   const float porevol = 1 / (param[RHO] / rhow) - 1 / (rhoi / rhow);
-  const float rho = param[RHO];
   const float rhog = param[RHOG];
   const float de = param[DE];
   const float cg = param[CG];
@@ -78,98 +142,34 @@ void SNOWTOV2(float dt, int32_t nt, std::span<const float> forcing, std::span<co
   in.mtime = mtime;
 
   Fluxes f{};
-  float Prain = 0;
-  float Psnow = 0;
-  float A = 0;
   float Tave = 0;
   for (int32_t i = 0; i < nt; ++i) {
-    const auto col = forcing.subspan(static_cast<size_t>(i) * NFORCING, NFORCING);
-    const float Ta = col[TA];
-    const float P = col[PREC];
-    const float Ws = col[WS];
-    float Qsi = 0;
-    float Qli = 0;
-    float Qnetob = 0;
-    if (in.iradfl == 0) {
-      Qsi = col[QSI];
-      Qli = col[QLI];
-    } else {
-      Qnetob = col[QSI];
-    }
-
     const StepContext ctx = shared_temperatures(tsprevday, taveprevday, nstepday, sink);
-
-    // The snowfall multiplier applies to snow only.
-    Psnow = PARTSNOW(P, Ta, param[TRAIN], param[TSNOW]);
-    Prain = P - Psnow;
-    Psnow = Psnow * sitev[DF];
-
-    if (iflag[IALBEDO] == 1)
-      A = ALBEDO(statev[TAUSN], col[COSZEN], W / (rho / rhow), sitev[AEP], param[ABG], param[AVO],
-                 param[ANIR0]);
-    else
-      A = statev[TAUSN];
-
-    // The canopy shades the snow.
-    Qsi = Qsi * (1 - fc);
-    Qli = Qli * (1 - fc);
-    Qnetob = Qnetob * (1 - fc);
-
-    in.A = A;
-    in.Ta = Ta;
-    in.Prain = Prain;
-    in.Psnow = Psnow;
-    in.Ws = Ws;
-    in.RH = col[RH];
-    in.Qsi = Qsi;
-    in.Qli = Qli;
-    in.kneutral = windfn * Ws;
-    in.Qnetob = Qnetob;
-    in.totRefDep = totRefDep;
+    step_forcing(forcing.subspan(static_cast<size_t>(i) * NFORCING, NFORCING), statev, W, windfn,
+                 totRefDep, iflag, in);
     f = PREDICORR(in, ctx, U, W, refDep, sink);
 
     Tave = TAVG(U, W, rhow, cs, T0, rhog, de, cg, hf);
-    if (Tave > 0) {
-      // Melt-out: the energy content exceeds what melts the remaining snow, so
-      // the remaining snow leaves within the step and its latent heat is
-      // taken from the energy content.
-      f.Mr = f.Mr + W / dt;
-      f.Qm = f.Qm + W / dt * rhow * hf;
-      f.Q = f.Q - W / dt * rhow * hf;
-      U = U - W * rhow * hf;
-      W = 0;
-    }
+    if (Tave > 0) melt_out(dt, U, W, f);
     if (Tave > 10) U = rhog * de * cg * 10;  // snow-free ground does not warm beyond 10 C
 
-    if (iflag[IALBEDO] == 1) AGESN(statev[TAUSN], dt, Psnow, f.Ts, tk, param[DNEWSNOW]);
+    if (iflag[IALBEDO] == 1) AGESN(statev[TAUSN], dt, in.Psnow, f.Ts, tk, param[DNEWSNOW]);
 
-    cump = cump + (Psnow + Prain) * dt;
+    cump = cump + (in.Psnow + in.Prain) * dt;
     cume = cume + f.E * dt;
     cummr = cummr + f.Mr * dt;
 
     Tave = TAVG(U, W, rhow, cs, T0, rhog, de, cg, hf);
-
-    // Total refreezing depth: carried while a front exists, reset by melt
-    // outflow or by a gain of energy in wet snow.
-    const bool wetting = f.Mr > 0 || (U > 0 && U > Uold);
-    if (param[LC] > 0) {
-      if (refDep > 0)
-        totRefDep = refDep;
-      else if (wetting)
-        totRefDep = 0;
-    } else if (wetting) {
-      totRefDep = 0;
-    }
-    if (totRefDep < 0) totRefDep = 0;
+    totRefDep = total_refreezing_depth(totRefDep, refDep, param[LC], f.Mr, U, Uold);
 
     append_history(tsprevday, nstepday, f.Ts);
     append_history(taveprevday, nstepday, Tave);
 
     if (iflag[IDETAIL] == 1) {
-      const std::array<float, NDETAIL> detail{U,     W,     statev[TAUSN], Prain, Psnow,   A,
-                                              f.Qh,  f.Qe,  f.E,           f.Mr,  f.Qm,    f.Q,
-                                              f.FM,  Tave,  f.Ts,          cump,  cume,    cummr,
-                                              f.Qnet, f.Smelt, refDep,     totRefDep};
+      const float detail[NDETAIL] = {U,      W,       statev[TAUSN], in.Prain, in.Psnow, in.A,
+                                     f.Qh,   f.Qe,    f.E,           f.Mr,     f.Qm,     f.Q,
+                                     f.FM,   Tave,    f.Ts,          cump,     cume,     cummr,
+                                     f.Qnet, f.Smelt, refDep,        totRefDep};
       sink.record(iflag[IOUTUNIT], detail);
     }
   }
@@ -178,9 +178,9 @@ void SNOWTOV2(float dt, int32_t nt, std::span<const float> forcing, std::span<co
   statev[SWE] = W;
   statev[REFDEPTH] = refDep;
   statev[TOTREFDEPTH] = totRefDep;
-  outv[OUT_PRAIN] = Prain;
-  outv[OUT_PSNOW] = Psnow;
-  outv[OUT_ALBEDO] = A;
+  outv[OUT_PRAIN] = in.Prain;
+  outv[OUT_PSNOW] = in.Psnow;
+  outv[OUT_ALBEDO] = in.A;
   outv[OUT_QH] = f.Qh;
   outv[OUT_QE] = f.Qe;
   outv[OUT_E] = f.E;
