@@ -3,15 +3,18 @@
 eval time_axis
 
 set output outdir.'/basin-swe.png'
-set title 'Basin snow water equivalent with cumulative precipitation and surface water input'
+set title 'Basin snow water equivalent with cumulative precipitation and surface water input'.bare
 set ylabel 'water equivalent (m)'
-set yrange [0:*]
+# at least a centimetre, so that a run without snow still has a scale
+set yrange [0:0.01<*]
 plot table skip 1 using (when(0)):(column(cswe)) with filledcurves y=0 fc rgb colour_swe title 'W(m) basin snow water equivalent', \
      '' skip 1 using (when(0)):(column(ccump)) with lines lw 2 lc rgb colour_precip title 'cump cumulative precipitation', \
      '' skip 1 using (when(0)):(column(cswi)) with lines lw 2 lc rgb colour_melt title 'cummr cumulative surface water input (melt and rain)'
 
 set output outdir.'/basin-snowcover.png'
-set title 'Basin snow water equivalent and snow-covered fraction'
+# here only the snow is on the left axis: without it, the centimetre is fixed
+if (!snow) set yrange [0:0.01]
+set title 'Basin snow water equivalent and snow-covered fraction'.bare
 set ylabel 'water equivalent (m)'
 set y2label 'snow-covered fraction'
 set y2range [0:1.05]

@@ -16,7 +16,9 @@ when(dummy) = stamp(column(cyear), column(cmonth), column(cday), column(chour))
 # beyond two weeks they are drawn as daily means instead. A step ending at 24:00
 # belongs to the day it ends (hence the second taken off).
 stats table skip 1 using (when(0)) nooutput
-daily = (STATS_max - STATS_min) > 14 * 86400
+first = STATS_min
+last = STATS_max
+daily = (last - first) > 14 * 86400
 midday(t) = floor((t - 1) / 86400) * 86400 + 43200
 step_or_day(dummy) = daily ? midday(when(0)) : when(0)
 per = daily ? " (daily means)" : ""
@@ -29,8 +31,13 @@ per = daily ? " (daily means)" : ""
 tabulate(block, expr) = sprintf("set table %s; plot table skip 1 using (step_or_day(0)):(%s) %s; unset table", \
                                 block, expr, daily ? "smooth unique" : "")
 
-time_axis = "set xdata time; set xrange [STATS_min:STATS_max]; set xtics out nomirror; set mxtics; " . \
+time_axis = "set xdata time; set xrange [first:last]; set xtics out nomirror; set mxtics; " . \
             sprintf('set format x "%s"', daily ? '%d %b\n%Y' : '%d %b\n%H:%M')
+
+# A run in which no snow ever lay still gets its figures, marked as such.
+stats table skip 1 using (column(cswe)) nooutput
+snow = STATS_max > 0
+bare = snow ? "" : " (no snow lay in this run)"
 
 colour_swe = "#9ecae1"
 colour_precip = "#08519c"

@@ -4,8 +4,10 @@
 onsnow(v) = column(cswe) > 0 ? v : NaN
 
 eval tabulate('$ta', 'column(cta)')
-eval tabulate('$ts', 'onsnow(column(cts))')
-eval tabulate('$tave', 'onsnow(column(ctave))')
+if (snow) {
+  eval tabulate('$ts', 'onsnow(column(cts))')
+  eval tabulate('$tave', 'onsnow(column(ctave))')
+}
 eval tabulate('$netrad', 'column(cnetrad)')
 eval tabulate('$qh', 'column(cqh)')
 eval tabulate('$qe', 'column(cqe)')
@@ -13,20 +15,25 @@ eval tabulate('$q', 'column(cq)')
 eval time_axis
 
 set output outdir.'/point-swe.png'
-set title 'Snow water equivalent with cumulative precipitation and melt'
+set title 'Snow water equivalent with cumulative precipitation and melt'.bare
 set ylabel 'water equivalent (m)'
-set yrange [0:*]
+# at least a centimetre, so that a run without snow still has a scale
+set yrange [0:0.01<*]
 plot table skip 1 using (when(0)):(column(cswe)) with filledcurves y=0 fc rgb colour_swe title 'SWE(m) snow water equivalent', \
      '' skip 1 using (when(0)):(column(ccump)) with lines lw 2 lc rgb colour_precip title 'CumP(m) cumulative precipitation', \
      '' skip 1 using (when(0)):(column(cmelt)) with lines lw 2 lc rgb colour_melt title 'CumMelt(m) cumulative melt outflow'
 
 set output outdir.'/point-temperature.png'
-set title 'Surface and average snow temperature'.per
+set title 'Surface and average snow temperature'.per.bare
 set ylabel 'temperature (°C)'
 set yrange [*:*]
-plot $ta using ($1):2 with lines lw 1 lc rgb '#bbbbbb' title 'Ta(C) air temperature', \
-     $ts using ($1):2 with lines lw 2 lc rgb '#3182bd' title 'Ts(C) snow surface temperature (while snow lies)', \
-     $tave using ($1):2 with lines lw 2 lc rgb '#a50f15' title 'Tave(C) average snow temperature (while snow lies)'
+if (snow) {
+  plot $ta using ($1):2 with lines lw 1 lc rgb '#bbbbbb' title 'Ta(C) air temperature', \
+       $ts using ($1):2 with lines lw 2 lc rgb '#3182bd' title 'Ts(C) snow surface temperature (while snow lies)', \
+       $tave using ($1):2 with lines lw 2 lc rgb '#a50f15' title 'Tave(C) average snow temperature (while snow lies)'
+} else {
+  plot $ta using ($1):2 with lines lw 1 lc rgb '#bbbbbb' title 'Ta(C) air temperature'
+}
 
 set output outdir.'/point-energy.png'
 set title 'Energy fluxes into the snow'.per

@@ -39,6 +39,13 @@ expect_failure() {
 "$make_table" point 3 >"$work/point3.tab"
 "$make_table" point 30 >"$work/point30.tab"
 "$make_table" basin 30 >"$work/basin30.tab"
+# The same without snow: the column LABEL set to 0 in every record.
+without_snow() {
+  awk -v label="$1" 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == label) c = i; print; next }
+                     NF > 0 { $c = 0 } { print }' "$2"
+}
+without_snow "SWE(m)" "$work/point3.tab" >"$work/bare-point.tab"
+without_snow "W(m)" "$work/basin30.tab" >"$work/bare-basin.tab"
 
 # Without gnuplot: how to get it, and no figures.
 expect_failure "no gnuplot" "./setup" env GNUPLOT="$work/no/gnuplot" "$snowplot" "$work/point3.tab" "$work/none"
@@ -51,7 +58,7 @@ if ! command -v "${GNUPLOT:-gnuplot}" >/dev/null 2>&1; then
 fi
 
 # Every kind of table gives its figures: hourly values over three days, daily
-# means over a month.
+# means over a month, and a run in which no snow lay.
 while read -r table figures; do
   out="$work/fig-${table%.tab}"
   if ! "$snowplot" "$work/$table" "$out" >"$work/log" 2>&1; then
@@ -66,6 +73,8 @@ done <<'CASES'
 point3.tab point-swe point-temperature point-energy
 point30.tab point-swe point-temperature point-energy
 basin30.tab basin-swe basin-snowcover
+bare-point.tab point-swe point-temperature point-energy
+bare-basin.tab basin-swe basin-snowcover
 CASES
 
 # Columns are found by their labels: the same table with its columns in the
@@ -91,6 +100,7 @@ expect_failure "missing column" 'no-ts.tab: no column "Ts(C)" in the header' "$s
 expect_failure "other table" "other.tab: the header is neither a pointtable nor a basintable header" "$snowplot" "$work/other.tab" "$work/x"
 expect_failure "empty file" "empty.tab: empty file, no header line" "$snowplot" "$work/empty.tab" "$work/x"
 expect_failure "missing file" "absent.tab: cannot be read" "$snowplot" "$work/absent.tab" "$work/x"
+expect_failure "a folder" "$work: cannot be read" "$snowplot" "$work" "$work/x"
 expect_failure "one argument" "usage: snowplot TABLE OUTDIR" "$snowplot" "$work/point3.tab"
 
 [ $failures -eq 0 ] && echo "snowplot: all cases pass"
