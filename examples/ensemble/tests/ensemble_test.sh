@@ -85,6 +85,16 @@ if [ -s "$work/outcomes" ]; then
   failures=$((failures + $(wc -l <"$work/outcomes")))
 fi
 
+# Any run can be drawn: its table is what pointtable writes (when gnuplot is
+# there; plot/ tests the figures themselves).
+if command -v gnuplot >/dev/null 2>&1; then
+  "$ensemble/../../plot/snowplot" "$work/out/runs/run-0001/point.table" "$work/figures" >"$work/log" 2>&1 ||
+    fail "snowplot on run-0001: $(cat "$work/log")"
+  for f in point-swe point-temperature point-energy; do
+    [ -s "$work/figures/$f.png" ] || fail "snowplot on run-0001: no $f.png"
+  done
+fi
+
 # The same job list runs as a Slurm array: task 2 redoes run 2 alone.
 summary=$work/out/runs/run-0002/summary.csv
 want=$(cat "$summary")
