@@ -24,6 +24,22 @@ std::string master_file_name(int argc, char* argv[]) {
   return line;
 }
 
+bool info_option(int argc, char* argv[], const ProgramInfo& info) {
+  if (argc < 2) return false;
+  const std::string arg = argv[1];
+  if (arg == "--version") {
+    std::printf("%s %s\n", info.name, SNOW_VERSION);
+    return true;
+  }
+  if (arg == "--help") {
+    std::printf("usage: %s %s\n%s\n", info.name, info.arguments, info.purpose);
+    std::printf("documentation: docs/%s.md in the source tree, installed as %s/%s.md\n", info.name,
+                SNOW_DOCDIR, info.name);
+    return true;
+  }
+  return false;
+}
+
 int run_program(const char* program, const std::function<int()>& body) {
   int status = 1;
   try {

@@ -10,6 +10,19 @@
 // answer or no input throws InputError.
 std::string master_file_name(int argc, char* argv[]);
 
+// What "--help" and "--version" tell about a program.
+struct ProgramInfo {
+  const char* name;       // "snowpoint"
+  const char* arguments;  // "[masterfile]"
+  const char* purpose;    // one line
+};
+
+// Answers "--help" or "--version" given as the first argument: prints the
+// usage (name, arguments, purpose, where the documentation is) or the version
+// on standard output and returns true; the caller then exits with status 0.
+// Any other argument returns false.
+bool info_option(int argc, char* argv[], const ProgramInfo& info);
+
 // Runs `body`; on InputError, OutputError or any std::exception prints
 // "program: message" on standard error. Standard output is flushed in every
 // case. Returns the exit status: body's, or 1 on an error. A PhysicsStop
