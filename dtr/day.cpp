@@ -1,25 +1,19 @@
 #include "day.hpp"
 
-#include "freeformat.hpp"
 #include "record_writer.hpp"
 
 namespace dtr {
 
-void READDAY(ListReader& in, DayBuffer& day, bool& ended, int32_t& last, int32_t first_less_one,
-             float& daymax, float& daymin) {
+void start_day(float& daymax, float& daymin) {
   daymax = -9999;
   daymin = 9999;
-  ended = false;
-  for (int32_t i = first_less_one + 1; i <= last; ++i) {
-    Reading& r = day[i - 1];
-    if (in.read_reals(r) == ListReader::Status::End) {
-      ended = true;
-      last = i - 1;
-      return;
-    }
-    if (daymax < r[DTR_TA]) daymax = r[DTR_TA];
-    if (daymin > r[DTR_TA]) daymin = r[DTR_TA];
-  }
+}
+
+void READDAY(DayBuffer& day, int32_t& last, const Reading& r, float& daymax, float& daymin) {
+  day[last] = r;
+  last = last + 1;
+  if (daymax < r[DTR_TA]) daymax = r[DTR_TA];
+  if (daymin > r[DTR_TA]) daymin = r[DTR_TA];
 }
 
 void WRIDAY(RecordWriter& out, const DayBuffer& day, int32_t last, int32_t first_less_one, float range) {

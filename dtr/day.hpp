@@ -1,11 +1,11 @@
 #pragma once
-// One day of forcing records: READDAY reads it and finds the extremes of the
-// air temperature, WRIDAY writes it back with the day's temperature range.
+// One day of forcing records: READDAY takes its readings one at a time and
+// finds the extremes of the air temperature, WRIDAY writes it back with the
+// day's temperature range.
 
 #include <array>
 #include <cstdint>
 
-class ListReader;
 class RecordWriter;
 
 namespace dtr {
@@ -18,12 +18,12 @@ inline constexpr int32_t MAX_READINGS = 96;  // readings per day a day buffer ho
 using Reading = std::array<float, NDTR_RECORD>;
 using DayBuffer = std::array<Reading, MAX_READINGS>;  // reading i of the day at [i - 1]
 
-// Reads readings first_less_one + 1 .. last into `day`, tracking the maximum
-// and minimum of the air temperature. When the input ends first (also inside
-// a record, which is then dropped), sets `ended` and lowers `last` to the last
-// reading read.
-void READDAY(ListReader& in, DayBuffer& day, bool& ended, int32_t& last, int32_t first_less_one,
-             float& daymax, float& daymin);
+// A day starts with no readings: maximum -9999, minimum 9999.
+void start_day(float& daymax, float& daymin);
+
+// Stores `r` as reading last + 1 of `day`, raises `last` to it, and tracks the
+// maximum and minimum of the air temperature.
+void READDAY(DayBuffer& day, int32_t& last, const Reading& r, float& daymax, float& daymin);
 
 // Writes readings first_less_one + 1 .. last, each with `range` as its fifth value.
 void WRIDAY(RecordWriter& out, const DayBuffer& day, int32_t last, int32_t first_less_one, float range);

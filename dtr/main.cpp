@@ -2,27 +2,22 @@
 // output with each record's fifth value replaced by its day's temperature
 // range; writes the mean daily range of each completed month to "dtr.out".
 //
-// Records are grouped into days by counting: n = NINT(24 / dt) readings a day,
-// the first record being reading s + 1 of its day, s = NINT(hour / dt). A
-// day's range is its maximum less the mean of its own minimum and the next
-// day's minimum; the last day of the input, and a partial last day, use their
-// own maximum less minimum.
+// The days and their ranges are DailyRangeFilter's (daily_range.hpp); this
+// main reads and copies the two header records and feeds it the data records.
 
 #include <cerrno>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <utility>
+#include <stdexcept>
 
-#include "day.hpp"
+#include "daily_range.hpp"
 #include "errors.hpp"
 #include "freeformat.hpp"
 #include "program.hpp"
 #include "record_writer.hpp"
-#include "rngave.hpp"
 
 namespace {
 
@@ -54,25 +49,6 @@ void write_header1(RecordWriter& out, const Header1& h) {
   out.end_record();
 }
 
-// Readings per day n and readings missing before the first record s, after
-// checking that the day buffers can hold a day and that the first record is a
-// reading of its day.
-std::pair<int32_t, int32_t> day_layout(const Header1& h, const std::string& file, int32_t line) {
-  if (h.month < 1 || h.month > 12)
-    throw InputError(file, line, "month " + std::to_string(h.month) + " is not 1 to 12");
-  if (!(h.dt > 0)) throw InputError(file, line, "time step " + format_real(h.dt) + " h is not above 0");
-  const float nreal = std::round(24 / h.dt);  // NINT: halves away from zero
-  if (!(nreal >= 1 && nreal <= MAX_READINGS))
-    throw InputError(file, line, "time step " + format_real(h.dt) + " h gives " + format_real(nreal) +
-                                     " readings per day; dtr takes 1 to 96");
-  const int32_t n = static_cast<int32_t>(nreal);
-  const float sreal = std::round(h.hour / h.dt);
-  if (!(h.hour >= 0 && sreal < n))
-    throw InputError(file, line, "start hour " + format_real(h.hour) + " h gives reading " +
-                                     format_real(sreal + 1) + " of a day of " + std::to_string(n) + " readings");
-  return {n, static_cast<int32_t>(sreal)};
-}
-
 // The second header record: three integers, copied.
 void copy_header2(ListReader& in, RecordWriter& out) {
   int32_t h2[3];
@@ -81,46 +57,21 @@ void copy_header2(ListReader& in, RecordWriter& out) {
   out.end_record();
 }
 
-// Steps 4 to 7 of the filter: the days of the data records, each written with
-// its range and accumulated into its month.
-void filter_days(ListReader& in, RecordWriter& out, RecordWriter& dtrout, const Header1& h, int32_t n, int32_t s) {
-  int32_t year = h.year, month = h.month, day = h.day;
-  float hour = h.hour;
-  int32_t mon = h.month;  // month being accumulated
-  float sum = 0;
-  int32_t count = 0;
+// The data records, each pushed through the filter; a record that the end of
+// the input cuts short is dropped.
+void filter_records(ListReader& in, DailyRangeFilter& filter) {
+  Reading r;
+  while (in.read_reals(r) == ListReader::Status::Done) filter.push(r);
+  filter.finish();
+}
 
-  DayBuffer cur, next;
-  bool ended = false;
-  float curmax, curmin, nextmax, nextmin;
-  int32_t first_less_one = s;
-  int32_t last = n;
-  READDAY(in, cur, ended, last, first_less_one, curmax, curmin);
-  if (ended) {
-    // The input ends inside its first day: the readings read are the whole day.
-    if (last > first_less_one) {
-      WRIDAY(out, cur, last, first_less_one, curmax - curmin);
-      RNGAVE(dtrout, sum, count, year, month, mon, day, hour, curmax - curmin);
-    }
-    return;
-  }
-  for (;;) {
-    int32_t k = n;
-    READDAY(in, next, ended, k, 0, nextmax, nextmin);
-    const float range = k > 0 ? curmax - (curmin + nextmin) / 2 : curmax - curmin;
-    WRIDAY(out, cur, n, first_less_one, range);
-    RNGAVE(dtrout, sum, count, year, month, mon, day, hour, range);
-    if (ended) {
-      if (k > 0) {  // the partial last day gets its own range
-        WRIDAY(out, next, k, 0, nextmax - nextmin);
-        RNGAVE(dtrout, sum, count, year, month, mon, day, hour, nextmax - nextmin);
-      }
-      return;  // the month in progress gets no record
-    }
-    std::swap(cur, next);
-    curmax = nextmax;
-    curmin = nextmin;
-    first_less_one = 0;
+// The header's start checked as the filter will check it, its complaints
+// given as the header's own, before anything is written.
+void check_start(const Header1& h, const ListReader& in, int32_t line) {
+  try {
+    DailyRangeFilter::check_start(h.month, h.hour, h.dt);
+  } catch (const std::invalid_argument& e) {
+    throw InputError(in.name(), line, e.what());
   }
 }
 
@@ -129,7 +80,7 @@ int run_dtr() {
   RecordWriter out(stdout, "standard output");
 
   const Header1 h = read_header1(in);
-  const auto [n, s] = day_layout(h, in.name(), in.line());
+  check_start(h, in, in.line());
   write_header1(out, h);
   copy_header2(in, out);
 
@@ -139,7 +90,8 @@ int run_dtr() {
   std::fputs("month  average  no of days\n", dtrfile.get());
   {
     RecordWriter dtrout(dtrfile.get(), DTR_OUT);
-    filter_days(in, out, dtrout, h, n, s);
+    DailyRangeFilter filter(h.month, h.day, h.year, h.hour, h.dt, out, &dtrout);
+    filter_records(in, filter);
     dtrout.flush();
   }
   out.flush();

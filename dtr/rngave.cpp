@@ -18,15 +18,15 @@ int32_t month_of_day(int32_t year, int32_t month, int32_t day, float hour) {
 
 }  // namespace
 
-void RNGAVE(RecordWriter& dtrout, float& sum, int32_t& count, int32_t& year, int32_t& month, int32_t& mon,
+void RNGAVE(RecordWriter* dtrout, float& sum, int32_t& count, int32_t& year, int32_t& month, int32_t& mon,
             int32_t& day, float& hour, float range) {
   const int32_t daymonth = month_of_day(year, month, day, hour);
   if (daymonth != mon) {
-    if (count > 0) {  // only the first day can open a month with nothing accumulated
-      dtrout.put(mon);
-      dtrout.put(sum / count);
-      dtrout.put(count);
-      dtrout.end_record();
+    if (dtrout && count > 0) {  // only the first day can open a month with nothing accumulated
+      dtrout->put(mon);
+      dtrout->put(sum / count);
+      dtrout->put(count);
+      dtrout->end_record();
     }
     sum = 0;
     count = 0;

@@ -10,9 +10,9 @@ namespace dtr {
 // Accumulates the range of the day that starts at the date (year, month,
 // day, hour) into the month it belongs to, then advances the date by 24 hours.
 // When that day opens a new month, the month being accumulated (`mon`) is
-// first written to `dtrout` as month, sum / count, count, and the sums start
-// again.
-void RNGAVE(RecordWriter& dtrout, float& sum, int32_t& count, int32_t& year, int32_t& month, int32_t& mon,
+// first written to `dtrout` (when there is one) as month, sum / count, count,
+// and the sums start again.
+void RNGAVE(RecordWriter* dtrout, float& sum, int32_t& count, int32_t& year, int32_t& month, int32_t& mon,
             int32_t& day, float& hour, float range);
 
 }  // namespace dtr
