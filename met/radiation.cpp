@@ -21,16 +21,6 @@ float sunset_angle(float x) {
   return std::acos(-x);
 }
 
-// The sun's geometry on the slope for one day.
-struct SlopeSun {
-  float lp;    // latitude of the equivalent horizontal surface, rad
-  float dec;   // declination, rad
-  float dlam;  // longitude difference of the equivalent surface, rad
-  float tset;  // sunset hour angle on the horizontal at the site
-  float t1;    // sunrise hour angle on the slope
-  float t2;    // sunset hour angle on the slope
-};
-
 // Integral of the cosine of the illumination angle on the slope over the hour
 // angles from `a` to `b`, counting only where the sun is above the horizontal
 // horizon and in front of the slope. The slope's sunlit period repeats every
@@ -42,37 +32,37 @@ float sunlit_integral(const SlopeSun& g, float a, float b) {
     const float lower = std::max({-g.tset, g.t1 + shift, a});
     const float upper = std::min({g.tset, g.t2 + shift, b});
     if (upper > lower)
-      sum += std::cos(g.lp) * std::cos(g.dec) * (std::sin(upper + g.dlam) - std::sin(lower + g.dlam)) +
-             std::sin(g.lp) * std::sin(g.dec) * (upper - lower);
+      sum += g.coslp_cosdec * (std::sin(upper + g.dlam) - std::sin(lower + g.dlam)) +
+             g.sinlp_sindec * (upper - lower);
   }
   return sum;
 }
 
 }  // namespace
 
-void HYRI(int32_t year, int32_t month, int32_t day, float hour, float dt, float slope, float azi,
-          float lat, float& hri, float& coszen) {
-  const float t = (hour - 12) * pi / 12;  // hour angle at the start of the step
-  const float delt = pi * dt / 12;        // the step as an angle
+SlopeSun slope_sun(int32_t year, int32_t month, int32_t day, float slope, float azi, float lat) {
   const float s = slope * crad;
   const float b = azi * crad;
   const float phi = lat * crad;
 
   SlopeSun g;
+  g.coss = std::cos(s);
   const float jd = static_cast<float>(JULIAN(year, month, day));
-  g.dec = crad * 23.5f * std::sin((jd - 82) * 0.017214207f);
+  const float dec = crad * 23.5f * std::sin((jd - 82) * 0.017214207f);
   // Rounding can carry the sine just past 1 on steep pole-facing slopes; and
   // asin(1) rounds to a float beyond pi/2, whose tangent has the wrong sign,
   // so the equivalent latitude stops at the float just short of the pole.
   const float pole = std::nextafter(pi / 2, 0.0f);
-  g.lp = std::clamp(std::asin(std::clamp(std::sin(phi) * std::cos(s) +
-                                             std::cos(phi) * std::sin(s) * std::cos(b),
-                                         -1.0f, 1.0f)),
-                    -pole, pole);
-  g.tset = sunset_angle(std::tan(phi) * std::tan(g.dec));
+  const float lp = std::clamp(std::asin(std::clamp(std::sin(phi) * std::cos(s) +
+                                                       std::cos(phi) * std::sin(s) * std::cos(b),
+                                                   -1.0f, 1.0f)),
+                              -pole, pole);
+  g.coslp_cosdec = std::cos(lp) * std::cos(dec);
+  g.sinlp_sindec = std::sin(lp) * std::sin(dec);
+  g.tset = sunset_angle(std::tan(phi) * std::tan(dec));
   g.dlam = std::atan2(std::sin(s) * std::sin(b),
                       std::cos(s) * std::cos(phi) - std::sin(phi) * std::sin(s) * std::cos(b));
-  const float y = std::tan(g.dec) * std::tan(g.lp);
+  const float y = std::tan(dec) * std::tan(lp);
   if (y > 1) {
     g.t1 = -pi;
     g.t2 = pi;
@@ -83,14 +73,24 @@ void HYRI(int32_t year, int32_t month, int32_t day, float hour, float dt, float 
     g.t1 = -ts - g.dlam;
     g.t2 = ts - g.dlam;
   }
+  return g;
+}
 
+void hyri_step(const SlopeSun& g, float hour, float dt, float& hri, float& coszen) {
+  const float t = (hour - 12) * pi / 12;  // hour angle at the start of the step
+  const float delt = pi * dt / 12;        // the step as an angle
   float integral = sunlit_integral(g, t, t + delt);
   // A step that runs past midnight goes on from hour angle -pi, with the same
   // day's geometry (steps are at most a day long).
   if (t + delt > pi) integral += sunlit_integral(g, -pi, t + delt - 2 * pi);
 
-  hri = integral / (std::cos(s) * delt);
-  coszen = std::cos(s) * hri;
+  hri = integral / (g.coss * delt);
+  coszen = g.coss * hri;
+}
+
+void HYRI(int32_t year, int32_t month, int32_t day, float hour, float dt, float slope, float azi,
+          float lat, float& hri, float& coszen) {
+  hyri_step(slope_sun(year, month, day, slope, azi, lat), hour, dt, hri, coszen);
 }
 
 void ATF(float& atf, float trange, int32_t month, std::span<const float, 12> dtbar, float a,

@@ -39,12 +39,39 @@ void night_warning(float qsi, const Clock& c) {
                std::to_string(c.day) + " " + format_real(c.hour));
 }
 
+// The sun's geometry of the day on the slope and on the horizontal, computed
+// once per date: the steps of a day differ only in their hour.
+class DaySun {
+ public:
+  explicit DaySun(const PointInputs& in) : in_(in) {}
+  const SlopeSun& slope(const Clock& c) {
+    if (!same_day(c)) {
+      slope_ = slope_sun(c.year, c.month, c.day, in_.slope, in_.azi, in_.lat);
+      flat_ = slope_sun(c.year, c.month, c.day, 0, in_.azi, in_.lat);
+      year_ = c.year, month_ = c.month, day_ = c.day;
+    }
+    return slope_;
+  }
+  const SlopeSun& flat(const Clock& c) {
+    slope(c);
+    return flat_;
+  }
+
+ private:
+  bool same_day(const Clock& c) const {
+    return c.year == year_ && c.month == month_ && c.day == day_;
+  }
+  const PointInputs& in_;
+  SlopeSun slope_{}, flat_{};
+  int32_t year_ = 0, month_ = 0, day_ = 0;  // no date: month 0
+};
+
 // Measured shortwave carried onto the slope: the transmission of the step,
 // from the horizontal index HRI0, applied to the sloping index HRI.
-float slope_shortwave(float qsi, const Clock& c, float dt, float hri, const PointInputs& in) {
+float slope_shortwave(float qsi, const Clock& c, float dt, float hri, DaySun& sun) {
   using constants::io;
   float hri0 = 0, coszen0 = 0;
-  HYRI(c.year, c.month, c.day, c.hour, dt, 0, in.azi, in.lat, hri0, coszen0);
+  hyri_step(sun.flat(c), c.hour, dt, hri0, coszen0);
   if (hri0 <= 0) {  // the sun stays below the horizon for the whole step
     if (qsi != 0) night_warning(qsi, c);
     return qsi;
@@ -56,8 +83,8 @@ float slope_shortwave(float qsi, const Clock& c, float dt, float hri, const Poin
 // Shortwave, longwave (or net radiation) and the radiation flag of the step,
 // by the radiation option irad. atf keeps its value when irad >= 3.
 void set_radiation(std::span<const float, NRECORD> v, const Clock& c, float dt, float hri,
-                   const PointInputs& in, float& atf, std::span<float, NFORCING> forcing,
-                   int32_t& iradfl) {
+                   const PointInputs& in, DaySun& sun, float& atf,
+                   std::span<float, NFORCING> forcing, int32_t& iradfl) {
   using namespace constants;
   if (in.irad >= 3) {
     iradfl = 1;
@@ -68,7 +95,7 @@ void set_radiation(std::span<const float, NRECORD> v, const Clock& c, float dt, 
   if (in.irad == 0)
     forcing[QSI] = atf * io * hri;
   else
-    forcing[QSI] = slope_shortwave(v[REC_QSI], c, dt, hri, in);
+    forcing[QSI] = slope_shortwave(v[REC_QSI], c, dt, hri, sun);
   if (in.irad < 2) {
     const float cf = 1 - atf / in.bca;
     QLIF(forcing[QLI], v[REC_TA], v[REC_RH], tk, sigma, cf);
@@ -101,6 +128,7 @@ void console_line(std::string_view line) {
 float run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& in,
                 PointState& st) {
   PointSink sink(out);
+  DaySun sun(in);
   std::array<float, NRECORD> v{};
   std::array<float, NFORCING> forcing{};
   std::array<float, NOUT> outv{};
@@ -115,9 +143,9 @@ float run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& 
     if (st.iqgopt == 2) sitev[QG] = v[REC_QG];
     std::copy_n(v.begin(), 4, forcing.begin());  // Ta, P, Ws, RH
     float hri = 0, coszen = 0;
-    HYRI(c.year, c.month, c.day, c.hour, st.dt, in.slope, in.azi, in.lat, hri, coszen);
+    hyri_step(sun.slope(c), c.hour, st.dt, hri, coszen);  // HYRI of the step
     forcing[COSZEN] = coszen;
-    set_radiation(v, c, st.dt, hri, in, atf, forcing, st.iflag[IRADFL]);
+    set_radiation(v, c, st.dt, hri, in, sun, atf, forcing, st.iflag[IRADFL]);
 
     UPDATETIME(c.year, c.month, c.day, c.hour, st.dt);  // from here on: the end of the step
     write_input_record(out, c, atf, hri, forcing);
