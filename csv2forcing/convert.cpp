@@ -1,0 +1,129 @@
+#include "convert.hpp"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "csv_reader.hpp"
+#include "daily_range.hpp"
+#include "errors.hpp"
+#include "record_writer.hpp"
+#include "station_record.hpp"
+#include "timestamp.hpp"
+
+namespace {
+
+static_assert(int{NSREC} == int{dtr::NDTR_RECORD} && int{SREC_TA} == int{dtr::DTR_TA} &&
+                  int{SREC_RANGE} == int{dtr::DTR_RANGE},
+              "a station record is a forcing record as the range filter reads it");
+
+constexpr int64_t SECONDS_PER_HOUR = 3600;
+
+std::string hours(int64_t seconds) { return format_real(static_cast<float>(seconds / 3600.0)) + " h"; }
+
+// The step of --dt in whole seconds, the unit rows are compared in.
+int64_t step_seconds(float dt) {
+  const double exact = static_cast<double>(dt) * SECONDS_PER_HOUR;
+  const int64_t step = std::llround(exact);
+  if (std::fabs(exact - static_cast<double>(step)) > 1e-3)  // a millisecond: float rounding of dt
+    throw InputError("command line", "--dt " + format_real(dt) + " h is not a whole number of seconds");
+  return step;
+}
+
+// A row's timestamp follows the previous row's by exactly one step.
+void check_step(const std::string& file, const Column& stamp, int32_t line, const Timestamp& t, int32_t prev_line,
+                const Timestamp& prev, int64_t step) {
+  const int64_t diff = t.seconds - prev.seconds;
+  if (diff == step) return;
+  const std::string here = column_label(stamp) + ": " + format_timestamp(t);
+  const std::string there = format_timestamp(prev) + " of line " + std::to_string(prev_line);
+  if (diff == 0) throw InputError(file, line, here + " repeats the timestamp of line " + std::to_string(prev_line));
+  if (diff < 0) throw InputError(file, line, here + " comes before " + there + ": rows out of order");
+  throw InputError(file, line, here + " comes " + hours(diff) + " after " + there + ", the step is " + hours(step) +
+                                   (diff > step ? ": a gap in time" : ": an irregular step"));
+}
+
+void write_header(RecordWriter& out, const Timestamp& start, float dt, const Options& opt) {
+  out.put(start.month);
+  out.put(start.day);
+  out.put(start.year);
+  for (float v : {start.hour_of_day(), dt, opt.u0, opt.w0, opt.tausn0, opt.ts0}) out.put(v);
+  out.end_record();
+  for (int32_t v : {opt.nskip, opt.condmethod, opt.iqgopt}) out.put(v);
+  out.end_record();
+}
+
+struct Row {
+  std::vector<std::string> fields;
+  int32_t line = 0;
+  Timestamp t;
+};
+
+}  // namespace
+
+void convert_station_csv(const Options& opt) {
+  CsvReader in(opt.input);
+  const std::string& file = in.name();
+  std::vector<std::string> fields;
+  if (!in.next_row(fields)) throw InputError(file, "empty: no header row");
+  const ColumnLayout layout = recognise_columns(fields, opt.columns, opt.rh, file, in.line());
+  RecordConverter convert(layout, file);
+
+  auto next_row = [&](Row& row) {
+    if (!in.next_row(row.fields)) return false;
+    row.line = in.line();
+    row.t = convert.timestamp(row.fields, row.line);
+    return true;
+  };
+
+  // The step: --dt, or the one between the first two rows.
+  Row first, second;
+  if (!next_row(first)) throw InputError(file, "no data rows after the header");
+  const bool have_second = next_row(second);
+  int64_t step = 0;
+  if (opt.dt > 0) {
+    step = step_seconds(opt.dt);
+  } else {
+    if (!have_second) throw InputError(file, first.line, "a single data row: give its step with --dt");
+    step = second.t.seconds - first.t.seconds;
+    if (step <= 0) check_step(file, layout.timestamp, second.line, second.t, first.line, first.t, 1);
+  }
+  const float dt = opt.dt > 0 ? opt.dt : static_cast<float>(step / 3600.0);
+  if (dt > 24)
+    throw InputError(file, second.line, column_label(layout.timestamp) + ": the first two rows are " + hours(step) +
+                                            " apart; the step must be at most 24 h");
+
+  // The first row's timestamp opens its step, or closes it under --stamp end.
+  const Timestamp start = opt.stamp == StampAt::END ? timestamp_at(first.t.seconds - step) : first.t;
+  try {
+    dtr::DailyRangeFilter::check_start(start.month, start.hour_of_day(), dt);
+  } catch (const std::invalid_argument& e) {
+    throw InputError(file, first.line, column_label(layout.timestamp) + ": the daily temperature range cannot be " +
+                                           "filled: " + e.what());
+  }
+
+  // The first rows are read whole before the output is created.
+  const StationRecord first_record = convert.record(first.fields, first.line, dt);
+  StationRecord second_record{};
+  if (have_second) {
+    check_step(file, layout.timestamp, second.line, second.t, first.line, first.t, step);
+    second_record = convert.record(second.fields, second.line, dt);
+  }
+
+  RecordWriter out(opt.output);
+  write_header(out, start, dt, opt);
+  dtr::DailyRangeFilter filter(start.month, start.day, start.year, start.hour_of_day(), dt, out);
+  filter.push(first_record);
+  if (have_second) {
+    filter.push(second_record);
+    Row prev = std::move(second), row;
+    while (next_row(row)) {
+      check_step(file, layout.timestamp, row.line, row.t, prev.line, prev.t, step);
+      filter.push(convert.record(row.fields, row.line, dt));
+      std::swap(prev, row);
+    }
+  }
+  filter.finish();
+  out.flush();
+}

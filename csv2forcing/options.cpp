@@ -1,0 +1,119 @@
+#include "options.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "errors.hpp"
+
+namespace {
+
+const char* const COMMAND_LINE = "command line";
+
+[[noreturn]] void usage_error(const std::string& what) {
+  throw InputError(COMMAND_LINE, what + " (csv2forcing --help shows the usage)");
+}
+
+float real_value(const std::string& option, const std::string& text) {
+  float v = 0;
+  const char* b = text.data();
+  const char* e = b + text.size();
+  if (b != e && *b == '+') ++b;
+  const auto [end, ec] = std::from_chars(b, e, v);
+  if (ec != std::errc() || end != e || !std::isfinite(v))
+    usage_error(option + " takes a number, found \"" + text + "\"");
+  return v;
+}
+
+int32_t int_value(const std::string& option, const std::string& text) {
+  int32_t v = 0;
+  const char* b = text.data();
+  const char* e = b + text.size();
+  if (b != e && *b == '+') ++b;
+  const auto [end, ec] = std::from_chars(b, e, v);
+  if (ec != std::errc() || end != e) usage_error(option + " takes an integer, found \"" + text + "\"");
+  return v;
+}
+
+// "Tair=ta_K,Rain=p_mm,Battery=skip"
+std::vector<ColumnMapping> column_mappings(const std::string& text) {
+  std::vector<ColumnMapping> mappings;
+  size_t at = 0;
+  for (;;) {
+    const size_t comma = text.find(',', at);
+    const std::string item = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    const size_t eq = item.find('=');
+    if (eq == std::string::npos || eq == 0 || eq + 1 == item.size())
+      usage_error("--columns takes HEADER=QUANTITY[_UNIT] pairs separated by commas, found \"" + item + "\"");
+    mappings.emplace_back(item.substr(0, eq), item.substr(eq + 1));
+    if (comma == std::string::npos) return mappings;
+    at = comma + 1;
+  }
+}
+
+}  // namespace
+
+Options parse_options(int argc, char* argv[]) {
+  Options opt;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.size() < 2 || !arg.starts_with("--")) {
+      files.push_back(arg);
+      continue;
+    }
+    std::string value;
+    bool has_value = false;
+    if (const size_t eq = arg.find('='); eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      has_value = true;
+    }
+    auto next = [&]() -> std::string {
+      if (has_value) return value;
+      if (i + 1 >= argc) usage_error(arg + " needs a value");
+      return argv[++i];
+    };
+    if (arg == "--dt") {
+      opt.dt = real_value(arg, next());
+      if (!(opt.dt > 0 && opt.dt <= 24)) usage_error("--dt takes a step above 0 and at most 24 hours");
+    } else if (arg == "--u0") {
+      opt.u0 = real_value(arg, next());
+    } else if (arg == "--w0") {
+      opt.w0 = real_value(arg, next());
+      if (opt.w0 < 0) usage_error("--w0 takes a water equivalent of 0 m or more");
+    } else if (arg == "--tausn0") {
+      opt.tausn0 = real_value(arg, next());
+    } else if (arg == "--ts0") {
+      opt.ts0 = real_value(arg, next());
+    } else if (arg == "--nskip") {
+      opt.nskip = int_value(arg, next());
+      if (opt.nskip < 0) usage_error("--nskip takes 0 or more records");
+    } else if (arg == "--condmethod") {
+      opt.condmethod = int_value(arg, next());
+    } else if (arg == "--iqgopt") {
+      opt.iqgopt = int_value(arg, next());
+    } else if (arg == "--rh") {
+      const std::string v = next();
+      if (v == "percent") opt.rh = RhScale::PERCENT;
+      else if (v == "fraction") opt.rh = RhScale::FRACTION;
+      else if (v == "auto") opt.rh = RhScale::AUTO;
+      else usage_error("--rh takes percent, fraction or auto, found \"" + v + "\"");
+    } else if (arg == "--stamp") {
+      const std::string v = next();
+      if (v == "start") opt.stamp = StampAt::START;
+      else if (v == "end") opt.stamp = StampAt::END;
+      else usage_error("--stamp takes start or end, found \"" + v + "\"");
+    } else if (arg == "--columns") {
+      for (auto& m : column_mappings(next())) opt.columns.push_back(std::move(m));
+    } else {
+      usage_error("unknown option " + arg);
+    }
+  }
+  if (files.size() != 2)
+    usage_error("expected an input CSV and an output forcing file, found " + std::to_string(files.size()) +
+                " file name" + (files.size() == 1 ? "" : "s"));
+  opt.input = files[0];
+  opt.output = files[1];
+  return opt;
+}

@@ -1,0 +1,82 @@
+#include "station_record.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include "errors.hpp"
+
+namespace {
+
+int record_index(Quantity q) {
+  switch (q) {
+    case Quantity::TA: return SREC_TA;
+    case Quantity::PREC: return SREC_PREC;
+    case Quantity::WS: return SREC_WS;
+    case Quantity::RH: return SREC_RH;
+    case Quantity::QSI: return SREC_QSI;
+    case Quantity::QNET: return SREC_QNET;
+    case Quantity::QG: return SREC_QG;
+    case Quantity::QLI: return SREC_QLI;
+    case Quantity::TIMESTAMP:
+    case Quantity::SKIP: break;
+  }
+  return -1;
+}
+
+bool is_missing(const std::string& text) {
+  std::string t;
+  for (char c : text) t += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return t.empty() || t == "na" || t == "nan" || t == "n/a";
+}
+
+}  // namespace
+
+RecordConverter::RecordConverter(ColumnLayout layout, std::string file)
+    : layout_(std::move(layout)), file_(std::move(file)) {}
+
+void RecordConverter::fail(const Column& c, int32_t line, const std::string& what) const {
+  throw InputError(file_, line, column_label(c) + ": " + what);
+}
+
+Timestamp RecordConverter::timestamp(const std::vector<std::string>& fields, int32_t line) const {
+  if (static_cast<int32_t>(fields.size()) != layout_.nfields)
+    throw InputError(file_, line, "the row has " + std::to_string(fields.size()) + " columns, the header " +
+                                      std::to_string(layout_.nfields));
+  const std::string& text = fields[layout_.timestamp.field];
+  if (is_missing(text)) fail(layout_.timestamp, line, "missing timestamp \"" + text + "\"");
+  const auto t = parse_timestamp(text);
+  if (!t) fail(layout_.timestamp, line, "\"" + text + "\" is not a timestamp YYYY-MM-DD HH:MM[:SS]");
+  return *t;
+}
+
+double RecordConverter::number(const Column& c, const std::string& text, int32_t line) const {
+  if (is_missing(text)) fail(c, line, text.empty() ? "missing value (empty)" : "missing value \"" + text + "\"");
+  const char* b = text.data();
+  const char* e = b + text.size();
+  if (b != e && *b == '+') ++b;
+  double v = 0;
+  const auto [end, ec] = std::from_chars(b, e, v);
+  if (ec != std::errc() || end != e || !std::isfinite(v) || !std::isfinite(static_cast<float>(v)))
+    fail(c, line, "expected a number, found \"" + text + "\"");
+  return v;
+}
+
+StationRecord RecordConverter::record(const std::vector<std::string>& fields, int32_t line, float dt) {
+  StationRecord rec{};
+  for (Column& c : layout_.values) {
+    const double v = number(c, fields[c.field], line);
+    if (c.unit.undecided) {
+      c.unit.div = v > RH_FRACTION_LIMIT ? 100 : 1;
+      c.unit.undecided = false;
+    }
+    if (c.quantity == Quantity::RH && c.unit.div == 1 && v > RH_FRACTION_LIMIT)
+      fail(c, line, "relative humidity " + fields[c.field] +
+                        " read as a fraction is above 1.5: the column holds percent (give --rh percent or "
+                        "name the column rh_%)");
+    double converted = (v + c.unit.offset) * c.unit.mul / c.unit.div;
+    if (c.unit.per_step) converted /= dt;
+    rec[record_index(c.quantity)] = static_cast<float>(converted);
+  }
+  return rec;
+}

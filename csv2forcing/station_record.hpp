@@ -1,0 +1,55 @@
+#pragma once
+// One row of a station CSV read into a point forcing record: the timestamp,
+// and the nine values in forcing units, the daily temperature range slot left
+// at 0 for the range filter to fill.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "columns.hpp"
+#include "timestamp.hpp"
+
+// The nine values of a point forcing data record.
+enum StationRecordIndex : int {
+  SREC_TA,     // air temperature, C
+  SREC_PREC,   // precipitation, m/hr
+  SREC_WS,     // wind speed, m/s
+  SREC_RH,     // relative humidity, fraction
+  SREC_RANGE,  // daily temperature range, C (filled by the range filter)
+  SREC_QSI,    // incoming shortwave, kJ/m2/hr
+  SREC_QNET,   // net radiation, kJ/m2/hr
+  SREC_QG,     // ground heat flux, kJ/m2/hr
+  SREC_QLI,    // incoming longwave, kJ/m2/hr
+  NSREC
+};
+
+using StationRecord = std::array<float, NSREC>;
+
+// A relative humidity above this read as a fraction can only be a percentage
+// (a sensor's supersaturated reading stays within a few hundredths of 1).
+inline constexpr double RH_FRACTION_LIMIT = 1.5;
+
+class RecordConverter {
+ public:
+  RecordConverter(ColumnLayout layout, std::string file);
+
+  // The row's timestamp; a row without as many fields as the header, or a
+  // timestamp that is missing or not ISO 8601, throws InputError naming the
+  // line and the column.
+  Timestamp timestamp(const std::vector<std::string>& fields, int32_t line) const;
+  // The row's record for a step of dt hours; absent optional columns give 0.
+  // A missing value (empty, NA, NaN), a text that is no number, and a relative
+  // humidity that is a percentage read as a fraction throw InputError naming
+  // the line and the column. An unlabelled relative humidity under --rh auto
+  // is decided by its first value: above 1.5 it is a percentage.
+  StationRecord record(const std::vector<std::string>& fields, int32_t line, float dt);
+
+ private:
+  double number(const Column& c, const std::string& text, int32_t line) const;
+  [[noreturn]] void fail(const Column& c, int32_t line, const std::string& what) const;
+
+  ColumnLayout layout_;
+  std::string file_;
+};

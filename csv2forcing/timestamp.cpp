@@ -1,0 +1,93 @@
+#include "timestamp.hpp"
+
+#include <charconv>
+#include <cstdio>
+
+namespace {
+
+constexpr int64_t SECONDS_PER_DAY = 86400;
+
+bool leap(int32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int32_t days_in_month(int32_t year, int32_t month) {
+  static constexpr int32_t days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && leap(year) ? 29 : days[month - 1];
+}
+
+// Days from 1970-01-01 to a Gregorian date, and back: the year is counted from
+// March so that the leap day closes it, in 400-year eras of 146097 days.
+int64_t days_from_civil(int32_t year, int32_t month, int32_t day) {
+  const int64_t y = static_cast<int64_t>(year) - (month <= 2);
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void civil_from_days(int64_t z, int32_t& year, int32_t& month, int32_t& day) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  day = static_cast<int32_t>(doy - (153 * mp + 2) / 5 + 1);
+  month = static_cast<int32_t>(mp < 10 ? mp + 3 : mp - 9);
+  year = static_cast<int32_t>(yoe + era * 400 + (month <= 2));
+}
+
+// Exactly `width` digits at text[at...].
+bool digits(std::string_view text, size_t at, size_t width, int32_t& v) {
+  if (at + width > text.size()) return false;
+  for (size_t i = at; i < at + width; ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  std::from_chars(text.data() + at, text.data() + at + width, v);
+  return true;
+}
+
+}  // namespace
+
+float Timestamp::hour_of_day() const {
+  return static_cast<float>(hour + minute / 60.0 + second / 3600.0);
+}
+
+std::optional<Timestamp> parse_timestamp(std::string_view text) {
+  // 0123456789012345678
+  // YYYY-MM-DDTHH:MM:SS
+  Timestamp t;
+  if (!(text.size() == 16 || text.size() == 19)) return std::nullopt;
+  if (!digits(text, 0, 4, t.year) || text[4] != '-' || !digits(text, 5, 2, t.month) || text[7] != '-' ||
+      !digits(text, 8, 2, t.day) || !(text[10] == 'T' || text[10] == ' ') || !digits(text, 11, 2, t.hour) ||
+      text[13] != ':' || !digits(text, 14, 2, t.minute))
+    return std::nullopt;
+  if (text.size() == 19 && (text[16] != ':' || !digits(text, 17, 2, t.second))) return std::nullopt;
+  if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > days_in_month(t.year, t.month) || t.hour > 23 ||
+      t.minute > 59 || t.second > 59)
+    return std::nullopt;
+  t.seconds = days_from_civil(t.year, t.month, t.day) * SECONDS_PER_DAY + t.hour * 3600 + t.minute * 60 + t.second;
+  return t;
+}
+
+Timestamp timestamp_at(int64_t seconds) {
+  Timestamp t;
+  t.seconds = seconds;
+  int64_t days = seconds / SECONDS_PER_DAY;
+  int64_t rest = seconds % SECONDS_PER_DAY;
+  if (rest < 0) {
+    rest += SECONDS_PER_DAY;
+    --days;
+  }
+  civil_from_days(days, t.year, t.month, t.day);
+  t.hour = static_cast<int32_t>(rest / 3600);
+  t.minute = static_cast<int32_t>(rest % 3600 / 60);
+  t.second = static_cast<int32_t>(rest % 60);
+  return t;
+}
+
+std::string format_timestamp(const Timestamp& t) {
+  char text[32];
+  int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
+  if (t.second != 0) n += std::snprintf(text + n, sizeof text - n, ":%02d", t.second);
+  return std::string(text, n);
+}
