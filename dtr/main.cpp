@@ -18,6 +18,7 @@
 #include "freeformat.hpp"
 #include "program.hpp"
 #include "record_writer.hpp"
+#include "updatetime.hpp"
 
 namespace {
 
@@ -27,17 +28,21 @@ const char* const DTR_OUT = "dtr.out";
 
 // The first header record, as snowpoint reads it: the date and time of the
 // first record, the time step, and the initial U, W, tausn and ts0, which dtr
-// copies without using them.
+// copies without using them. A forcing file of the older layout has only the
+// first eight on its line.
 struct Header1 {
   int32_t month = 0, day = 0, year = 0;
   float hour = 0, dt = 0;
   float u = 0, w = 0, tausn = 0, ts0 = 0;
+  int32_t values = 9;  // how many dtr copies: eight when the line holds eight
 };
 
 Header1 read_header1(ListReader& in) {
   Header1 h;
-  if (in.read({h.month, h.day, h.year, h.hour, h.dt, h.u, h.w, h.tausn, h.ts0}) == ListReader::Status::End)
+  if (in.read_until_line_end({h.month, h.day, h.year, h.hour, h.dt, h.u, h.w, h.tausn, h.ts0}, 8) ==
+      ListReader::Status::End)
     in.throw_cut_short();
+  if (in.values_read() == 8) h.values = 8;
   return h;
 }
 
@@ -45,7 +50,8 @@ void write_header1(RecordWriter& out, const Header1& h) {
   out.put(h.month);
   out.put(h.day);
   out.put(h.year);
-  for (float v : {h.hour, h.dt, h.u, h.w, h.tausn, h.ts0}) out.put(v);
+  for (float v : {h.hour, h.dt, h.u, h.w, h.tausn}) out.put(v);
+  if (h.values == 9) out.put(h.ts0);
   out.end_record();
 }
 
@@ -73,6 +79,11 @@ void check_start(const Header1& h, const ListReader& in, int32_t line) {
   } catch (const std::invalid_argument& e) {
     throw InputError(in.name(), line, e.what());
   }
+  const int32_t ndays = days_in_month(h.year, h.month);  // dtr's own calendar
+  if (h.day < 1 || h.day > ndays)
+    throw InputError(in.name(), line,
+                     "day " + std::to_string(h.day) + " is not 1 to " + std::to_string(ndays) + " in month " +
+                         std::to_string(h.month) + " of " + std::to_string(h.year));
 }
 
 int run_dtr() {

@@ -69,11 +69,42 @@ bool parse_int(std::string_view s, int32_t& out) {
   return ec == std::errc() && p == e;
 }
 
+// Length of the UTF-8 sequence that starts `t`, or 0 when it is none.
+size_t utf8_length(std::string_view t) {
+  const auto lead = static_cast<unsigned char>(t[0]);
+  const size_t n = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                   : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (n == 0 || t.size() < n) return 0;
+  for (size_t i = 1; i < n; ++i)
+    if ((static_cast<unsigned char>(t[i]) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+// Text as a message may print it: control characters and bytes that are no
+// UTF-8 (a binary file read as text) become \xNN escapes.
+std::string printable(std::string_view t) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  std::string s;
+  for (size_t i = 0; i < t.size();) {
+    const auto c = static_cast<unsigned char>(t[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      s += t[i++];
+    } else if (const size_t n = c >= 0x80 ? utf8_length(t.substr(i)) : 0; n > 0) {
+      s += t.substr(i, n);
+      i += n;
+    } else {
+      s += {'\\', 'x', HEX[c >> 4], HEX[c & 15]};
+      ++i;
+    }
+  }
+  return s;
+}
+
 // The offending text as a message shows it; very long text is cut.
 std::string shown(std::string_view text, bool quoted) {
   constexpr size_t MAX_SHOWN = 80;
   std::string s = quoted ? "'" : "";
-  s += text.substr(0, MAX_SHOWN);
+  s += printable(text.substr(0, MAX_SHOWN));
   if (quoted) s += "'";
   if (text.size() > MAX_SHOWN) s += "...";
   return "\"" + s + "\"";
@@ -99,7 +130,7 @@ void ListReader::rewind() {
     throw InputError(name_, std::string("cannot go back to the start: ") + std::strerror(errno));
   std::clearerr(file_);
   pos_ = end_ = line_end_ = 0;
-  line_loaded_ = eof_ = false;
+  line_loaded_ = eof_ = past_last_line_ = false;
   line_ = 1;
   statement_line_ = first_value_line_ = values_read_ = wanted_ = 0;
   at_line_start_ = true;
@@ -148,24 +179,30 @@ bool ListReader::load_line() {
   return pos_ < end_;
 }
 
-// Steps to the start of the next line; false at the end of input.
+// Steps to the start of the next line; false at the end of input. Past the
+// last line the cursor rests on the (empty) line after it, also when the last
+// line has no line end.
 bool ListReader::next_line() {
   if (line_end_ >= end_) {
     pos_ = end_;
+    if (!past_last_line_) ++line_;
+    past_last_line_ = true;
     return false;
   }
   pos_ = line_end_ + 1;
   ++line_;
-  return load_line();
+  past_last_line_ = !load_line();
+  return !past_last_line_;
 }
 
-void ListReader::begin_statement(int32_t n) {
-  if (!line_loaded_) load_line();
+void ListReader::begin_statement(int32_t n, int32_t line_stop) {
+  if (!line_loaded_) past_last_line_ = !load_line();
   if (!at_line_start_) next_line();  // the rest of the line the last statement used is ignored
   at_line_start_ = false;
   statement_line_ = first_value_line_ = line_;
   values_read_ = 0;
   wanted_ = n;
+  line_stop_ = line_stop;
   need_sep_ = false;
   repeat_left_ = 0;
 }
@@ -186,6 +223,7 @@ ListReader::Item ListReader::next_item() {
     while (p < e && is_blank(*p)) ++p;
     pos_ = p - b;
     if (p == e) {
+      if (line_stop_ > 0 && values_read_ >= line_stop_ && line_ == first_value_line_) return Item::Slash;
       if (!next_line()) return Item::End;
       b = buf_.data();
       continue;
@@ -350,8 +388,8 @@ bool ListReader::plain_real(float& v) {
 }
 
 template <class Assign, class Plain>
-ListReader::Status ListReader::statement(int32_t n, Assign assign, Plain plain) {
-  begin_statement(n);
+ListReader::Status ListReader::statement(int32_t n, Assign assign, Plain plain, int32_t line_stop) {
+  begin_statement(n, line_stop);
   for (int32_t i = 0; i < n; ++i) {
     if (plain(i)) {
       if (i == 0) first_value_line_ = token_line_;
@@ -369,6 +407,10 @@ ListReader::Status ListReader::statement(int32_t n, Assign assign, Plain plain) 
 }
 
 ListReader::Status ListReader::read(std::initializer_list<Target> targets) {
+  return read_until_line_end(targets, 0);
+}
+
+ListReader::Status ListReader::read_until_line_end(std::initializer_list<Target> targets, int32_t enough) {
   const Target* t = targets.begin();
   return statement(static_cast<int32_t>(targets.size()), [&](int32_t i) {
     switch (t[i].kind()) {
@@ -376,17 +418,17 @@ ListReader::Status ListReader::read(std::initializer_list<Target> targets) {
       case Target::REAL: assign_real(*static_cast<float*>(t[i].ptr())); break;
       case Target::NAME: assign_name(*static_cast<std::string*>(t[i].ptr())); break;
     }
-  }, [](int32_t) { return false; });
+  }, [](int32_t) { return false; }, enough);
 }
 
 ListReader::Status ListReader::read_reals(std::span<float> values) {
   return statement(
       static_cast<int32_t>(values.size()), [&](int32_t i) { assign_real(values[i]); },
-      [&](int32_t i) { return plain_real(values[i]); });
+      [&](int32_t i) { return plain_real(values[i]); }, 0);
 }
 
 ListReader::Status ListReader::read_ints(std::span<int32_t> values) {
   return statement(
       static_cast<int32_t>(values.size()), [&](int32_t i) { assign_int(values[i]); },
-      [](int32_t) { return false; });
+      [](int32_t) { return false; }, 0);
 }

@@ -58,7 +58,13 @@ class ListReader {
 
   // One read statement over the targets, in order.
   Status read(std::initializer_list<Target> targets);
-  // The same for n reals; the fast path of the forcing records.
+  // The same statement, except that it also ends at the end of the line of
+  // its first value once it has `enough` values there; the targets after them
+  // keep their values, as after a slash. With fewer on that line it goes on to
+  // the next lines as read() does. values_read() tells how many it got: a
+  // forcing header line of eight values (the old layout) beside one of nine.
+  Status read_until_line_end(std::initializer_list<Target> targets, int32_t enough);
+  // The same as read() for n reals; the fast path of the forcing records.
   Status read_reals(std::span<float> values);
   // The same for n integers.
   Status read_ints(std::span<int32_t> values);
@@ -80,9 +86,9 @@ class ListReader {
  private:
   enum class Item { Value, Null, Slash, End };
   template <class Assign, class Plain>
-  Status statement(int32_t n, Assign assign, Plain plain);
+  Status statement(int32_t n, Assign assign, Plain plain, int32_t line_stop);
   bool plain_real(float& v);
-  void begin_statement(int32_t n);
+  void begin_statement(int32_t n, int32_t line_stop);
   Item next_item();
   Item quoted_value(char quote);
   void repeat_item(size_t star);
@@ -102,11 +108,13 @@ class ListReader {
   size_t line_end_ = 0;    // the cursor line's '\n', or end_ for a last line without one
   bool line_loaded_ = false;
   bool eof_ = false;
+  bool past_last_line_ = false;  // the cursor is on the empty line after the last
   int32_t line_ = 1;  // line of the cursor
   int32_t statement_line_ = 0;
   int32_t first_value_line_ = 0;
   int32_t values_read_ = 0;
   int32_t wanted_ = 0;         // targets of the last statement
+  int32_t line_stop_ = 0;      // values that end the statement at its first line's end; 0: none
   bool at_line_start_ = true;  // no statement has used the cursor line yet
   bool need_sep_ = false;      // a value was read and its comma not yet met
   // The value in hand: text, whether it was quoted, and its line.

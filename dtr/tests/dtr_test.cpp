@@ -133,6 +133,30 @@ TEST(Dtr, CopiesHeadersAndEveryOtherValue) {
   EXPECT_EQ(records(r.out).size(), 2u + 24u);
 }
 
+// Header record 1 is copied with as many values as its line holds: eight in
+// the older layout, nine (the initial surface temperature too) in the layout
+// snowpoint reads; spread over lines it is one statement of nine.
+TEST(Dtr, CopiesHeaderRecord1AsItsLineHoldsIt) {
+  struct Case { const char* header; const char* want; };
+  for (auto [header, want] :
+       {Case{"1 15 2004 0 1 -2.50 0.1 1e-05\n0 1 2\n", "1 15 2004 0 1 -2.5 0.1 1e-05"},
+        {"1 15 2004 0 1 -2.50 0.1 1e-05 -9999\n0 1 2\n", "1 15 2004 0 1 -2.5 0.1 1e-05 -9999"},
+        {"1 15 2004 0 1 -2.50 0.1 1e-05 -9999 77 comment\n0 1 2\n", "1 15 2004 0 1 -2.5 0.1 1e-05 -9999"},
+        {"1 15 2004 0 1 -2.50 0.1 1e-05,\n0 1 2\n", "1 15 2004 0 1 -2.5 0.1 1e-05"},
+        {"1 15 2004\n0 1 -2.50 0.1 1e-05\n-9999\n0 1 2\n", "1 15 2004 0 1 -2.5 0.1 1e-05 -9999"}}) {
+    Folder dir;
+    const Outcome r = run_dtr(dir, header + day_records(1, 24, 0, 10));
+    ASSERT_EQ(r.status, 0) << header << r.err;
+    std::istringstream lines(r.out);
+    std::string h1, h2;
+    std::getline(lines, h1);
+    std::getline(lines, h2);
+    EXPECT_EQ(h1, want) << header;
+    EXPECT_EQ(h2, "0 1 2") << header;
+    EXPECT_EQ(records(r.out).size(), 2u + 24u) << header;
+  }
+}
+
 // Every day d of the run has max d and min 0, so its range is d
 // (d - (0 + 0)/2, and d - 0 on the last day).
 std::string numbered_days(int month, int year, float hour, int days) {
@@ -185,6 +209,10 @@ TEST(Dtr, RejectsHeadersItCannotGroupIntoDays) {
       {header(1, 1, 2003, 24, 3), "start hour 24 h gives reading 9 of a day of 8 readings"},
       {header(1, 1, 2003, -1, 1), "start hour -1 h gives reading 0 of a day of 24 readings"},
       {header(13, 1, 2003, 0, 1), "month 13 is not 1 to 12"},
+      {header(0, 1, 2003, 0, 1), "month 0 is not 1 to 12"},
+      {header(2, 29, 2003, 0, 1), "day 29 is not 1 to 28 in month 2 of 2003"},
+      {header(4, 0, 2003, 0, 1), "day 0 is not 1 to 30 in month 4 of 2003"},
+      {header(12, 32, 2003, 0, 1), "day 32 is not 1 to 31 in month 12 of 2003"},
   };
   for (const auto& c : cases) {
     Folder dir;

@@ -304,3 +304,57 @@ TEST(ListReader, ReadsAnOpenStreamUnderItsGivenName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A forcing file's first header record: eight values on its line in the old
+// layout, nine in the new; spread over lines, one statement of nine.
+TEST(ListReader, StatementMayEndWithItsFirstLineOnceItHasEnough) {
+  struct Case { const char* text; int want_read; float ninth; };
+  for (auto [text, want_read, ninth] :
+       {Case{"1 2 3 4 5 6 7 8\n0 1 1\n", 8, -1}, {"1 2 3 4 5 6 7 8 9\n0 1 1\n", 9, 9},
+        {"1 2 3 4 5 6 7 8 9 10\n0 1 1\n", 9, 9}, {"1 2 3 4 5 6 7 8\r\n0 1 1\r\n", 8, -1},
+        {"1 2 3 4 5 6 7\n8 9\n0 1 1\n", 9, 9}, {"\n1 2 3 4 5 6 7 8\n0 1 1\n", 8, -1},
+        {"1 2 3 4 5 6 7 8,\n0 1 1\n", 8, -1}, {"8*1\n0 1 1\n", 8, -1}, {"1 2 3 4 5 /\n0 1 1\n", 5, -1}}) {
+    Input in(text);
+    std::vector<float> v(9, -1);
+    int32_t first = -1;
+    ASSERT_EQ(in->read_until_line_end({first, v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]}, 8), Status::Done)
+        << text;
+    EXPECT_EQ(in->values_read(), want_read) << text;
+    EXPECT_EQ(v[8], ninth) << text;
+    int32_t h2[3] = {};
+    ASSERT_EQ(in->read_ints(h2), Status::Done) << text;  // the next statement is the next line
+    EXPECT_EQ(h2[2], 1) << text;
+  }
+  Input in("1 2 3 4 5 6 7");
+  std::vector<float> v(9);
+  EXPECT_EQ(in->read_until_line_end({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]}, 8), Status::End);
+  EXPECT_EQ(in->values_read(), 7);
+}
+
+// A statement that would start after a last line without a line end starts
+// on the line after it, as after a last line with one.
+TEST(ListReader, StatementAfterTheLastLineStartsOnTheNextLine) {
+  for (const char* text : {"1 2 3", "1 2 3\n", "1 2 3\r\n"}) {
+    Input in(text, "forcing.dat");
+    std::vector<float> v(3);
+    ASSERT_EQ(in->read_reals(v), Status::Done);
+    int32_t h2[3];
+    EXPECT_EQ(in->read_ints(h2), Status::End);
+    EXPECT_EQ(error_of([&] { in->throw_cut_short(); }),
+              in.dir.path() + "/forcing.dat line 2: input ends after 0 of 3 values")
+        << text;
+  }
+}
+
+// Bytes of a binary file shown as escapes, so that a message stays one
+// readable line.
+TEST(ListReader, ShowsUnprintableTextAsEscapes) {
+  Input in(std::string("\x7f" "ELF\x01\x02\x00\x1b[2J\xff", 12) + "\n", "forcing.dat");
+  std::vector<float> v(1);
+  EXPECT_EQ(error_of([&] { in->read_reals(v); }),
+            in.dir.path() + "/forcing.dat line 1: expected a real number, found \"\\x7fELF\\x01\\x02\\x00\\x1b[2J\\xff\"");
+}
+
+}  // namespace
