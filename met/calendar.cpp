@@ -7,15 +7,15 @@ constexpr int32_t DAYS_IN_MONTH[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 3
 // Days before the first of each month in a common year.
 constexpr int32_t DAYS_BEFORE[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
-int32_t days_of(int32_t year, int32_t month) {
+}  // namespace
+
+int32_t days_in_month(int32_t year, int32_t month) {
   return month == 2 ? LYEAR(year) : DAYS_IN_MONTH[month - 1];
 }
 
-}  // namespace
-
 void UPDATETIME(int32_t& year, int32_t& month, int32_t& day, float& hour, float dt) {
   hour = hour + dt;
-  int32_t length = days_of(year, month);
+  int32_t length = days_in_month(year, month);
   while (hour >= 24.0f) {
     hour = hour - 24.0f;
     day = day + 1;
@@ -28,7 +28,7 @@ void UPDATETIME(int32_t& year, int32_t& month, int32_t& day, float& hour, float 
       month = 1;
       year = year + 1;
     }
-    length = days_of(year, month);
+    length = days_in_month(year, month);
   }
 }
 

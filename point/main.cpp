@@ -2,21 +2,41 @@
 
 #include <string>
 
+#include "forcing_warnings.hpp"
 #include "freeformat.hpp"
 #include "program.hpp"
 #include "record_writer.hpp"
 #include "run.hpp"
 #include "startup.hpp"
 
+namespace {
+const ProgramInfo INFO{"snowpoint", "[masterfile]",
+                       "Simulates the snowpack at one point from the files the master file "
+                       "names; without an argument it asks for the master file name."};
+}  // namespace
+
 int main(int argc, char* argv[]) {
   return run_program("snowpoint", [&] {
+    // Inside run_program, which fails the run when standard output cannot be written.
+    if (info_option(argc, argv, INFO)) return 0;
     const PointInputs in = read_inputs(master_file_name(argc, argv));
     ListReader forcing(in.files.forcing);
     PointState st = start_run(forcing, in);
     // Opened only now: a failure of the start-up leaves no output file behind.
     RecordWriter out(in.files.output);
-    const float errmbal = run_point(forcing, out, in, st);
-    out.flush();
+    ForcingWarnings warnings(in.files.forcing, in.irad);
+    const auto report = [&] {
+      for (const std::string& line : warnings.lines()) console_line(line);
+    };
+    float errmbal = 0;
+    try {
+      errmbal = run_point(forcing, out, in, st, warnings);
+      out.flush();
+    } catch (...) {
+      report();  // the impossible values met so far may be why the run stopped
+      throw;
+    }
+    report();
     console_line("TOTAL MASS BALANCE ERROR = " + format_real(errmbal));
     return 0;
   });

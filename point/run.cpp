@@ -126,7 +126,7 @@ void console_line(std::string_view line) {
 }
 
 float run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& in,
-                PointState& st) {
+                PointState& st, ForcingWarnings& warnings) {
   PointSink sink(out);
   DaySun sun(in);
   std::array<float, NRECORD> v{};
@@ -140,6 +140,7 @@ float run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& 
   Clock& c = st.clock;
   float atf = 0, errmbal = 0;
   while (read_forcing_record(forcing_file, v, ++st.nrecord) == ListReader::Status::Done) {
+    warnings.check(v, st.nrecord, forcing_file.line());
     if (st.iqgopt == 2) sitev[QG] = v[REC_QG];
     std::copy_n(v.begin(), 4, forcing.begin());  // Ta, P, Ws, RH
     float hri = 0, coszen = 0;

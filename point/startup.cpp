@@ -62,6 +62,23 @@ void check_parameters(const PointInputs& in, int32_t iqgopt) {
                                         " takes its cloud factor from 1 - atf / bca");
 }
 
+// The header's date must be a date: the calendar tables have twelve months,
+// and an hour of 24 or more would have the clock carry days from it for as
+// long as it takes.
+void check_date(const std::string& file, int32_t line, const Clock& c) {
+  if (c.month < 1 || c.month > 12)
+    throw InputError(file, line, "month = " + std::to_string(c.month) + " must be 1 to 12");
+  const int32_t length = days_in_month(c.year, c.month);
+  if (c.day < 1 || c.day > length)
+    throw InputError(file, line,
+                     "day = " + std::to_string(c.day) + " must be 1 to " + std::to_string(length) +
+                         " in month " + std::to_string(c.month) + " of " +
+                         std::to_string(c.year));
+  if (!(c.hour >= 0 && c.hour < 24))
+    throw InputError(file, line,
+                     "hour = " + format_real(c.hour) + " must be at least 0 and below 24");
+}
+
 // month, day, year, hour, dt, U, W, tausn, ts0; then nskip, condmethod, iqgopt.
 void read_header(ListReader& forcing, PointState& st, float& ts0, int32_t& nskip) {
   Clock& c = st.clock;
@@ -74,10 +91,7 @@ void read_header(ListReader& forcing, PointState& st, float& ts0, int32_t& nskip
   if (forcing.read({nskip, st.iflag[CONDMETHOD], st.iqgopt}) == Status::End)
     throw InputError(forcing.name(), forcing.line(),
                      "the file ends inside the header (nskip, condmethod, iqgopt)");
-  // The calendar tables have twelve months.
-  if (c.month < 1 || c.month > 12)
-    throw InputError(forcing.name(), line,
-                     "month = " + std::to_string(c.month) + " must be 1 to 12");
+  check_date(forcing.name(), line, c);
   // Outside (0, 24] no 24-hour history can be built.
   if (!(st.dt > 0 && st.dt <= 24))
     throw InputError(forcing.name(), line,
@@ -119,11 +133,8 @@ ListReader::Status read_forcing_record(ListReader& forcing, std::span<float> val
   try {
     return forcing.read_reals(values);
   } catch (const InputError& e) {
-    // The reader's message starts with the file and line; the record goes after them.
-    const std::string where = e.file + " line " + std::to_string(e.line) + ": ";
-    std::string what = e.what();
-    if (what.rfind(where, 0) == 0) what.erase(0, where.size());
-    throw InputError(e.file, e.line, "record " + std::to_string(number) + ": " + what);
+    // The record goes after the file and line.
+    throw InputError(e.file, e.line, "record " + std::to_string(number) + ": " + e.reason);
   }
 }
 

@@ -47,6 +47,20 @@ struct PointState {
   float cump = 0, cume = 0, cummr = 0;
 };
 
+// The nine values of a forcing data record.
+enum RecordIndex : int {
+  REC_TA,    // air temperature, C
+  REC_PREC,  // precipitation, m/hr
+  REC_WS,    // wind speed, m/s
+  REC_RH,    // relative humidity, fraction
+  REC_DTR,   // diurnal temperature range of the day, C
+  REC_QSI,   // measured incoming shortwave, kJ/m2/hr
+  REC_QNET,  // measured net radiation, kJ/m2/hr
+  REC_QG,    // measured ground heat flux, kJ/m2/hr
+  REC_QLI,   // measured incoming longwave, kJ/m2/hr
+  NRECORD
+};
+
 // Reads one data record of the forcing file (the first values.size() values);
 // an unreadable value's message names the record, counted from the first data
 // record of the file.

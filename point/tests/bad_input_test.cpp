@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ struct Case {
   std::vector<std::string> message;  // parts the message must hold
   int lines_kept = -1;               // -1: no output file; otherwise its line count
   const char* args = "master.txt";
+  const char* input = "";            // standard input
 };
 
 void master_names(const Scratch& s, const std::string& names) {
@@ -38,6 +40,13 @@ auto param_line(int line, const std::string& text) {
 }
 auto forcing(const std::string& text) {
   return [=](const Scratch& s) { s.write("forcing.dat", text); };
+}
+auto empty(const std::string& name) {
+  return [=](const Scratch& s) { s.write(name, ""); };
+}
+// A header with this date (month day year hour), dt 1, and two records.
+auto header_date(const std::string& date) {
+  return forcing(date + " 1 -2000 0.2 0 -5\n0 4 1\n" + records(2));
 }
 auto master_irad(int irad) {
   return [=](const Scratch& s) { s.set_line("master.txt", 6, std::to_string(irad)); };
@@ -59,6 +68,29 @@ TEST(BadInput, EndsWithAMessageAndKeepsWhatWasWritten) {
       {"forcing file",
        [](const Scratch& s) { master_names(s, "nothere.dat point.out param.dat site.dat coef.dat"); },
        {"nothere.dat"}},
+      {"no answer at the prompt", [](const Scratch&) {}, {"standard input", "no master file name"},
+       -1, "", ""},
+      {"empty answer at the prompt", [](const Scratch&) {}, {"standard input", "empty"}, -1, "",
+       "  \n"},
+      // empty files
+      {"empty master", empty("master.txt"), {"master.txt", "forcing file name"}},
+      {"empty parameter file", empty("param.dat"), {"param.dat", "0 of 22"}},
+      {"empty site file", empty("site.dat"), {"site.dat", "0 of 5"}},
+      {"empty coefficient file", empty("coef.dat"), {"coef.dat", "0 of 2"}},
+      {"empty forcing file", empty("forcing.dat"), {"forcing.dat", "header"}},
+      // a binary file where text belongs
+      {"binary forcing file",
+       forcing(std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0", 20)),
+       {"forcing.dat", "line 1", "expected an integer"}},
+      // names and lines beyond what is read
+      {"file name longer than 200 characters",
+       [](const Scratch& s) {
+         master_names(s, std::string(201, 'f') + " point.out param.dat site.dat coef.dat");
+       },
+       {"master.txt", "line 1", "longer than 200"}},
+      {"a number of 100000 digits", forcing(HEADER + "0 4 1\n" + RECORD + "-4 0 2 0.7 " +
+                                            std::string(100000, '9') + " 0 -200 2 800\n"),
+       {"forcing.dat", "line 4", "record 2", "out of range", "999..."}, 3},
       // the master file
       {"unquoted slash in a name",
        [](const Scratch& s) { master_names(s, "data/forcing.dat point.out param.dat site.dat coef.dat"); },
@@ -94,8 +126,19 @@ TEST(BadInput, EndsWithAMessageAndKeepsWhatWasWritten) {
        {"forcing.dat", "dt = -1"}},
       {"dt over a day", forcing("3 23 2003 2 25 -2000 0.2 0 -5\n0 4 1\n" + records(2)),
        {"forcing.dat", "dt = 25"}},
-      {"month 13 in the header", forcing("13 23 2003 2 1 -2000 0.2 0 -5\n0 4 1\n" + records(2)),
-       {"forcing.dat", "month = 13"}},
+      {"month 13 in the header", header_date("13 23 2003 2"), {"forcing.dat", "line 1", "month = 13"}},
+      {"month 0 in the header", header_date("0 23 2003 2"), {"forcing.dat", "month = 0"}},
+      {"month 0 in the coefficient file",
+       [](const Scratch& s) { s.write("coef.dat", "0.75 2\n3 10\n0 12\n"); },
+       {"coef.dat", "line 3", "month 0"}},
+      {"31 April", header_date("4 31 2003 2"), {"forcing.dat", "line 1", "day = 31", "1 to 30"}},
+      {"29 February of a common year", header_date("2 29 2003 2"), {"forcing.dat", "day = 29", "1 to 28"}},
+      {"29 February 1900", header_date("2 29 1900 2"), {"forcing.dat", "day = 29", "1 to 28"}},
+      {"day 0", header_date("3 0 2003 2"), {"forcing.dat", "day = 0"}},
+      {"hour 24", header_date("3 23 2003 24"), {"forcing.dat", "line 1", "hour = 24"}},
+      {"negative hour", header_date("3 23 2003 -0.5"), {"forcing.dat", "hour = -0.5"}},
+      // carried day by day, this hour would keep the clock turning for ever
+      {"huge hour", header_date("3 23 2003 1e30"), {"forcing.dat", "hour = 1e+30"}},
       {"nan in the header", forcing("3 23 2003 2 1 nan 0.2 0 -5\n0 4 1\n" + records(2)),
        {"forcing.dat", "line 1", "nan"}},
       // parameters that leave the physics undefined
@@ -136,12 +179,18 @@ TEST(BadInput, EndsWithAMessageAndKeepsWhatWasWritten) {
       // the output itself
       {"output in a missing folder",
        [](const Scratch& s) { master_names(s, "forcing.dat 'nodir/point.out' param.dat site.dat coef.dat"); },
-       {"nodir/point.out"}},
+       {"nodir/point.out", "cannot create"}},
+      {"output is a folder",
+       [](const Scratch& s) {
+         std::filesystem::create_directory(s.dir() / "runs");
+         master_names(s, "forcing.dat runs param.dat site.dat coef.dat");
+       },
+       {"runs", "cannot create"}},
   };
   for (const Case& c : cases) {
     Scratch s("flat");
     c.spoil(s);
-    const RunResult r = s.run(c.args);
+    const RunResult r = s.run(c.args, c.input);
     EXPECT_NE(r.status, 0) << c.name;
     EXPECT_EQ(r.err.rfind("snowpoint: ", 0), 0u) << c.name << ": " << r.err;
     for (const std::string& part : c.message)
@@ -151,6 +200,26 @@ TEST(BadInput, EndsWithAMessageAndKeepsWhatWasWritten) {
     else
       EXPECT_EQ(s.output_lines().size(), static_cast<size_t>(c.lines_kept)) << c.name;
   }
+}
+
+TEST(BadInput, AFullDiskEndsTheRunWithAMessage) {
+  Scratch s("flat");
+  master_names(s, "forcing.dat '/dev/full' param.dat site.dat coef.dat");
+  const RunResult r = s.run();
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("snowpoint: /dev/full: write failed"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("TOTAL MASS BALANCE ERROR"), std::string::npos) << r.out;
+}
+
+TEST(BadInput, LongLinesAreReadToTheirEnd) {
+  // Blanks before a record and text after its ninth value, 300000 characters each.
+  Scratch s("flat");
+  s.write("forcing.dat", HEADER + "0 4 1\n" + std::string(300000, ' ') + RECORD +
+                             RECORD.substr(0, RECORD.size() - 1) + " " +
+                             std::string(300000, 'x') + "\n" + RECORD);
+  const RunResult r = s.run();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(s.steps().size(), 3u);
 }
 
 TEST(BadInput, ValuesThatAreOnlyBadForOtherOptionsAreAccepted) {

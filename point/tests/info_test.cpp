@@ -1,0 +1,44 @@
+// --help and --version answer on standard output and exit 0 without reading
+// any file; any other first argument is the master file name.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "snowpoint_run.hpp"
+
+namespace {
+
+TEST(InfoOptions, HelpAndVersionAnswerAndExitZero) {
+  struct Case {
+    const char* args;
+    std::vector<std::string> parts;  // what the answer holds
+  };
+  for (const auto& [args, parts] :
+       {Case{"--help", {"usage: snowpoint [masterfile]\n", "master file", "docs/snowpoint.md"}},
+        Case{"--version", {"snowpoint "}}}) {
+    Scratch s("");  // no input files at all
+    const RunResult r = s.run(args);
+    EXPECT_EQ(r.status, 0) << args << ": " << r.err;
+    EXPECT_EQ(r.err, "") << args;
+    for (const std::string& part : parts)
+      EXPECT_NE(r.out.find(part), std::string::npos) << args << ": " << r.out;
+    EXPECT_EQ(r.out.find("give filename"), std::string::npos) << args;
+  }
+}
+
+TEST(InfoOptions, AnswerThatCannotBeWrittenFails) {
+  Scratch s("");
+  const RunResult r = s.run_program("sh", "-c \"'" SNOWPOINT "' --help > /dev/full\"");
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("snowpoint: standard output: write failed"), std::string::npos) << r.err;
+}
+
+TEST(InfoOptions, AnyOtherArgumentIsTheMasterFileName) {
+  Scratch s("");
+  const RunResult r = s.run("--helpme");
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("snowpoint: --helpme"), std::string::npos) << r.err;
+}
+
+}  // namespace
