@@ -42,6 +42,13 @@ TEST(LYEAR, GivesTheDaysOfFebruaryByTheGregorianRule) {
     EXPECT_EQ(LYEAR(year), days) << year;
 }
 
+TEST(DaysInMonth, TakesFebruaryFromLYEAR) {
+  struct Case { int32_t year, month, days; };
+  for (auto [year, month, days] : {Case{2003, 1, 31}, {2003, 4, 30}, {2003, 2, 28}, {2004, 2, 29},
+                                   {1900, 2, 28}, {2000, 2, 29}, {2003, 12, 31}})
+    EXPECT_EQ(days_in_month(year, month), days) << year << "-" << month;
+}
+
 TEST(JULIAN, CountsLeapDaysByDivisibilityByFourAlone) {
   struct Case { int32_t year, month, day, want; };
   for (auto [year, month, day, want] : {
