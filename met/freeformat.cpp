@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "errors.hpp"
 
@@ -80,8 +82,18 @@ size_t utf8_length(std::string_view t) {
   return n;
 }
 
-// Text as a message may print it: control characters and bytes that are no
-// UTF-8 (a binary file read as text) become \xNN escapes.
+// The offending text as a message shows it; very long text is cut.
+std::string shown(std::string_view text, bool quoted) {
+  constexpr size_t MAX_SHOWN = 80;
+  std::string s = quoted ? "'" : "";
+  s += printable(text.substr(0, MAX_SHOWN));
+  if (quoted) s += "'";
+  if (text.size() > MAX_SHOWN) s += "...";
+  return "\"" + s + "\"";
+}
+
+}  // namespace
+
 std::string printable(std::string_view t) {
   static constexpr char HEX[] = "0123456789abcdef";
   std::string s;
@@ -100,19 +112,11 @@ std::string printable(std::string_view t) {
   return s;
 }
 
-// The offending text as a message shows it; very long text is cut.
-std::string shown(std::string_view text, bool quoted) {
-  constexpr size_t MAX_SHOWN = 80;
-  std::string s = quoted ? "'" : "";
-  s += printable(text.substr(0, MAX_SHOWN));
-  if (quoted) s += "'";
-  if (text.size() > MAX_SHOWN) s += "...";
-  return "\"" + s + "\"";
-}
-
-}  // namespace
-
 ListReader::ListReader(const std::string& path) : name_(path), buf_(BUFFER_SIZE) {
+  // A folder opens for reading but holds no text.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    throw InputError(path, std::string("cannot open: ") + std::strerror(EISDIR));
   file_ = std::fopen(path.c_str(), "rb");
   if (!file_) throw InputError(path, std::string("cannot open: ") + std::strerror(errno));
   owns_ = true;

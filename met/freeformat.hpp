@@ -26,6 +26,10 @@
 
 inline constexpr int32_t MAX_NAME = 200;  // longest file name, characters
 
+// Text as a message may print it: control characters and bytes that are no
+// UTF-8 (a binary file read as text) become \xNN escapes.
+std::string printable(std::string_view text);
+
 class ListReader {
  public:
   // Opens the named file; throws InputError(path, "cannot open: <reason>").

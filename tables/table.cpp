@@ -29,11 +29,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "freeformat.hpp"
+#include "program.hpp"
 
 namespace {
 
@@ -48,10 +52,13 @@ namespace {
 
 #if defined(TABLE_POINT)
 constexpr const char* PROGRAM = "pointtable";
+constexpr const char* PURPOSE = "Turns snowpoint's output file into a table: a line of labels, then one line of 36 values per step.";
 constexpr int32_t VALUES_PER_RECORD = 36;
 constexpr std::string_view HEADER = POINT_LABELS_1_TO_35 "MassError(m)";
 #elif defined(TABLE_BASIN)
 constexpr const char* PROGRAM = "basintable";
+constexpr const char* PURPOSE =
+    "Turns snowbasin's main output file into a table: a line of labels, then one line of 29 values per step.";
 constexpr int32_t VALUES_PER_RECORD = 29;
 constexpr std::string_view HEADER =
     "Year Month Day Hour "
@@ -60,12 +67,16 @@ constexpr std::string_view HEADER =
     "TA(C) P(m/hr) WS(m/s) Td(C) dtr(C) qsiobs(kj/m2/hr) qnetob(kj/m2/hr) ";
 #elif defined(TABLE_BASINFULL)
 constexpr const char* PROGRAM = "basinfulltable";
+constexpr const char* PURPOSE =
+    "Turns snowbasin's detailed output file into a table: a line of labels, then one line of 44 values per sub-step.";
 constexpr int32_t VALUES_PER_RECORD = 44;
 constexpr std::string_view HEADER =
     POINT_LABELS_1_TO_35 "BAW Afrac meltflag Wtgt Wtgtmax Wmax Aftgt BaSwin BaSub ";
 #else
 #error "define TABLE_POINT, TABLE_BASIN or TABLE_BASINFULL"
 #endif
+
+const ProgramInfo INFO{PROGRAM, "inputfile outputfile", PURPOSE};
 
 struct ConversionError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -77,6 +88,9 @@ std::string reason(int err) { return std::strerror(err); }
 class TokenReader {
  public:
   explicit TokenReader(const char* path) : path_(path), buf_(BLOCK) {
+    // A folder opens for reading but holds no text; refused before the output is made.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path_, ec)) throw ConversionError(path_ + ": cannot open: " + reason(EISDIR));
     file_ = std::fopen(path, "rb");
     if (!file_) throw ConversionError(path_ + ": cannot open: " + reason(errno));
   }
@@ -156,7 +170,7 @@ class TokenReader {
 
   [[noreturn]] void fail(std::string_view token, const char* what) const {
     constexpr size_t SHOWN = 60;  // a long run of garbage is cut short in the message
-    std::string shown(token.substr(0, SHOWN));
+    std::string shown = printable(token.substr(0, SHOWN));
     if (token.size() > SHOWN) shown += "...";
     throw ConversionError(path_ + " line " + std::to_string(line_) + ": expected a real number, found \"" +
                           shown + "\" (" + what + ")");
@@ -175,7 +189,7 @@ class TableWriter {
  public:
   explicit TableWriter(const char* path) : path_(path), buf_(BLOCK) {
     file_ = std::fopen(path, "wb");
-    if (!file_) throw ConversionError(path_ + ": Error opening output file");
+    if (!file_) throw ConversionError(path_ + ": Error opening output file (" + reason(errno) + ")");
   }
   ~TableWriter() {
     if (file_) std::fclose(file_);
@@ -252,19 +266,17 @@ void convert(TokenReader& in, TableWriter& out) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s inputfile outputfile\n", PROGRAM);
-    return 1;
-  }
-  try {
+  return run_program(PROGRAM, [&] {
+    if (info_option(argc, argv, INFO)) return 0;
+    if (argc < 3) {
+      std::fprintf(stderr, "usage: %s inputfile outputfile\n", PROGRAM);
+      return 1;
+    }
     // The input is opened first so that a missing input leaves an existing
     // output file untouched.
     TokenReader in(argv[1]);
     TableWriter out(argv[2]);
     convert(in, out);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", PROGRAM, e.what());
-    return 1;
-  }
-  return 0;
+    return 0;
+  });
 }

@@ -358,3 +358,12 @@ TEST(ListReader, ShowsUnprintableTextAsEscapes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ListReader, FolderIsNoInputFile) {
+  TempDir dir;
+  EXPECT_EQ(error_of([&] { ListReader r(dir.path()); }), dir.path() + ": cannot open: Is a directory");
+}
+
+}  // namespace

@@ -160,7 +160,7 @@ TEST(Tables, UnopenableFilesAreReported) {
   dir.write("in.txt", "1 2 3\n");
   r = dir.run(BASINFULLTABLE, "in.txt nofolder/out.txt");
   EXPECT_NE(r.status, 0);
-  EXPECT_EQ(r.err, "basinfulltable: nofolder/out.txt: Error opening output file\n");
+  EXPECT_EQ(r.err, "basinfulltable: nofolder/out.txt: Error opening output file (No such file or directory)\n");
 }
 
 TEST(Tables, FewerThanTwoNamesGiveUsage) {
