@@ -24,7 +24,11 @@ enum BasinStateIndex : int {
   WTGT,           // BAW before the current fresh snowfall, m
   WTGTMAX,        // largest BAW since that snowfall began, m
   AFTGT,          // Afrac before that snowfall
-  NBASINSTATE
+  NBASINSTATE,    // the state that the forcing header gives and the main record shows
+  // What the rounding of BAW's steps has not yet put into BAW, m: the basin
+  // store is a float summed over many small steps (see compensated_sum.hpp).
+  BAWCARRY = NBASINSTATE,
+  NBASINSTATEKEPT
 };
 
 // outv(23): the core's outputs, then the basin part of the step.

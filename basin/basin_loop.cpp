@@ -9,6 +9,7 @@
 #include "calendar.hpp"
 #include "errors.hpp"
 #include "record_writer.hpp"
+#include "compensated_sum.hpp"
 #include "snowtov.hpp"
 #include "startup.hpp"
 
@@ -17,7 +18,7 @@ namespace {
 // Run totals of the basin's water, m.
 struct MassBalance {
   float w0 = 0;  // basin water equivalent at the start
-  float cump = 0, cume = 0, cummr = 0;
+  RunTotal cump, cume, cummr;
   float errmbal = 0;
 };
 
@@ -42,11 +43,11 @@ void write_main_record(RecordWriter& out, const BasinInputs& in, const BasinStep
   out.put(step.surfacewaterinput);
   out.put(step.snowevaporation);
   out.put(step.areafractionsnow);
-  out.put(mb.cump);
-  out.put(mb.cume);
-  out.put(mb.cummr);
+  out.put(mb.cump.sum);
+  out.put(mb.cume.sum);
+  out.put(mb.cummr.sum);
   out.put(mb.errmbal);
-  out.put(std::span<const float>(in.statev));
+  out.put(std::span<const float>(in.statev).first(NBASINSTATE));
   out.put(bforcing);
   out.end_record();
 }
@@ -97,10 +98,10 @@ int run_basin(const std::string& master) {
                                    sink);
     UPDATETIME(in.year, in.month, in.day, in.hour, in.dt);
 
-    mb.cump += step.precipitation;
-    mb.cume += step.snowevaporation * in.dt;
-    mb.cummr += step.surfacewaterinput * in.dt;
-    mb.errmbal = mb.w0 + mb.cump - mb.cummr - mb.cume - in.statev[SWE];
+    mb.cump.add(step.precipitation);
+    mb.cume.add(step.snowevaporation * in.dt);
+    mb.cummr.add(step.surfacewaterinput * in.dt);
+    mb.errmbal = mb.w0 + mb.cump.sum - mb.cummr.sum - mb.cume.sum - in.statev[SWE];
     if (in.biflag[BI_OUTPUT] == 1) write_main_record(mainout, in, step, mb, bforcing);
   }
 

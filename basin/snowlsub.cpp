@@ -5,6 +5,7 @@
 
 #include "basin_arrays.hpp"
 #include "calendar.hpp"
+#include "compensated_sum.hpp"
 #include "radiation.hpp"
 #include "snowtov2.hpp"
 
@@ -21,6 +22,10 @@ constexpr float taumax = 0.9f;
 constexpr float newaccumulation = 3;
 // A basin store this small counts as none.
 constexpr float wsmall = 1e-6f;
+
+// A step of the basin store: small against the store, so its rounding is
+// carried on rather than lost.
+void add_to_store(DepletionState& s, float dbaw) { compensated_add(s.baw, s.bawcarry, dbaw); }
 
 float ground_heat_capacity(std::span<const float> param) {
   return param[RHOG] * param[DE] * param[CG];
@@ -162,6 +167,7 @@ DepletionState load_depletion_state(std::span<const float> statev) {
   s.wtgt = statev[WTGT];
   s.wtgtmax = statev[WTGTMAX];
   s.aftgt = statev[AFTGT];
+  s.bawcarry = statev[BAWCARRY];
   return s;
 }
 
@@ -173,6 +179,7 @@ void store_depletion_state(const DepletionState& s, std::span<float> statev) {
   statev[WTGT] = s.wtgt;
   statev[WTGTMAX] = s.wtgtmax;
   statev[AFTGT] = s.aftgt;
+  statev[BAWCARRY] = s.bawcarry;
 }
 
 float covered_water_equivalent(DepletionState& s) {
@@ -182,6 +189,7 @@ float covered_water_equivalent(DepletionState& s) {
     s.wmax = wsmall;
     s.wtgtmax = 0;
     s.meltflag = 1;
+    s.bawcarry = 0;
     return 0;
   }
   if (s.baw <= s.wtgt || s.afrac <= s.aftgt || s.meltflag != 0 || s.aftgt <= 0)
@@ -203,7 +211,7 @@ BasinFluxes basin_update(DepletionState& s, float dW, float psnow, float cump, f
       s.aftgt = s.afrac;
       s.wtgtmax = s.wtgt;
     }
-    s.baw += dW;
+    add_to_store(s, dW);
     s.wtgtmax = std::max(s.wtgtmax, s.baw);
     if (s.baw > s.wmax || s.baw > newaccumulation * s.wtgt) {
       s.wmax = s.baw;
@@ -217,7 +225,7 @@ BasinFluxes basin_update(DepletionState& s, float dW, float psnow, float cump, f
 
   if (dW > 0) {
     // B: rain or condensation held by the snow-covered area.
-    s.baw += dW * s.afrac;
+    add_to_store(s, dW * s.afrac);
     s.wtgtmax = std::max(s.wtgtmax, s.baw);
     if (s.baw > s.wmax) {
       s.wmax = s.baw;
@@ -231,11 +239,15 @@ BasinFluxes basin_update(DepletionState& s, float dW, float psnow, float cump, f
 
   // C: a loss from the snow-covered area; the bare part passes its
   // precipitation straight on.
-  s.baw += dW * s.afrac;
+  add_to_store(s, dW * s.afrac);
   if (s.baw < 0) {
     // The loss exceeded the store: outflow and sublimation shrink to the
-    // share of the loss the store could supply.
-    const float supplied = 1 - s.baw / (s.afrac * dW);
+    // share of them that the store, with the step's precipitation on the
+    // snow-covered area, could supply. (Measured against the net change dW
+    // instead, the precipitation would count as never having fallen, and the
+    // basin would lose it from its books.)
+    const float losses = cume + cummr;  // above the precipitation, since dW < -BAW/Afrac
+    const float supplied = 1 - s.baw / (-s.afrac * losses);
     s.baw = 0;
     cummr *= supplied;
     cume *= supplied;
@@ -297,6 +309,7 @@ void SNOWLSUB(int32_t& year, int32_t& month, int32_t& day, float& hour, float dt
     const BasinFluxes f =
         basin_update(s, dW, outv[OUT_PSNOW], cump, cume, cummr, statev[UB], dc);
     statev[UB] = energy_normalised(statev[UB], statev[SWE], s.baw, param, sink);
+    if (s.baw <= 0) s.bawcarry = 0;  // no store, nothing to carry
 
     write_basin_outputs(s, f, afracstep, outv);
     s.afrac = f.afracnew;

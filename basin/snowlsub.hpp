@@ -27,6 +27,7 @@ struct DepletionState {
   float wtgt = 0;     // BAW before the fresh snowfall, m
   float wtgtmax = 0;  // largest BAW since that snowfall began, m
   float aftgt = 0;    // Afrac before that snowfall
+  float bawcarry = 0; // rounding of BAW's steps not yet in BAW, m
 };
 
 DepletionState load_depletion_state(std::span<const float> statev);
@@ -48,8 +49,8 @@ struct BasinFluxes {
 // area's water equivalent, psnow the step's snowfall rate, cump/cume/cummr the
 // core's precipitation, sublimation and outflow of the step (m) and u its
 // energy content (kJ/m2). When the loss exceeds the store, the outflow and
-// sublimation are scaled to what the store could supply and a non-negative u
-// is set to 0.
+// sublimation are scaled to what the store and the step's precipitation could
+// supply, and a non-negative u is set to 0.
 BasinFluxes basin_update(DepletionState& s, float dW, float psnow, float cump, float& cume,
                          float& cummr, float& u, std::span<const DepletionPoint> dc);
 

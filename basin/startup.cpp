@@ -54,7 +54,7 @@ void read_forcing_header(BasinInputs& in) {
     throw InputError(file, r.line(), "time step dt must be above 0, found " + format_real(in.dt));
   const int32_t headerline = r.line();
 
-  if (r.read_reals(in.statev) == ListReader::Status::End)
+  if (r.read_reals(std::span(in.statev).first(NBASINSTATE)) == ListReader::Status::End)
     throw InputError(file, r.line(), "the file ends inside the 11 initial state values");
   int32_t nskip = 0;
   if (r.read({nskip}) == ListReader::Status::End)

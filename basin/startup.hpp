@@ -19,7 +19,7 @@ struct BasinInputs {
   std::array<float, NBSITE> bsitev{};
   std::array<float, 12> dtbar{};
   std::vector<DepletionPoint> dc;
-  std::array<float, NBASINSTATE> statev{};
+  std::array<float, NBASINSTATEKEPT> statev{};
   std::array<int32_t, NBIFLAG> biflag{};
   // Clock: the start of the first record after the skipped ones.
   int32_t year = 0, month = 0, day = 0;

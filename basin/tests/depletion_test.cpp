@@ -159,16 +159,35 @@ TEST(BasinUpdate, LossMovesAfracDownTheCurveNeverUp) {
 }
 
 TEST(BasinUpdate, LossLargerThanTheStoreShrinksOutflowAndSublimation) {
-  // BAW 0.01 + 0.5 * (-0.04) = -0.01: the store supplies s = 1 - (-0.01)/(0.5 * -0.04) = 0.5.
-  auto [s, f, c] = update({.baw = 0.01f, .afrac = 0.5f, .wmax = 0.2f, .meltflag = 1},
-                          {.dW = -0.04f, .cump = 0.004f, .cume = 0.01f, .cummr = 0.03f, .u = 5});
-  EXPECT_EQ(s.baw, 0);
-  EXPECT_NEAR(c.cummr, 0.015f, 1e-8f);
-  EXPECT_NEAR(c.cume, 0.005f, 1e-8f);
-  EXPECT_EQ(c.u, 0);                                // liquid water leaves with the store
-  EXPECT_NEAR(f.baswin, 0.5f * 0.015f + 0.5f * 0.004f, 1e-8f);
-  EXPECT_NEAR(f.basub, 0.0025f, 1e-8f);
-  EXPECT_EQ(f.afracnew, 0);
+  // BAW 0.01 on half the basin; the core's step on the snow: dW = cump - cume - cummr.
+  // The store and the precipitation on the snow supply s of the losses:
+  //   s = (BAW + Afrac cump)/(Afrac (cume + cummr)), which closes the basin's books:
+  //   -BAW = cump - BaSwin - BaSub.
+  struct Case {
+    const char* what;
+    float cump, cume, cummr, s;
+  };
+  const Case cases[] = {
+      // dW = -0.04: BAW 0.01 - 0.02 = -0.01; s = 0.01/(0.5 * 0.04) = 0.5.
+      {"dry", 0, 0.01f, 0.03f, 0.5f},
+      // dW = 0.004 - 0.04 = -0.036: BAW -0.008; s = (0.01 + 0.002)/(0.5 * 0.04) = 0.6.
+      // (Scaling by the net change, 1 - (-0.008)/(0.5 * -0.036) = 0.556, would lose
+      // 0.008 * 0.004/0.036 = 8.9e-4 m of the rain.)
+      {"rain on the last snow", 0.004f, 0.01f, 0.03f, 0.6f},
+  };
+  for (const Case& k : cases) {
+    const float dW = k.cump - k.cume - k.cummr;
+    auto [s, f, c] = update({.baw = 0.01f, .afrac = 0.5f, .wmax = 0.2f, .meltflag = 1},
+                            {.dW = dW, .cump = k.cump, .cume = k.cume, .cummr = k.cummr, .u = 5});
+    EXPECT_EQ(s.baw, 0) << k.what;
+    EXPECT_NEAR(c.cummr, k.s * k.cummr, 1e-8f) << k.what;
+    EXPECT_NEAR(c.cume, k.s * k.cume, 1e-8f) << k.what;
+    EXPECT_EQ(c.u, 0) << k.what;  // liquid water leaves with the store
+    EXPECT_NEAR(f.baswin, 0.5f * k.s * k.cummr + 0.5f * k.cump, 1e-8f) << k.what;
+    EXPECT_NEAR(f.basub, 0.5f * k.s * k.cume, 1e-8f) << k.what;
+    EXPECT_NEAR(k.cump - f.baswin - f.basub, -0.01f, 1e-8f) << k.what;
+    EXPECT_EQ(f.afracnew, 0) << k.what;
+  }
 
   // A cold content is kept.
   auto [s2, f2, c2] = update({.baw = 0.01f, .afrac = 0.5f, .wmax = 0.2f, .meltflag = 1},

@@ -382,6 +382,24 @@ TEST(SnowbasinExample, SeasonAccumulatesMeltsOutAndConservesMass) {
   EXPECT_LT(std::abs(mass_error(r.out)), 1e-5) << r.out;
 }
 
+// Thirty years of hourly records with four sub-steps: the basin's water
+// balance still closes to well below 1e-4 m (each season melts out, often in
+// rain, on a curve whose last patches shrink with the store).
+TEST(SnowbasinExample, ThirtyYearsCloseTheirWaterBalance) {
+  BasinRun r;
+  for (const char* f : {"param.dat", "site.dat", "coef.dat", "curve.dat"})
+    r.files[f] = slurp(fs::path(BASIN_EXAMPLE_DIR) / f);
+  r.files["master.dat"] =
+      "forcing.dat\nmain.out\ndetail.out\nparam.dat\nsite.dat\ncoef.dat\ncurve.dat\n0\n0\n4\n1\n0\n";
+  const fs::path gen =
+      fs::temp_directory_path() / ("snowbasin_30_years_" + std::to_string(::getpid()));
+  ASSERT_EQ(std::system((MAKE_BASIN_FORCING_BIN " '" + gen.string() + "' 10957").c_str()), 0);
+  r.files["forcing.dat"] = slurp(gen);
+  fs::remove(gen);
+  ASSERT_EQ(r.run(), 0) << r.err;
+  EXPECT_LT(std::abs(mass_error(r.out)), 1e-5) << r.out;
+}
+
 TEST(SnowbasinRun, ForcingEndingInsideARecordEndsTheRunNormally) {
   BasinRun r;
   r.records = {"10 0 2 0.5 8 0 0", "10 0 2"};

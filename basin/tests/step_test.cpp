@@ -39,7 +39,7 @@ struct Basin {
                                           1.0f,  4.0f,  0.0654f, 1.0f, 0.0f, 0.0f,   0.02f,
                                           0.0f,  1.0f,  0.0f,  0.1f};
   std::array<float, NBSITE> bsitev = {0, 2000, 40, 0, 0, 2000, 0.0065f, 0, 0};
-  std::array<float, NBASINSTATE> statev = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+  std::array<float, NBASINSTATEKEPT> statev = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
   std::array<int32_t, NBIFLAG> biflag = {0, 1, DETAIL_UNIT, 4, 20250115, 90000, 1};
   std::array<float, 12> dtbar = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
   std::vector<DepletionPoint> dc = {{0, 0}, {0.5f, 0.6f}, {1, 1}};
