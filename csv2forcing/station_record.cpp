@@ -30,6 +30,10 @@ bool is_missing(const std::string& text) {
   return t.empty() || t == "na" || t == "nan" || t == "n/a";
 }
 
+std::string missing_value(const std::string& text) {
+  return text.empty() ? "missing value (empty)" : "missing value \"" + text + "\"";
+}
+
 }  // namespace
 
 RecordConverter::RecordConverter(ColumnLayout layout, std::string file)
@@ -44,14 +48,14 @@ Timestamp RecordConverter::timestamp(const std::vector<std::string>& fields, int
     throw InputError(file_, line, "the row has " + std::to_string(fields.size()) + " columns, the header " +
                                       std::to_string(layout_.nfields));
   const std::string& text = fields[layout_.timestamp.field];
-  if (is_missing(text)) fail(layout_.timestamp, line, "missing timestamp \"" + text + "\"");
+  if (is_missing(text)) fail(layout_.timestamp, line, missing_value(text));
   const auto t = parse_timestamp(text);
   if (!t) fail(layout_.timestamp, line, "\"" + text + "\" is not a timestamp YYYY-MM-DD HH:MM[:SS]");
   return *t;
 }
 
 double RecordConverter::number(const Column& c, const std::string& text, int32_t line) const {
-  if (is_missing(text)) fail(c, line, text.empty() ? "missing value (empty)" : "missing value \"" + text + "\"");
+  if (is_missing(text)) fail(c, line, missing_value(text));
   const char* b = text.data();
   const char* e = b + text.size();
   if (b != e && *b == '+') ++b;
