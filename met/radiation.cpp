@@ -41,18 +41,19 @@ float sunlit_integral(const SlopeSun& g, float a, float b) {
 }  // namespace
 
 SlopeSun slope_sun(int32_t year, int32_t month, int32_t day, float slope, float azi, float lat) {
+  // pi/2 rounds to a float beyond it, whose tangent has the wrong sign: a
+  // latitude of 90 degrees, and the equivalent latitude, stop at the float
+  // just short of the pole.
+  const float pole = std::nextafter(pi / 2, 0.0f);
   const float s = slope * crad;
   const float b = azi * crad;
-  const float phi = lat * crad;
+  const float phi = std::clamp(lat * crad, -pole, pole);
 
   SlopeSun g;
   g.coss = std::cos(s);
   const float jd = static_cast<float>(JULIAN(year, month, day));
   const float dec = crad * 23.5f * std::sin((jd - 82) * 0.017214207f);
-  // Rounding can carry the sine just past 1 on steep pole-facing slopes; and
-  // asin(1) rounds to a float beyond pi/2, whose tangent has the wrong sign,
-  // so the equivalent latitude stops at the float just short of the pole.
-  const float pole = std::nextafter(pi / 2, 0.0f);
+  // Rounding can carry the sine just past 1 on steep pole-facing slopes.
   const float lp = std::clamp(std::asin(std::clamp(std::sin(phi) * std::cos(s) +
                                                        std::cos(phi) * std::sin(s) * std::cos(b),
                                                    -1.0f, 1.0f)),

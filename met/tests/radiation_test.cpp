@@ -134,6 +134,22 @@ TEST(HYRI, StaysFiniteWhereTheEquivalentLatitudeReachesThePole) {
     EXPECT_TRUE(std::isfinite(hyri(s).hri)) << s;
 }
 
+TEST(HYRI, SeesTheMidsummerSunCircleThePoles) {
+  // At a pole the sun stands at the declination's height all day: flat ground
+  // gets sin(dec) at every hour in its summer and nothing in its winter. On
+  // 21 December 2003 (day 355) the declination is 23.5° sin(273 · 0.017214207).
+  const double dec_december = 23.5 * PI / 180 * std::sin(273 * 0.017214207);
+  struct Case { Step step; double want; };
+  for (auto [step, want] : {
+           Case{{2003, 6, 21, 12, 1, 0, 0, 90}, std::sin(dec_june)},  // 0.398662
+           {{2003, 6, 21, 3, 2, 0, 0, 90}, std::sin(dec_june)},
+           {{2003, 12, 21, 12, 1, 0, 0, 90}, 0},
+           {{2003, 12, 21, 20, 1, 0, 0, -90}, -std::sin(dec_december)},
+           {{2003, 6, 21, 12, 1, 0, 0, -90}, 0},
+       })
+    EXPECT_NEAR(hyri(step).hri, want, 2e-5) << step;
+}
+
 TEST(ATF, GivesTheBristowCampbellTransmission) {
   std::array<float, 12> dtbar;
   dtbar.fill(30);
