@@ -7,9 +7,10 @@
 
 #include "basin_sink.hpp"
 #include "calendar.hpp"
-#include "errors.hpp"
-#include "record_writer.hpp"
 #include "compensated_sum.hpp"
+#include "errors.hpp"
+#include "forcing_checks.hpp"
+#include "record_writer.hpp"
 #include "snowtov.hpp"
 #include "startup.hpp"
 
@@ -21,18 +22,6 @@ struct MassBalance {
   RunTotal cump, cume, cummr;
   float errmbal = 0;
 };
-
-enum RecordValue : int { REC_TA, REC_P, REC_WS, REC_RH, REC_DTR, REC_QSIOBS, REC_QNETOB, NREC };
-
-// A relative humidity without a dew point stops the run. (The reader admits
-// finite numbers only.)
-void check_record(const ListReader& r, int32_t record, std::span<const float> rec) {
-  if (!(rec[REC_RH] > 0))
-    throw InputError(r.name(), r.line(),
-                     "record " + std::to_string(record) +
-                         ": relative humidity must be above 0 for a dew point, found " +
-                         format_real(rec[REC_RH]));
-}
 
 void write_main_record(RecordWriter& out, const BasinInputs& in, const BasinStep& step,
                        const MassBalance& mb, std::span<const float> bforcing) {
@@ -69,12 +58,12 @@ float dew_point(float ta, float rh) {
   return 237.3f / (1 / (std::log(rh) / 17.27f + ta / (ta + 237.3f)) - 1);
 }
 
-int run_basin(const std::string& master) {
-  BasinInputs in = start_up(master);
-  RecordWriter mainout(in.main_file);
-  RecordWriter detail(in.detail_file);
-  ChannelSink sink(detail);
+namespace {
 
+// The records from the first after the skipped ones to the end of the
+// forcing file: one main record each.
+MassBalance run_records(BasinInputs& in, RecordWriter& mainout, ChannelSink& sink,
+                        ForcingChecks& checks) {
   MassBalance mb;
   mb.w0 = in.statev[SWE];
   std::array<float, 8> rec{};
@@ -82,7 +71,7 @@ int run_basin(const std::string& master) {
   std::array<float, NBFORCING> bforcing{};
   ListReader& forcing = *in.forcing;
   while (forcing.read_reals(values) == ListReader::Status::Done) {
-    check_record(forcing, ++in.records, values);
+    checks.check(++in.records, forcing.line(), values);
     in.biflag[BI_DATE] = pack_date(in.year, in.month, in.day);
     in.biflag[BI_TIME] = pack_time(in.hour);
     bforcing[BF_TA] = rec[REC_TA];
@@ -104,9 +93,29 @@ int run_basin(const std::string& master) {
     mb.errmbal = mb.w0 + mb.cump.sum - mb.cummr.sum - mb.cume.sum - in.statev[SWE];
     if (in.biflag[BI_OUTPUT] == 1) write_main_record(mainout, in, step, mb, bforcing);
   }
+  return mb;
+}
 
-  mainout.flush();
-  detail.flush();
+}  // namespace
+
+int run_basin(const std::string& master) {
+  BasinInputs in = start_up(master);
+  RecordWriter mainout(in.main_file);
+  RecordWriter detail(in.detail_file);
+  ChannelSink sink(detail);
+  ForcingChecks checks(in.forcing_file, in.biflag[BI_IRAD]);
+
+  MassBalance mb;
+  try {
+    mb = run_records(in, mainout, sink, checks);
+    mainout.flush();
+    detail.flush();
+  } catch (...) {
+    // The impossible values met before the run stopped may be what stopped it.
+    checks.report(sink);
+    throw;
+  }
+  checks.report(sink);
   std::printf("TOTAL MASS BALANCE ERROR = %s\n", format_real(mb.errmbal).c_str());
   return 0;
 }

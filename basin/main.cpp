@@ -5,5 +5,11 @@
 #include "program.hpp"
 
 int main(int argc, char* argv[]) {
-  return run_program("snowbasin", [&] { return run_basin(master_file_name(argc, argv)); });
+  const ProgramInfo info{"snowbasin", "[masterfile]",
+                         "the seasonal snowpack of a basin: one basin-average water equivalent "
+                         "whose snow-covered fraction follows a depletion curve"};
+  return run_program("snowbasin", [&] {
+    if (info_option(argc, argv, info)) return 0;
+    return run_basin(master_file_name(argc, argv));
+  });
 }

@@ -1,5 +1,6 @@
 #include "startup.hpp"
 
+#include <cmath>
 #include <span>
 
 #include "calendar.hpp"
@@ -8,6 +9,8 @@
 #include "record_writer.hpp"
 
 namespace {
+
+constexpr int32_t DAYS_OF_MONTH[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 void read_master(const std::string& master, BasinInputs& in) {
   ListReader r(master);
@@ -34,13 +37,47 @@ void read_master(const std::string& master, BasinInputs& in) {
 }
 
 // n values, one per line: only the first value of each line is read.
-void read_one_per_line(const std::string& file, std::span<float> values) {
+// Returns the line of each value.
+std::vector<int32_t> read_one_per_line(const std::string& file, std::span<float> values) {
   ListReader r(file);
-  for (size_t i = 0; i < values.size(); ++i)
+  std::vector<int32_t> lines(values.size());
+  for (size_t i = 0; i < values.size(); ++i) {
     if (r.read({values[i]}) == ListReader::Status::End)
       throw InputError(file, r.line(),
                        "the file ends before value " + std::to_string(i + 1) + " of " +
                            std::to_string(values.size()));
+    lines[i] = r.first_value_line();
+  }
+  return lines;
+}
+
+// The two longitudes shift the clock to solar time by their difference/15
+// hours; beyond a full turn they are no longer longitudes, and a shift of
+// days would keep the clock carrying for as long.
+void read_site(BasinInputs& in) {
+  const std::vector<int32_t> lines = read_one_per_line(in.site_file, in.bsitev);
+  for (int32_t i : {BS_LON, BS_LON_REF})
+    if (!(std::abs(in.bsitev[i]) <= 360))
+      throw InputError(in.site_file, lines[i],
+                       "a longitude must be within -360 to 360 degrees, found " +
+                           format_real(in.bsitev[i]));
+}
+
+// The start of the first record must be a date and an hour of that day: the
+// clock only ever carries forward from one.
+void check_start_date(const BasinInputs& in, const ListReader& r) {
+  const std::string& file = in.forcing_file;
+  if (in.month < 1 || in.month > 12)
+    throw InputError(file, r.line(), "month must be 1 to 12, found " + std::to_string(in.month));
+  const int32_t days = in.month == 2 ? LYEAR(in.year) : DAYS_OF_MONTH[in.month - 1];
+  if (in.day < 1 || in.day > days)
+    throw InputError(file, r.line(),
+                     "day must be 1 to " + std::to_string(days) + " in month " +
+                         std::to_string(in.month) + " of " + std::to_string(in.year) +
+                         ", found " + std::to_string(in.day));
+  if (!(in.hour >= 0 && in.hour < 24))
+    throw InputError(file, r.line(),
+                     "hour must be at least 0 and below 24, found " + format_real(in.hour));
 }
 
 void read_forcing_header(BasinInputs& in) {
@@ -48,8 +85,7 @@ void read_forcing_header(BasinInputs& in) {
   const std::string& file = in.forcing_file;
   if (r.read({in.month, in.day, in.year, in.hour, in.dt}) == ListReader::Status::End)
     throw InputError(file, r.line(), "the file ends inside the start date and time step");
-  if (in.month < 1 || in.month > 12)
-    throw InputError(file, r.line(), "month must be 1 to 12, found " + std::to_string(in.month));
+  check_start_date(in, r);
   if (!(in.dt > 0))
     throw InputError(file, r.line(), "time step dt must be above 0, found " + format_real(in.dt));
   const int32_t headerline = r.line();
@@ -76,7 +112,8 @@ void read_forcing_header(BasinInputs& in) {
   if (!(steps >= 1 && steps < 2147483648.0f))
     throw InputError(file, headerline,
                      "time step dt = " + format_real(in.dt) + " with nsub = " + std::to_string(nsub) +
-                         " gives nstepday = INT(24/dt*nsub) below 1");
+                         (steps < 1 ? " gives nstepday = INT(24/dt*nsub) below 1"
+                                    : " gives nstepday = INT(24/dt*nsub) beyond 2147483647"));
   in.nstepday = static_cast<int32_t>(steps);
 }
 
@@ -103,7 +140,7 @@ BasinInputs start_up(const std::string& master) {
   BasinInputs in;
   read_master(master, in);
   read_one_per_line(in.param_file, in.param);
-  read_one_per_line(in.site_file, in.bsitev);
+  read_site(in);
   float bca = 0, bcc = 0;
   BCPARM(in.dtbar, bca, bcc, in.coeff_file);
   in.dc = read_depletion_curve(in.curve_file);
