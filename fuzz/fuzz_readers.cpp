@@ -1,0 +1,52 @@
+// The readers of the static input files over arbitrary bytes: READVALS (the
+// parameter file), READSV (the site-variable file) and BCPARM (the
+// transmission-coefficient file).
+//
+// Input: a first line naming the reader ("param", "site" or "coef"; anything
+// else reads the file with all three), then the file's text.
+
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
+#include "arrays.hpp"
+#include "errors.hpp"
+#include "harness.hpp"
+#include "readers.hpp"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::enter_work_dir("fuzz_readers");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const size_t eol = input.find('\n');
+  const std::string_view which = input.substr(0, eol);
+  fuzz::write_file("file", eol == std::string_view::npos ? std::string_view() : input.substr(eol + 1));
+  const bool all = which != "param" && which != "site" && which != "coef";
+  if (all || which == "param") {
+    std::array<float, NPARAM> param{};
+    try {
+      READVALS(param, "file", NPARAM);
+    } catch (const InputError&) {
+    }
+  }
+  if (all || which == "site") {
+    std::array<float, NSITE> sitev{};
+    float slope = 0, azi = 0, lat = 0;
+    try {
+      READSV(sitev, "file", NSITE, slope, azi, lat);
+    } catch (const InputError&) {
+    }
+  }
+  if (all || which == "coef") {
+    std::array<float, 12> dtbar{};
+    float bca = 0, bcc = 0;
+    try {
+      BCPARM(dtbar, bca, bcc, "file");
+    } catch (const InputError&) {
+    }
+  }
+  return 0;
+}
