@@ -94,6 +94,10 @@ int run_dtr() {
   check_start(h, in, in.line());
   write_header1(out, h);
   copy_header2(in, out);
+  // The header records go out before "dtr.out" is made: a standard output that
+  // cannot be written fails the run here, and when it is closed, "dtr.out"
+  // cannot take its place and receive the records.
+  out.flush();
 
   // "dtr.out": its title line, then the records of dtrout.
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> dtrfile(std::fopen(DTR_OUT, "wb"), std::fclose);
@@ -113,4 +117,9 @@ int run_dtr() {
 
 }  // namespace
 
-int main() { return run_program("dtr", run_dtr); }
+int main(int argc, char* argv[]) {
+  static const ProgramInfo INFO{"dtr", "< forcingfile > filledfile",
+                                "Fills the daily temperature range (value 5) of every record of a point forcing "
+                                "file read on standard input; writes the mean range of each month to dtr.out."};
+  return run_program("dtr", [&] { return info_option(argc, argv, INFO) ? 0 : run_dtr(); });
+}

@@ -283,3 +283,28 @@ TEST(DtrThenSnowpoint, FilledForcingFileRunsInThePointModel) {
   EXPECT_NEAR(values[47 * 36 + 4], 0.729507f, 2e-6f);
 }
 #endif
+
+namespace {
+
+TEST(Dtr, AnswersHelpAndVersionAndIgnoresOtherArguments) {
+  struct Case { const char* args; const char* first_line; };
+  for (auto [args, first_line] : {Case{"--help", "usage: dtr < forcingfile > filledfile"}, {"--version", "dtr "}}) {
+    Folder dir;
+    dir.write("forcing.dat", header(3, 1, 2003, 0, 1) + day_records(1, 24, 0, 10));
+    const Outcome r = dir.run(DTR, args, "forcing.dat");
+    EXPECT_EQ(r.status, 0) << args;
+    EXPECT_EQ(r.out.substr(0, std::string(first_line).size()), first_line) << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(dir.exists("dtr.out")) << args;  // the forcing file is not read
+  }
+  Folder dir;
+  const Outcome help = dir.run(DTR, "--help");
+  EXPECT_NE(help.out.find("docs/dtr.md"), std::string::npos) << help.out;
+  // Any other argument is no option: the filter runs as without one.
+  dir.write("forcing.dat", header(3, 1, 2003, 0, 1) + day_records(1, 24, 0, 10));
+  const Outcome r = dir.run(DTR, "-h extra", "forcing.dat");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ranges(r), repeated({{24, 10}}));
+}
+
+}  // namespace

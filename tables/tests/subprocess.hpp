@@ -49,6 +49,19 @@ class Folder {
   std::string read(const std::string& name) const { return slurp(dir_ / name); }
   bool exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
 
+  // Runs a shell command line in the folder as written, its own redirections
+  // included; what it does not redirect of its standard output and error is
+  // captured.
+  Outcome shell(const std::string& line) const {
+    const std::string cmd = "cd '" + dir_.string() + "' && { " + line + " ; } > .stdout 2> .stderr";
+    const int raw = std::system(cmd.c_str());
+    Outcome r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = read(".stdout");
+    r.err = read(".stderr");
+    return r;
+  }
+
   // Runs `program args` in the folder; `input` names a file of the folder to
   // give as standard input (none when empty).
   Outcome run(const std::string& program, const std::string& args, const std::string& input = "") const {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -229,3 +230,27 @@ TEST(Tables, PointOutputBecomesOneLinePerStep) {
 
 }  // namespace
 #endif
+
+namespace {
+
+TEST(Tables, AnswerHelpAndVersion) {
+  for (const auto& p : PROGRAMS) {
+    const std::string name = std::filesystem::path(p.path).filename().string();
+    Folder dir;
+    const auto help = dir.run(p.path, "--help");
+    EXPECT_EQ(help.status, 0) << name;
+    EXPECT_EQ(help.out.substr(0, help.out.find('\n')), "usage: " + name + " inputfile outputfile");
+    EXPECT_NE(help.out.find("docs/" + name + ".md"), std::string::npos) << help.out;
+    const auto version = dir.run(p.path, "--version");
+    EXPECT_EQ(version.status, 0) << name;
+    EXPECT_EQ(version.out.substr(0, name.size() + 1), name + " ") << version.out;
+    EXPECT_EQ(help.err + version.err, "");
+  }
+  // Any other first argument is an input file name, as before.
+  Folder dir;
+  dir.write("-h", "1 2\n");
+  ASSERT_EQ(dir.run(POINTTABLE, "-h out.txt").status, 0);
+  EXPECT_EQ(dir.read("out.txt"), POINT_HEADER + "\n1 2 \n");
+}
+
+}  // namespace
