@@ -70,6 +70,8 @@ TEST(BadInput, EndsWithAMessageAndKeepsWhatWasWritten) {
        {"nothere.dat"}},
       {"no answer at the prompt", [](const Scratch&) {}, {"standard input", "no master file name"},
        -1, "", ""},
+      {"typed name of an empty master", empty("master.txt"), {"master.txt", "forcing file name"},
+       -1, "", "master.txt\n"},
       {"empty answer at the prompt", [](const Scratch&) {}, {"standard input", "empty"}, -1, "",
        "  \n"},
       // empty files
