@@ -23,6 +23,7 @@
 // shorter last line. The result does not depend on whether the input ends with
 // a line end.
 
+#include <algorithm>
 #include <charconv>
 #include <cerrno>
 #include <cmath>
@@ -160,12 +161,44 @@ class TokenReader {
 
   // A number out of the range of a 4-byte real: one closer to 0 than the
   // smallest becomes 0 (as a float conversion rounds it), one beyond the
-  // largest is an error.
+  // largest is an error. Which of the two it is shows in the decimal exponent
+  // of its leading digit, read from the text (no wider type holds every such
+  // number: 1 followed by a million digits).
   float tiny_or_fail(const char* first, const char* last, std::string_view token) const {
-    double d = 0;
-    std::from_chars(first, last, d, std::chars_format::general);
-    if (!(std::fabs(d) < 1)) fail(token, "beyond the range of a 4-byte real");
-    return std::signbit(d) ? -0.0f : 0.0f;
+    if (leading_exponent(first, last) >= 0) fail(token, "beyond the range of a 4-byte real");
+    return *first == '-' ? -0.0f : 0.0f;
+  }
+
+  // The power of ten of the first non-zero digit of a number's text, which
+  // from_chars has read whole: "1234" 3, "0.05" -2, "5e-7" -7; saturated far
+  // beyond any float's range.
+  static int64_t leading_exponent(const char* p, const char* last) {
+    constexpr int64_t FAR = int64_t{1} << 40;
+    if (p < last && *p == '-') ++p;
+    int64_t lead = 0;
+    bool seen = false;  // a non-zero digit
+    for (; p < last && *p >= '0' && *p <= '9'; ++p) {
+      if (seen) {
+        ++lead;
+      } else if (*p != '0') {
+        seen = true;
+      }
+    }
+    if (p < last && *p == '.') ++p;
+    for (int64_t place = -1; !seen && p < last && *p >= '0' && *p <= '9'; ++p, --place) {
+      if (*p != '0') {
+        lead = place;
+        seen = true;
+      }
+    }
+    while (p < last && *p >= '0' && *p <= '9') ++p;
+    if (p == last) return lead;
+    ++p;  // the exponent letter
+    const bool negative = p < last && *p == '-';
+    if (p < last && (*p == '-' || *p == '+')) ++p;
+    int64_t e = 0;
+    for (; p < last; ++p) e = std::min(FAR, e * 10 + (*p - '0'));
+    return lead + (negative ? -e : e);
   }
 
   [[noreturn]] void fail(std::string_view token, const char* what) const {

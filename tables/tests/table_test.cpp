@@ -254,3 +254,29 @@ TEST(Tables, AnswerHelpAndVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+// Beyond the range of a 4-byte real a number is either closer to 0 than the
+// smallest (read as 0) or larger than the largest (an error), however many
+// digits or exponent digits it has.
+TEST(Tables, NumbersBeyondTheRangeAreZeroOrAnError) {
+  struct Case { std::string token; const char* want; };  // want: the value written, or nullptr for the error
+  for (const auto& [token, want] :
+       {Case{"1e-50", "0"}, {"-0.000e-99999999999", "-0"}, {"0.0000001e-40", "0"}, {"1e39", nullptr},
+        {"0.001e42", nullptr}, {"-1e99999999999999", nullptr}, {"1" + std::string(50, '0'), nullptr},
+        {"0." + std::string(60, '0') + "1", "0"}, {"100000e-60", "0"}}) {
+    Folder dir;
+    dir.write("in.txt", token + "\n");
+    const auto r = dir.run(POINTTABLE, "in.txt out.txt");
+    if (want) {
+      EXPECT_EQ(r.status, 0) << token << r.err;
+      EXPECT_EQ(dir.read("out.txt"), POINT_HEADER + "\n" + want + " \n") << token;
+    } else {
+      EXPECT_NE(r.status, 0) << token;
+      EXPECT_NE(r.err.find("(beyond the range of a 4-byte real)"), std::string::npos) << token << r.err;
+    }
+  }
+}
+
+}  // namespace
