@@ -1,6 +1,6 @@
 #include "columns.hpp"
 
-#include <array>
+#include <span>
 #include <optional>
 #include <string_view>
 
@@ -38,8 +38,7 @@ constexpr Spelling SPELLINGS[] = {
 };
 
 struct UnitSpelling {
-  Quantity quantity;
-  const char* unit;
+  const char* unit;  // as help texts write it; matched in any case
   Unit conversion;
 };
 
@@ -52,28 +51,32 @@ constexpr Unit KM_PER_HOUR{0, 1000, 3600, false, false};
 constexpr Unit PERCENT{0, 1, 100, false, false};
 constexpr Unit W_PER_M2{0, 3600, 1000, false, false};  // W/m2 = J/m2/s = 3.6 kJ/m2/hr
 
-// Units, lower case, the first of each quantity being the one an unlabelled
-// column is read in (relative humidity aside: see RhScale).
-constexpr UnitSpelling UNITS[] = {
-    {Quantity::TA, "c", SAME},          {Quantity::TA, "degc", SAME},
-    {Quantity::TA, "deg_c", SAME},      {Quantity::TA, "\xC2\xB0" "c", SAME},
-    {Quantity::TA, "celsius", SAME},    {Quantity::TA, "k", KELVIN},
-    {Quantity::TA, "kelvin", KELVIN},   {Quantity::PREC, "mm", MM_PER_STEP},
-    {Quantity::PREC, "m", M_PER_STEP},  {Quantity::PREC, "mm/h", MM_PER_HOUR},
-    {Quantity::PREC, "mm/hr", MM_PER_HOUR}, {Quantity::WS, "m/s", SAME},
-    {Quantity::WS, "ms-1", SAME},       {Quantity::WS, "m s-1", SAME},
-    {Quantity::WS, "km/h", KM_PER_HOUR}, {Quantity::RH, "%", PERCENT},
-    {Quantity::RH, "percent", PERCENT}, {Quantity::RH, "fraction", SAME},
-    {Quantity::RH, "frac", SAME},
-};
+// The units of each quantity; an unlabelled column is read in the first
+// (relative humidity aside: see RhScale).
+constexpr UnitSpelling TA_UNITS[] = {{"C", SAME},       {"degC", SAME}, {"deg_C", SAME},  {"\xC2\xB0" "C", SAME},
+                                     {"celsius", SAME}, {"K", KELVIN},  {"kelvin", KELVIN}};
+constexpr UnitSpelling PREC_UNITS[] = {
+    {"mm", MM_PER_STEP}, {"m", M_PER_STEP}, {"mm/h", MM_PER_HOUR}, {"mm/hr", MM_PER_HOUR}};
+constexpr UnitSpelling WS_UNITS[] = {{"m/s", SAME}, {"ms-1", SAME}, {"m s-1", SAME}, {"km/h", KM_PER_HOUR}};
+constexpr UnitSpelling RH_UNITS[] = {{"%", PERCENT}, {"percent", PERCENT}, {"fraction", SAME}, {"frac", SAME}};
+constexpr UnitSpelling FLUX_UNITS[] = {{"W/m2", W_PER_M2}, {"W/m^2", W_PER_M2}, {"W/m\xC2\xB2", W_PER_M2},
+                                       {"Wm-2", W_PER_M2}, {"W m-2", W_PER_M2}, {"kJ/m2/hr", SAME},
+                                       {"kJ/m2/h", SAME}};
 
-constexpr std::array RADIATION = {Quantity::QSI, Quantity::QNET, Quantity::QG, Quantity::QLI};
-constexpr const char* RADIATION_UNITS[] = {"w/m2", "w/m^2", "w/m\xC2\xB2", "wm-2", "w m-2", "kj/m2/hr", "kj/m2/h"};
-
-bool is_radiation(Quantity q) {
-  for (Quantity r : RADIATION)
-    if (q == r) return true;
-  return false;
+std::span<const UnitSpelling> units_of(Quantity q) {
+  switch (q) {
+    case Quantity::TA: return TA_UNITS;
+    case Quantity::PREC: return PREC_UNITS;
+    case Quantity::WS: return WS_UNITS;
+    case Quantity::RH: return RH_UNITS;
+    case Quantity::QSI:
+    case Quantity::QNET:
+    case Quantity::QG:
+    case Quantity::QLI: return FLUX_UNITS;
+    case Quantity::TIMESTAMP:
+    case Quantity::SKIP: break;
+  }
+  return {};
 }
 
 std::string lower(std::string_view s) {
@@ -94,24 +97,13 @@ std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 // The units a quantity's column may name, for messages: "mm, m, mm/h, mm/hr".
 std::string known_units(Quantity q) {
   std::string list;
-  auto add = [&](const char* u) { list += (list.empty() ? "" : ", ") + std::string(u); };
-  if (is_radiation(q)) {
-    for (const char* u : RADIATION_UNITS) add(u);
-  } else {
-    for (const UnitSpelling& u : UNITS)
-      if (u.quantity == q) add(u.unit);
-  }
+  for (const UnitSpelling& u : units_of(q)) list += (list.empty() ? "" : ", ") + std::string(u.unit);
   return list;
 }
 
 std::optional<Unit> unit_named(Quantity q, const std::string& unit) {
-  if (is_radiation(q)) {
-    for (size_t i = 0; i < std::size(RADIATION_UNITS); ++i)
-      if (unit == RADIATION_UNITS[i]) return unit.starts_with("kj") ? SAME : W_PER_M2;
-    return std::nullopt;
-  }
-  for (const UnitSpelling& u : UNITS)
-    if (u.quantity == q && unit == u.unit) return u.conversion;
+  for (const UnitSpelling& u : units_of(q))
+    if (lower(unit) == lower(u.unit)) return u.conversion;
   return std::nullopt;
 }
 
@@ -121,10 +113,8 @@ Unit default_unit(Quantity q, RhScale rh) {
     u.undecided = rh == RhScale::AUTO;
     return u;
   }
-  if (is_radiation(q)) return W_PER_M2;
-  for (const UnitSpelling& u : UNITS)
-    if (u.quantity == q) return u.conversion;
-  return SAME;
+  const auto units = units_of(q);
+  return units.empty() ? SAME : units.front().conversion;
 }
 
 // A header text split into the longest known name it starts with and the unit
@@ -135,7 +125,8 @@ struct NameAndUnit {
 };
 
 std::optional<NameAndUnit> split_name_unit(const std::string& text) {
-  const std::string t = lower(trim(text));
+  const std::string_view original = trim(text);
+  const std::string t = lower(original);  // same length: only ASCII letters change
   const Spelling* best = nullptr;
   size_t best_len = 0;
   for (const Spelling& s : SPELLINGS) {
@@ -148,8 +139,7 @@ std::optional<NameAndUnit> split_name_unit(const std::string& text) {
     }
   }
   if (!best) return std::nullopt;
-  std::string_view rest(t);
-  rest.remove_prefix(best_len);
+  std::string_view rest = original.substr(best_len);
   if (!rest.empty() && (rest.front() == '_' || rest.front() == ' ')) rest.remove_prefix(1);
   rest = trim(rest);
   if (rest.size() >= 2 && ((rest.front() == '(' && rest.back() == ')') || (rest.front() == '[' && rest.back() == ']')))
@@ -248,6 +238,8 @@ ColumnLayout recognise_columns(const std::vector<std::string>& header, const std
   layout.nfields = n;
   std::vector<Column> columns;
   for (int32_t i = 0; i < n; ++i) {
+    if (trim(*texts[i]).empty())
+      throw InputError(file, line, "column " + std::to_string(i + 1) + " has no name (a comma too many?)");
     const Recognised r = recognise(*texts[i], rh);
     if (!r.known_name || !r.error.empty()) {
       const bool mapped = texts[i] != &header[i];
@@ -283,4 +275,30 @@ ColumnLayout recognise_columns(const std::vector<std::string>& header, const std
       layout.values.push_back(c);
   }
   return layout;
+}
+
+std::string column_help() {
+  std::string text;
+  auto line = [&](const std::string& left, const std::string& right) {
+    text += "  " + left + std::string(left.size() < 20 ? 20 - left.size() : 1, ' ') + right + "\n";
+  };
+  struct Entry {
+    Quantity quantity;
+    const char* label;
+  };
+  for (const auto& [q, label] : {Entry{Quantity::TIMESTAMP, "timestamp"}, Entry{Quantity::TA, "air temperature"},
+                                 Entry{Quantity::PREC, "precipitation"}, Entry{Quantity::WS, "wind speed"},
+                                 Entry{Quantity::RH, "humidity"}, Entry{Quantity::QSI, "shortwave in *"},
+                                 Entry{Quantity::QNET, "net radiation *"}, Entry{Quantity::QG, "ground flux *"},
+                                 Entry{Quantity::QLI, "longwave in *"}}) {
+    line(label, spellings_of(q));
+    if (q == Quantity::TIMESTAMP)
+      line("", "YYYY-MM-DD HH:MM or YYYY-MM-DDTHH:MM[:SS]");
+    else if (q == Quantity::RH)
+      line("", "unit " + known_units(q) + "; unlabelled: see --rh");
+    else
+      line("", "unit " + known_units(q) + (q == Quantity::PREC ? " (mm and m per step)" : ""));
+  }
+  text += "  * optional: 0 when absent\n";
+  return text;
 }

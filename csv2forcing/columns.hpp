@@ -51,5 +51,9 @@ ColumnLayout recognise_columns(const std::vector<std::string>& header, const std
 // How a message names a column: column 3 "p_mm".
 std::string column_label(const Column& c);
 
+// The help text's table of quantities: their names in a header and their
+// units, the first being an unlabelled column's.
+std::string column_help();
+
 // The name a message gives a quantity: "air temperature".
 const char* quantity_name(Quantity q);

@@ -1,6 +1,7 @@
 #include "convert.hpp"
 
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -64,6 +65,9 @@ struct Row {
 
 void convert_station_csv(const Options& opt) {
   CsvReader in(opt.input);
+  std::error_code ec;
+  if (std::filesystem::equivalent(opt.input, opt.output, ec))
+    throw InputError("command line", "the output " + opt.output + " is the input file");
   const std::string& file = in.name();
   std::vector<std::string> fields;
   if (!in.next_row(fields)) throw InputError(file, "empty: no header row");

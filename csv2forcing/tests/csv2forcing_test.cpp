@@ -235,8 +235,9 @@ TEST(Csv2forcing, FaultsNameTheLineAndTheColumn) {
       {h + r0 + "2010-02-30 00:00,1,0,2,50\n", "", "in.csv line 3: column 1 \"timestamp\": \"2010-02-30 00:00\" is not a timestamp YYYY-MM-DD HH:MM[:SS]", false},
       {h + r0 + "2010-10-01 01:00,1,0,2\n", "", "in.csv line 3: the row has 4 columns, the header 5", false},
       {"timestamp,ta,p_inch,ws,rh\n" + r0 + r1, "", "in.csv line 1: column 3 \"p_inch\": unknown unit \"inch\" of precipitation (known: mm, m, mm/h, mm/hr)", false},
-      {"timestamp,ta_F,p,ws,rh\n" + r0 + r1, "", "in.csv line 1: column 2 \"ta_F\": unknown unit \"f\" of air temperature (known: c, degc, deg_c, \xC2\xB0" "c, celsius, k, kelvin)", false},
+      {"timestamp,ta_F,p,ws,rh\n" + r0 + r1, "", "in.csv line 1: column 2 \"ta_F\": unknown unit \"F\" of air temperature (known: C, degC, deg_C, \xC2\xB0" "C, celsius, K, kelvin)", false},
       {"timestamp,ta,p,ws,rh,snow_depth\n", "", "in.csv line 1: column 6 \"snow_depth\": unknown column (name it with --columns \"snow_depth=QUANTITY\" or leave it out with --columns \"snow_depth=skip\")", false},
+      {"timestamp,ta,p,ws,rh,\n", "", "in.csv line 1: column 6 has no name (a comma too many?)", false},
       {"timestamp,ta,p,ws,rh\n", "--columns Tair=ta", "in.csv line 1: unknown column \"Tair\" in --columns: the header has none", false},
       {"timestamp,ta,p,ws,Hum\n", "--columns Hum=moisture", "in.csv line 1: column 5 \"Hum\" (\"moisture\" in --columns): unknown quantity", false},
       {"timestamp,ta,p,rh\n", "", "in.csv line 1: no wind speed column (ws, wind, wind_speed, windspeed)", false},
@@ -278,6 +279,7 @@ TEST(Csv2forcing, UnopenableFilesAreNamed) {
   for (const auto& c : {
            Case{"missing.csv out.dat", "csv2forcing: missing.csv: cannot open: No such file or directory\n"},
            Case{"in.csv nodir/out.dat", "csv2forcing: nodir/out.dat: cannot create: No such file or directory\n"},
+           Case{"in.csv ./in.csv", "csv2forcing: command line: the output ./in.csv is the input file\n"},
            Case{"in.csv", "csv2forcing: command line: expected an input CSV and an output forcing file, found 1 file "
                           "name (csv2forcing --help shows the usage)\n"},
        }) {
@@ -286,6 +288,7 @@ TEST(Csv2forcing, UnopenableFilesAreNamed) {
     EXPECT_EQ(r.err, c.message);
   }
   EXPECT_FALSE(dir.exists("out.dat"));
+  EXPECT_EQ(dir.read("in.csv"), std::string(HEADER) + "2010-10-01 00:00,1,0,2,50\n2010-10-01 01:00,1,0,2,50\n");
 }
 
 // A fault after whole days leaves those days written: six-hourly rows, day 1
@@ -326,7 +329,7 @@ TEST(Csv2forcing, HelpAndVersion) {
 // the ones dtr fills in.
 TEST(Csv2forcing, OutputReadsBackThroughDtrUnchanged) {
   Folder dir;
-  dir.write("station.csv", testing_support::slurp(EXAMPLE_CSV));
+  dir.write("station.csv", testing_support::slurp(EXAMPLE "/station.csv"));
   ASSERT_EQ(dir.run(CSV2FORCING, "station.csv forcing.dat").status, 0);
   const Outcome r = dir.run(DTR, "", "forcing.dat");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -336,12 +339,13 @@ TEST(Csv2forcing, OutputReadsBackThroughDtrUnchanged) {
 
 #ifdef SNOWPOINT
 // The example station file converted and run through the point model with
-// measured shortwave and longwave (irad 2).
+// the example's site and measured shortwave and longwave (irad 2).
 TEST(Csv2forcing, ExampleStationRunsInThePointModel) {
   Folder dir;
-  for (const char* name : {"master.txt", "param.dat", "site.dat", "coef.dat"})
-    dir.write(name, testing_support::slurp(std::string(POINT_FIXTURE) + "/" + name));
-  dir.write("station.csv", testing_support::slurp(EXAMPLE_CSV));
+  for (const char* name : {"param.dat", "site.dat", "coef.dat"})
+    dir.write(name, testing_support::slurp(std::string(EXAMPLE) + "/" + name));
+  dir.write("master.txt", "forcing.dat point.out param.dat site.dat coef.dat\n2\n");
+  dir.write("station.csv", testing_support::slurp(EXAMPLE "/station.csv"));
   const Outcome c = dir.run(CSV2FORCING, "station.csv forcing.dat");
   ASSERT_EQ(c.status, 0) << c.err;
 
