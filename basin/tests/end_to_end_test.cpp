@@ -2,125 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "basin_run.hpp"
 
 namespace {
-
-using Table = std::vector<std::vector<double>>;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-Table numbers(const fs::path& p) {
-  Table t;
-  std::ifstream in(p);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream s(line);
-    std::vector<double> row;
-    double v;
-    while (s >> v) row.push_back(v);
-    t.push_back(row);
-  }
-  return t;
-}
-
-// One run in a folder of its own: the base fixture's parameter, site,
-// coefficient and curve files, a master file and a forcing file, any of which
-// a test may replace.
-struct BasinRun {
-  std::map<std::string, std::string> files;
-  int32_t irad = 0, output = 1, nsub = 1, condmethod = 1, layout = 0;
-  std::string header = "1 15 2025 9 1";
-  std::string state = "0 0 0 0 0 0 0 1 0 0 0";
-  int32_t nskip = 0;
-  std::vector<std::string> records;
-
-  fs::path dir;
-  int status = -1;
-  std::string out, err;
-  Table main, detail;
-
-  BasinRun() {
-    for (const char* f : {"param.dat", "site.dat", "coeff.dat", "curve.dat"})
-      files[f] = slurp(fs::path(BASIN_FIXTURES) / "base" / f);
-  }
-
-  std::string master() const {
-    std::ostringstream m;
-    m << "forcing.dat\nmain.out\ndetail.out\nparam.dat\nsite.dat\ncoeff.dat\ncurve.dat\n"
-      << irad << "\n" << output << "\n" << nsub << "\n" << condmethod << "\n" << layout << "\n";
-    return m.str();
-  }
-  std::string forcing() const {
-    std::string f = header + "\n" + state + "\n" + std::to_string(nskip) + "\n";
-    for (const std::string& r : records) f += r + "\n";
-    return f;
-  }
-
-  // Runs snowbasin with the master file as its argument, or typed at the prompt.
-  int run(bool prompt = false) {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    dir = fs::temp_directory_path() / ("snowbasin_" + name + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::map<std::string, std::string> all = files;
-    all.try_emplace("master.dat", master());
-    all.try_emplace("forcing.dat", forcing());
-    for (const auto& [f, text] : all) std::ofstream(dir / f) << text;
-    const std::string cmd = "cd '" + dir.string() + "' && " +
-                            (prompt ? "echo master.dat | " SNOWBASIN_BIN
-                                    : SNOWBASIN_BIN " master.dat") +
-                            " > stdout.txt 2> stderr.txt";
-    const int rc = std::system(cmd.c_str());
-    status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    out = slurp(dir / "stdout.txt");
-    err = slurp(dir / "stderr.txt");
-    main = numbers(dir / "main.out");
-    detail = numbers(dir / "detail.out");
-    return status;
-  }
-  bool exists(const char* f) const { return fs::exists(dir / f); }
-  ~BasinRun() {
-    if (!dir.empty()) fs::remove_all(dir);
-  }
-};
-
-// Main record positions (0-based): date, step outputs, totals, state, forcing.
-enum MainColumn {
-  M_YEAR, M_MONTH, M_DAY, M_HOUR, M_SWI, M_SEV, M_AFS, M_CUMP, M_CUME, M_CUMMR, M_ERR,
-  M_U, M_BAW, M_TAUSN, M_REFDEP, M_TOTREF, M_WMAX, M_AFRAC, M_MELTFLAG, M_WTGT, M_WTGTMAX,
-  M_AFTGT, M_TA, M_P, M_WS, M_TD, M_DTR, M_QSIOBS, M_QNETOB, NMAINCOL
-};
-// Record A positions: date, hour, atf, HRI, then the core forcing.
-enum RecordAColumn { A_HOUR = 3, A_ATF, A_HRI, A_TA, A_P, A_WS, A_RH, A_QSI, A_QLI, A_COSZEN };
-
-std::vector<std::string> repeat(const std::string& record, int n) {
-  return std::vector<std::string>(n, record);
-}
-
-double mass_error(const std::string& out) {
-  const std::string key = "TOTAL MASS BALANCE ERROR =";
-  const size_t at = out.find(key);
-  return at == std::string::npos ? NAN : std::atof(out.c_str() + at + key.size());
-}
 
 TEST(SnowbasinRun, BareBasinWithoutPrecipitationWritesOnlyMainRecords) {
   BasinRun r;
@@ -405,6 +294,66 @@ TEST(SnowbasinRun, ForcingEndingInsideARecordEndsTheRunNormally) {
   r.records = {"10 0 2 0.5 8 0 0", "10 0 2"};
   ASSERT_EQ(r.run(), 0) << r.err;
   EXPECT_EQ(r.main.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Values that no weather gives: one console line per kind at the end of the
+// run, naming the file, the first such record, its value and how many
+// records had one; the run goes on with the values as given.
+TEST(SnowbasinRun, ImpossibleForcingValuesAreReportedOncePerKind) {
+  struct Case {
+    const char* what;
+    int32_t irad;
+    std::vector<std::string> records;
+    const char* warning;  // "" for none
+  };
+  const std::string ok = "10 0 2 0.5 8 0 0";
+  const Case cases[] = {
+      {"humidity in percent", 0, {ok, "10 0 2 85 8 0 0", "10 0 2 90 8 0 0"},
+       "WARNING forcing.dat: record 2: relative humidity 85 above 1.05 (a percentage?); 2 records like it"},
+      {"humidity at the bound", 0, {"10 0 2 1.05 8 0 0"}, ""},
+      {"negative precipitation", 0, {"10 -9999 2 0.5 8 0 0", ok},
+       "WARNING forcing.dat: record 1: precipitation -9999 below 0; 1 record like it"},
+      {"air temperature too hot", 0, {ok, ok, "75 0 2 0.5 8 0 0"},
+       "WARNING forcing.dat: record 3: air temperature 75 outside -90 to 60 C; 1 record like it"},
+      {"air temperature too cold", 0, {"-90.5 0 2 0.5 8 0 0", "-100 0 2 0.5 8 0 0"},
+       "WARNING forcing.dat: record 1: air temperature -90.5 outside -90 to 60 C; 2 records like it"},
+      {"measured shortwave", 1, {ok, "10 0 2 0.5 8 -9999 0"},
+       "WARNING forcing.dat: record 2: measured incoming shortwave -9999 below -10 kJ/m2/hr; 1 record like it"},
+      {"shortwave not used", 0, {"10 0 2 0.5 8 -9999 0"}, ""},
+      {"measured net radiation", 2, {"10 0 2 0.5 8 0 -9999"},
+       "WARNING forcing.dat: record 1: measured net radiation -9999 below -1155 kJ/m2/hr; 1 record like it"},
+      {"a clear night's net radiation", 2, {"10 0 2 0.5 8 0 -400"}, ""},
+  };
+  for (const Case& c : cases) {
+    BasinRun r;
+    r.irad = c.irad;
+    r.records = c.records;
+    ASSERT_EQ(r.run(), 0) << c.what << ": " << r.err;
+    EXPECT_EQ(r.main.size(), c.records.size()) << c.what;
+    if (*c.warning) {
+      // The warning comes before the final line.
+      EXPECT_NE(r.out.find(std::string(c.warning) + "\nTOTAL MASS BALANCE ERROR ="),
+                std::string::npos)
+          << c.what << ": " << r.out;
+    } else {
+      EXPECT_EQ(r.out.find("WARNING"), std::string::npos) << c.what << ": " << r.out;
+    }
+  }
+}
+
+// A run that stops still reports the impossible values met before it.
+TEST(SnowbasinRun, ImpossibleValuesAreReportedWhenTheRunStops) {
+  BasinRun r;
+  r.records = {"10 0 2 0.5 8 0 0", "10 0 2 85 8 0 0", "10 0 2 0 8 0 0"};
+  EXPECT_EQ(r.run(), 1);
+  EXPECT_NE(r.out.find("WARNING forcing.dat: record 2: relative humidity 85"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.err.find("record 3: relative humidity must be above 0"), std::string::npos) << r.err;
+  EXPECT_EQ(r.main.size(), 2u);
 }
 
 }  // namespace
