@@ -24,12 +24,18 @@ class ForcingWarnings {
   std::vector<std::string> lines() const;
 
  private:
+  // The range a value can physically take, and what the warning calls it.
+  struct Limit {
+    float low, high;
+    const char* name;
+    const char* range;
+  };
   struct Seen {
     int32_t record = 0, line = 0;  // record 0: none yet
     float value = 0;
     int32_t later = 0;
   };
   std::string file_;
-  std::array<bool, NRECORD> used_{};  // the values whose limits are checked
+  std::array<Limit, NRECORD> limits_;  // no limit for the values the run does not check
   std::array<Seen, NRECORD> seen_{};
 };
