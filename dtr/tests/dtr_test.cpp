@@ -96,6 +96,11 @@ TEST(Dtr, GroupsReadingsIntoDaysAndFillsEachDaysRange) {
       // Three-hourly from hour 9: n = 8, s = 3, a first day of 5 readings.
       {"3-hourly from hour 9", header(3, 1, 2003, 9, 3) + day_records(4, 8, 0, 10) + day_records(1, 8, -4, 6),
        repeated({{5, 12}, {8, 10}})},
+      // Two-hourly from hour 1: s = NINT(0.5) = 1, a half rounded away from
+      // zero, so the first day is readings 2 to 12, eleven records (rounding
+      // the half to even would give twelve, taking in the -4 of day 2).
+      {"2-hourly from hour 1", header(3, 1, 2003, 1, 2) + day_records(2, 12, 0, 10) + day_records(1, 12, -4, 6),
+       repeated({{11, 12}, {12, 10}})},
       // The most a day buffer holds: 96 readings of a quarter hour.
       {"quarter-hourly", header(3, 1, 2003, 0, 0.25f) + day_records(1, 96, 0, 10) + day_records(1, 96, -4, 6),
        repeated({{96, 12}, {96, 10}})},
