@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <string_view>
+#include <type_traits>
 
 #include "errors.hpp"
 
@@ -14,24 +15,18 @@ const char* const COMMAND_LINE = "command line";
   throw InputError(COMMAND_LINE, what + " (csv2forcing --help shows the usage)");
 }
 
-float real_value(const std::string& option, const std::string& text) {
-  float v = 0;
+// The number an option's text holds, all of it: a float ("a number") or an
+// int32_t ("an integer").
+template <class T>
+T option_value(const std::string& option, const std::string& text) {
+  T v = 0;
   const char* b = text.data();
   const char* e = b + text.size();
   if (b != e && *b == '+') ++b;
   const auto [end, ec] = std::from_chars(b, e, v);
-  if (ec != std::errc() || end != e || !std::isfinite(v))
-    usage_error(option + " takes a number, found \"" + text + "\"");
-  return v;
-}
-
-int32_t int_value(const std::string& option, const std::string& text) {
-  int32_t v = 0;
-  const char* b = text.data();
-  const char* e = b + text.size();
-  if (b != e && *b == '+') ++b;
-  const auto [end, ec] = std::from_chars(b, e, v);
-  if (ec != std::errc() || end != e) usage_error(option + " takes an integer, found \"" + text + "\"");
+  if (ec != std::errc() || end != e || !std::isfinite(static_cast<double>(v)))
+    usage_error(option + (std::is_integral_v<T> ? " takes an integer" : " takes a number") + ", found \"" + text +
+                "\"");
   return v;
 }
 
@@ -75,24 +70,24 @@ Options parse_options(int argc, char* argv[]) {
       return argv[++i];
     };
     if (arg == "--dt") {
-      opt.dt = real_value(arg, next());
+      opt.dt = option_value<float>(arg, next());
       if (!(opt.dt > 0 && opt.dt <= 24)) usage_error("--dt takes a step above 0 and at most 24 hours");
     } else if (arg == "--u0") {
-      opt.u0 = real_value(arg, next());
+      opt.u0 = option_value<float>(arg, next());
     } else if (arg == "--w0") {
-      opt.w0 = real_value(arg, next());
+      opt.w0 = option_value<float>(arg, next());
       if (opt.w0 < 0) usage_error("--w0 takes a water equivalent of 0 m or more");
     } else if (arg == "--tausn0") {
-      opt.tausn0 = real_value(arg, next());
+      opt.tausn0 = option_value<float>(arg, next());
     } else if (arg == "--ts0") {
-      opt.ts0 = real_value(arg, next());
+      opt.ts0 = option_value<float>(arg, next());
     } else if (arg == "--nskip") {
-      opt.nskip = int_value(arg, next());
+      opt.nskip = option_value<int32_t>(arg, next());
       if (opt.nskip < 0) usage_error("--nskip takes 0 or more records");
     } else if (arg == "--condmethod") {
-      opt.condmethod = int_value(arg, next());
+      opt.condmethod = option_value<int32_t>(arg, next());
     } else if (arg == "--iqgopt") {
-      opt.iqgopt = int_value(arg, next());
+      opt.iqgopt = option_value<int32_t>(arg, next());
     } else if (arg == "--rh") {
       const std::string v = next();
       if (v == "percent") opt.rh = RhScale::PERCENT;

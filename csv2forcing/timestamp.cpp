@@ -3,16 +3,11 @@
 #include <charconv>
 #include <cstdio>
 
+#include "calendar.hpp"
+
 namespace {
 
 constexpr int64_t SECONDS_PER_DAY = 86400;
-
-bool leap(int32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int32_t days_in_month(int32_t year, int32_t month) {
-  static constexpr int32_t days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && leap(year) ? 29 : days[month - 1];
-}
 
 // Days from 1970-01-01 to a Gregorian date, and back: the year is counted from
 // March so that the leap day closes it, in 400-year eras of 146097 days.
