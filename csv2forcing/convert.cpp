@@ -71,6 +71,8 @@ void convert_station_csv(const Options& opt) {
   const std::string& file = in.name();
   std::vector<std::string> fields;
   if (!in.next_row(fields)) throw InputError(file, "empty: no header row");
+  if (fields.size() == 1 && fields[0].find_first_of(";\t") != std::string::npos)
+    throw InputError(file, in.line(), "the header row holds no comma: the columns must be separated by commas");
   const ColumnLayout layout = recognise_columns(fields, opt.columns, opt.rh, file, in.line());
   RecordConverter convert(layout, file);
 

@@ -237,6 +237,7 @@ TEST(Csv2forcing, FaultsNameTheLineAndTheColumn) {
       {"timestamp,ta,p_inch,ws,rh\n" + r0 + r1, "", "in.csv line 1: column 3 \"p_inch\": unknown unit \"inch\" of precipitation (known: mm, m, mm/h, mm/hr)", false},
       {"timestamp,ta_F,p,ws,rh\n" + r0 + r1, "", "in.csv line 1: column 2 \"ta_F\": unknown unit \"F\" of air temperature (known: C, degC, deg_C, \xC2\xB0" "C, celsius, K, kelvin)", false},
       {"timestamp,ta,p,ws,rh,snow_depth\n", "", "in.csv line 1: column 6 \"snow_depth\": unknown column (name it with --columns \"snow_depth=QUANTITY\" or leave it out with --columns \"snow_depth=skip\")", false},
+      {"timestamp;ta;p;ws;rh\n", "", "in.csv line 1: the header row holds no comma: the columns must be separated by commas", false},
       {"timestamp,ta,p,ws,rh,\n", "", "in.csv line 1: column 6 has no name (a comma too many?)", false},
       {"timestamp,ta,p,ws,rh\n", "--columns Tair=ta", "in.csv line 1: unknown column \"Tair\" in --columns: the header has none", false},
       {"timestamp,ta,p,ws,Hum\n", "--columns Hum=moisture", "in.csv line 1: column 5 \"Hum\" (\"moisture\" in --columns): unknown quantity", false},
