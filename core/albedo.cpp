@@ -29,7 +29,8 @@ float ALBEDO(float tausn, float cz, float depth, float aep, float abg, float avo
 void AGESN(float& tausn, float dt, float ps, float ts, float tk, float dnewsnow) {
   const float Tsk = ts + tk;
   const float r1 = std::exp(5000 * (1 / tk - 1 / Tsk));  // 1 at 0 C, smaller below
-  const float r2 = std::min(std::pow(r1, 10.0f), 1.0f);
+  // r1^10 is at least 1 where r1 is (a surface at 0 C), and then capped to 1.
+  const float r2 = r1 >= 1 ? 1.0f : std::min(std::pow(r1, 10.0f), 1.0f);
   const float r3 = 0.3f;
   tausn = tausn + 0.0036f * (r1 + r2 + r3) * dt;
   // Fresh snow renews the aged surface in proportion to what fell.

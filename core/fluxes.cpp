@@ -11,44 +11,57 @@
 
 using namespace constants;
 
-Fluxes QFM(float U, float W, const StepInputs& in, const StepContext& ctx, float& refDep,
-           CoreSink& sink) {
+StepConstants step_constants(const StepInputs& in) {
   const auto& param = in.param;
   const auto& sitev = in.sitev;
   const float rho = param[RHO];
-  const float ksnow = param[KSNOW];
-  const float ddfac = param[DDFAC];
-  const float fc = sitev[FC];
+  StepConstants k{};
+  k.depths = damping_depths(param);
+  k.DES = k.depths.snow_day;
+  k.kappa1 = param[KSNOW] / (k.DES * param[DDFAC] * rho * cs);
 
+  SurfaceInput& surface = k.surface;
   const float Tak = in.Ta + tk;
-  const float kappa_s = ksnow / (rho * cs);           // snow thermal diffusivity
-  const float DES = std::sqrt(2 * kappa_s / w1day);   // daily damping depth in snow
-  const float kappa1 = ksnow / (DES * ddfac * rho * cs);
-  const float ea = SVPW(in.Ta) * in.RH;
-  SurfaceInput surface{};
+  surface.Qp = QPF(in.Prain, in.Ta, T0, in.Psnow, rhow, hf, cw, cs);
   surface.Qsn = (1 - in.A) * in.Qsi;
   surface.Qli = in.Qli;
   surface.Qnetob = in.Qnetob;
   surface.iradfl = in.iradfl;
   surface.Tak = Tak;
   surface.rhoa = sitev[APR] / (Ra * Tak);
-  surface.ea = ea;
+  surface.ea = SVPW(in.Ta) * in.RH;
   surface.kneutral = in.kneutral;
   surface.Ws = in.Ws;
   surface.z = param[Z];
   surface.fstab = param[FSTAB];
   surface.apr = sitev[APR];
-  surface.fc = fc;
+  surface.fc = sitev[FC];
   surface.es = param[ES];
+  return k;
+}
+
+Fluxes QFM(float U, float W, const StepInputs& in, const StepContext& ctx, float& refDep,
+           CoreSink& sink) {
+  return QFM(U, W, in, step_constants(in), ctx, refDep, sink);
+}
+
+Fluxes QFM(float U, float W, const StepInputs& in, const StepConstants& k, const StepContext& ctx,
+           float& refDep, CoreSink& sink) {
+  const auto& param = in.param;
+  const auto& sitev = in.sitev;
+  const SurfaceInput& surface = k.surface;
+  const float rho = param[RHO];
+  const float ksnow = param[KSNOW];
+  const float ddfac = param[DDFAC];
+  const float fc = sitev[FC];
+  const float Qp = surface.Qp;
 
   Fluxes f{};
-  const float Qp = QPF(in.Prain, in.Ta, T0, in.Psnow, rhow, hf, cw, cs);
-  surface.Qp = Qp;
   f.Tave = TAVG(U, W, rhow, cs, T0, param[RHOG], param[DE], param[CG], hf);
 
   // A refrozen layer grows only on wet snow without precipitation, and only
   // while the refreezing so far stays within the daily active layer.
-  if (W > 0 && in.Prain <= 0 && U > 0 && in.Psnow <= 0 && ddfac * DES >= in.totRefDep) {
+  if (W > 0 && in.Prain <= 0 && U > 0 && in.Psnow <= 0 && ddfac * k.DES >= in.totRefDep) {
     const float qcA = QCEST(tk, surface);
     const float qcB = QCEST(tk - 0.01f, surface);
     float qc0 = 0;
@@ -59,13 +72,15 @@ Fluxes QFM(float U, float W, const StepInputs& in, const StepContext& ctx, float
     refDep = 0;
   }
 
-  f.Ts = SRFTMP(surface, f.Tave, kappa1, W, U, refDep, in, ctx, sink, f.Smelt);
+  const Conduction c = conduction_terms(W, U, refDep, f.Tave + tk, k.kappa1, k.depths, param,
+                                        in.condmethod, in.dt, ctx);
+  f.Ts = SRFTMP(surface, c, W, in, ctx, sink, f.Smelt);
   const float Tsk = f.Ts + tk;
   const float Tsk2 = Tsk * Tsk;
   const float Qle = (1 - fc) * param[ES] * sigma * (Tsk2 * Tsk2);
   const float Qlnet = in.Qli - Qle;
-  TURBFLUX(sitev[APR], Ra, in.Ta, tk, f.Ts, param[Z], g, cp, in.kneutral, in.Ws, ea, rhow, hs,
-           f.Qh, f.Qe, f.E, param[FSTAB]);
+  TURBFLUX(sitev[APR], Ra, in.Ta, tk, f.Ts, param[Z], g, cp, in.kneutral, in.Ws, surface.ea, rhow,
+           hs, f.Qh, f.Qe, f.E, param[FSTAB]);
 
   f.Mr = FMELT(U, rhow, W, hf, param[LC], in.porevol, param[KSAT], in.Prain, sink);
   f.Qm = rhow * f.Mr * (hf + cw * (f.Tave - T0));  // outflow leaves at the snow temperature

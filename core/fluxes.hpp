@@ -4,6 +4,7 @@
 
 #include "sink.hpp"
 #include "step_context.hpp"
+#include "surface_temperature.hpp"
 
 // What one flux evaluation returns. Energy fluxes are positive towards the
 // snow, except Qm, the heat leaving with the outflow.
@@ -21,11 +22,27 @@ struct Fluxes {
   float Smelt;  // surface melt energy, kJ/m2/hr
 };
 
+// What every flux evaluation of a step shares: it depends on the forcing of
+// the step and the parameters only, not on the trial state.
+struct StepConstants {
+  SurfaceInput surface;  // surface energy input apart from conduction, with Qp and ea
+  float DES;             // daily damping depth in snow, m
+  float kappa1;          // surface-layer coefficient of conduction method 1, m/hr
+  DampingDepths depths;
+};
+
+StepConstants step_constants(const StepInputs& in);
+
 // Fluxes of the trial state U (kJ/m2), W (m) under the forcing of the step;
 // advances the refreezing depth refDep (m). Throws PhysicsStop after writing
 // "FMELT is NEGATIVE!" when the outflow comes out negative.
 Fluxes QFM(float U, float W, const StepInputs& in, const StepContext& ctx, float& refDep,
            CoreSink& sink);
+
+// The same with the step's constants k = step_constants(in) worked out once
+// for all evaluations of the step.
+Fluxes QFM(float U, float W, const StepInputs& in, const StepConstants& k, const StepContext& ctx,
+           float& refDep, CoreSink& sink);
 
 // Heat advected by rain and snowfall (kJ/m2/hr), relative to ice at T0.
 float QPF(float Prain, float Ta, float T0, float Psnow, float rhow, float hf, float cw, float cs);

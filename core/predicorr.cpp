@@ -33,7 +33,8 @@ void correct(float U, float W, float dt, const Fluxes& f0, Fluxes& f, const Step
 Fluxes PREDICORR(const StepInputs& in, const StepContext& ctx, float& U, float& W, float& refDep,
                  CoreSink& sink) {
   const float dt = in.dt;
-  Fluxes f = QFM(U, W, in, ctx, refDep, sink);
+  const StepConstants k = step_constants(in);
+  Fluxes f = QFM(U, W, in, k, ctx, refDep, sink);
 
   // Predictor (Euler)
   float W1 = W + dt * f.FM;
@@ -42,7 +43,7 @@ Fluxes PREDICORR(const StepInputs& in, const StepContext& ctx, float& U, float& 
   Fluxes f0 = f;  // start-of-step fluxes, after any rescaling
 
   // First corrector
-  f = QFM(U1, W1, in, ctx, refDep, sink);
+  f = QFM(U1, W1, in, k, ctx, refDep, sink);
   float U2 = 0;
   float W2 = 0;
   correct(U, W, dt, f0, f, in, U2, W2);
@@ -51,7 +52,7 @@ Fluxes PREDICORR(const StepInputs& in, const StepContext& ctx, float& U, float& 
     if (std::fabs(U2 - U1) <= 2000 && std::fabs(W2 - W1) <= 0.025f) break;  // settled
     U1 = U2;
     W1 = W2;
-    f = QFM(U1, W1, in, ctx, refDep, sink);
+    f = QFM(U1, W1, in, k, ctx, refDep, sink);
     correct(U, W, dt, f0, f, in, U2, W2);
     niter = niter + 1;
     if (niter == 1) melt_closure(U, W, dt, in.Psnow, in.Prain, f0, f, U2, W2);

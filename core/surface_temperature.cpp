@@ -13,24 +13,29 @@ using namespace constants;
 
 namespace {
 
-// The layer reached by a temperature wave of frequency w with damping depth
-// d: within the snow when the snow is deeper than ddfac damping depths,
-// otherwise snow over ground.
-void active_layer(float d, float zs, float w, std::span<const float> param, float& conduct,
-                  float& ze) {
+// The layer reached by a temperature wave of damping depth d: within the snow
+// when the snow is deeper than ddfac such depths, otherwise snow over ground,
+// whose damping depths for the wave are dsnow and dground.
+void active_layer(float d, float dsnow, float dground, float zs, std::span<const float> param,
+                  float& conduct, float& ze) {
   const float ddfac = param[DDFAC];
   if (ddfac * d <= zs) {
     conduct = param[KSNOW] / (ddfac * d);
     ze = ddfac * d;
   } else {
-    conduct = LANE(param[KSNOW], param[KGROUND], zs, param[RHO], param[RHOG], cs, param[CG],
-                   ddfac, ze, w) /
-              ze;
+    conduct = lane_conductivity(param[KSNOW], param[KGROUND], zs, dsnow, dground, ddfac, ze) / ze;
   }
 }
 
+// Damping depth sqrt(2 kappa / w) of a medium of conductivity k, density rho
+// and specific heat c for the frequency w.
+float damping_depth(float k, float rho, float c, float w) {
+  const float kappa = k / (rho * c);
+  return std::sqrt(2 * kappa / w);
+}
+
 // Surface energy input minus the conducted heat Qhs, at Ts (K).
-float surface_balance(float Ts, const SurfaceInput& s, float Qhs) {
+inline float surface_balance(float Ts, const SurfaceInput& s, float Qhs) {
   const float K = RKINST(s.kneutral, s.Ws, s.Tak, Ts, s.z, g, s.fstab);
   float balance = s.Qp + (s.Tak - Ts) * s.rhoa * cp * K +
                   (s.ea - SVP(Ts - tk)) * hs * s.rhoa * 0.622f * K / s.apr - Qhs;
@@ -44,7 +49,7 @@ float surface_balance(float Ts, const SurfaceInput& s, float Qhs) {
 }
 
 // Heat conducted from the surface at Ts (K) into the snow and ground.
-float conducted_heat(float Ts, const Conduction& c, const StepContext& ctx) {
+inline float conducted_heat(float Ts, const Conduction& c, const StepContext& ctx) {
   switch (c.condmethod) {
     case 1:  // surface layer of fixed thickness, whatever the snow depth
       return c.rhocskappa1 * (Ts - c.TaveK);
@@ -53,11 +58,9 @@ float conducted_heat(float Ts, const Conduction& c, const StepContext& ctx) {
     case 3:  // force-restore
       return c.CONDUCT * (Ts - c.TaveK) + c.CR * (Ts - ctx.TsPrevK) / c.wdt;
     default:  // modified force-restore with a second, slow wave
-      if (c.U > 0 && c.refDep > 0 && c.refDep <= c.DESmax)
-        // a refrozen layer over wet snow at 0 C
+      if (c.refrozen)  // a refrozen layer over wet snow at 0 C
         return c.CONDUCT * c.ZE * (Ts - tk) / c.refDep;
-      return c.CR * (Ts - ctx.TsPrevK) / c.wdt + c.CONDUCT * (Ts - ctx.TsAveK) +
-             c.CR2 * (ctx.TsAveK - ctx.TaveAveK);
+      return c.CR * (Ts - ctx.TsPrevK) / c.wdt + c.CONDUCT * (Ts - ctx.TsAveK) + c.slow;
   }
 }
 
@@ -139,8 +142,18 @@ float bisect_surface_temperature(const Residual& surfeb, float Tak, const StepIn
 
 }  // namespace
 
+DampingDepths damping_depths(std::span<const float> param) {
+  DampingDepths d{};
+  d.snow_day = damping_depth(param[KSNOW], param[RHO], cs, w1day);
+  d.ground_day = damping_depth(param[KGROUND], param[RHOG], param[CG], w1day);
+  d.snow_low = damping_depth(param[KSNOW], param[RHO], cs, param[WLOW]);
+  d.ground_low = damping_depth(param[KGROUND], param[RHOG], param[CG], param[WLOW]);
+  return d;
+}
+
 Conduction conduction_terms(float W, float U, float refDep, float TaveK, float kappa1,
-                            std::span<const float> param, int32_t condmethod, float dt) {
+                            const DampingDepths& depths, std::span<const float> param,
+                            int32_t condmethod, float dt, const StepContext& ctx) {
   const float rho = param[RHO];
   const float ddfac = param[DDFAC];
   Conduction c{};
@@ -148,21 +161,18 @@ Conduction conduction_terms(float W, float U, float refDep, float TaveK, float k
   c.rhocskappa1 = rho * cs * kappa1;
   c.TaveK = TaveK;
   c.wdt = w1day * dt;
-  c.U = U;
   c.refDep = refDep;
+  c.refrozen = U > 0 && refDep > 0 && refDep <= ddfac * depths.snow_day;
   const float zs = rhow * W / rho;  // snow depth, m
-  const float kappa_s = param[KSNOW] / (rho * cs);
-  const float DES = std::sqrt(2 * kappa_s / w1day);  // daily damping depth in snow
-  c.DESmax = ddfac * DES;
-  active_layer(DES, zs, w1day, param, c.CONDUCT, c.ZE);
+  active_layer(depths.snow_day, depths.snow_day, depths.ground_day, zs, param, c.CONDUCT, c.ZE);
   c.CR = (c.CONDUCT / (c.ZE / ddfac)) * c.ZE;
   if (condmethod < 1 || condmethod > 3) {
     // The slow wave penetrates as deep as the ground's diffusivity lets it.
-    const float kappa_g = param[KGROUND] / (param[RHOG] * param[CG]);
-    const float DE2 = std::sqrt(2 * kappa_g / param[WLOW]);
     float ZE2 = 0;
-    active_layer(DE2, zs, param[WLOW], param, c.CONDUCT2, ZE2);
+    active_layer(depths.ground_low, depths.snow_low, depths.ground_low, zs, param, c.CONDUCT2,
+                 ZE2);
     c.CR2 = (c.CONDUCT2 / (ZE2 / ddfac)) * ZE2;
+    c.slow = c.CR2 * (ctx.TsAveK - ctx.TaveAveK);
   }
   return c;
 }
@@ -173,13 +183,11 @@ float SURFEB(float Ts, const SurfaceInput& s, const Conduction& c, const StepCon
   return surface_balance(Ts, s, conducted_heat(Ts, c, ctx));
 }
 
-float SRFTMP(const SurfaceInput& s, float Tave, float kappa1, float W, float U, float refDep,
-             const StepInputs& in, const StepContext& ctx, CoreSink& sink, float& Smelt) {
+float SRFTMP(const SurfaceInput& s, const Conduction& c, float W, const StepInputs& in,
+             const StepContext& ctx, CoreSink& sink, float& Smelt) {
   SurfaceInput surface = s;
   // Rain on bare ground runs off without warming the surface.
   if (surface.Qp > 0 && W <= 0) surface.Qp = 0;
-  const Conduction c =
-      conduction_terms(W, U, refDep, Tave + tk, kappa1, in.param, in.condmethod, in.dt);
   const auto surfeb = [&](float T) { return SURFEB(T, surface, c, ctx); };
 
   float Ts = 0;
@@ -198,10 +206,11 @@ float SRFTMP(const SurfaceInput& s, float Tave, float kappa1, float W, float U, 
 
 float LANE(float k1, float k2, float zs, float rho1, float rho2, float c1, float c2, float r,
            float& ZE, float w) {
-  const float alpha1 = k1 / (rho1 * c1);
-  const float alpha2 = k2 / (rho2 * c2);
-  const float d1 = std::sqrt(2 * alpha1 / w);
-  const float d2 = std::sqrt(2 * alpha2 / w);
+  return lane_conductivity(k1, k2, zs, damping_depth(k1, rho1, c1, w),
+                           damping_depth(k2, rho2, c2, w), r, ZE);
+}
+
+float lane_conductivity(float k1, float k2, float zs, float d1, float d2, float r, float& ZE) {
   // r damping depths: as many as the snow holds, the rest in the ground
   const float b = std::min(zs / d1, r);
   const float a = std::max(r - zs / d1, 0.0f);

@@ -120,9 +120,18 @@ TEST(Surfeb, ConductedHeatByMethod) {
   const SurfaceInput s = radiation_only(0);
   for (const auto& c : cases) {
     const Conduction cond =
-        conduction_terms(c.W, c.U, c.refDep, 268.15f, 0.01f, pack.param, c.condmethod, 1);
+        conduction_terms(c.W, c.U, c.refDep, 268.15f, 0.01f, damping_depths(pack.param),
+                         pack.param, c.condmethod, 1, c.ctx);
     EXPECT_NEAR(SURFEB(c.Ts, s, cond, c.ctx), c.want, 2e-5f * std::fabs(c.want)) << c.what;
   }
+}
+
+// SRFTMP for a state of average temperature Tave (C) without a refrozen layer.
+float solve(const SurfaceInput& s, float Tave, float kappa1, float W, float U,
+            const StepInputs& in, const StepContext& ctx, CoreSink& sink, float& Smelt) {
+  const Conduction c = conduction_terms(W, U, 0, Tave + 273.15f, kappa1, damping_depths(in.param),
+                                        in.param, in.condmethod, in.dt, ctx);
+  return SRFTMP(s, c, W, in, ctx, sink, Smelt);
 }
 
 // Residuals linear in Ts: the solution is where the net radiation equals the
@@ -160,7 +169,7 @@ TEST(Srftmp, SolvesTheBalanceForEachMethod) {
     const StepInputs in = pack.step(c.condmethod);
     RecordingSink sink;
     float Smelt = -1;
-    const float Ts = SRFTMP(s, c.Tave, c.kappa1, c.W, c.U, 0, in, c.ctx, sink, Smelt);
+    const float Ts = solve(s, c.Tave, c.kappa1, c.W, c.U, in, c.ctx, sink, Smelt);
     EXPECT_NEAR(Ts, c.wantTs, 1e-3f) << c.what;
     EXPECT_NEAR(Smelt, c.wantSmelt, 1e-3f) << c.what;
     EXPECT_TRUE(sink.lines.empty()) << c.what;
@@ -177,7 +186,7 @@ TEST(Srftmp, LargeBracketWhenTheNormalOneHoldsNoRoot) {
   const SurfaceInput s = radiation_only(-50 * 11.09554f, 0);
   RecordingSink sink;
   float Smelt = -1;
-  const float Ts = SRFTMP(s, -10, 0, 0.1f, -100, 0, in, steady_context(), sink, Smelt);
+  const float Ts = solve(s, -10, 0, 0.1f, -100, in, steady_context(), sink, Smelt);
   EXPECT_NEAR(Ts, -59.973145f, 2e-4f);
   EXPECT_EQ(Smelt, 0);
   ASSERT_EQ(sink.lines.size(), 9u);
@@ -204,7 +213,7 @@ TEST(Srftmp, NoRootAssumesTheMeltingPoint) {
   const SurfaceInput s = radiation_only(100);
   RecordingSink sink;
   float Smelt = -1;
-  const float Ts = SRFTMP(s, -10, 0, 0.1f, -100, 0, in, steady_context(), sink, Smelt);
+  const float Ts = solve(s, -10, 0, 0.1f, -100, in, steady_context(), sink, Smelt);
   EXPECT_EQ(Ts, 0);
   EXPECT_EQ(Smelt, 0);
   const std::vector<std::string> want{
