@@ -65,15 +65,7 @@ class Folder {
   // Runs `program args` in the folder; `input` names a file of the folder to
   // give as standard input (none when empty).
   Outcome run(const std::string& program, const std::string& args, const std::string& input = "") const {
-    std::string cmd = "cd '" + dir_.string() + "' && '" + program + "' " + args;
-    cmd += input.empty() ? " < /dev/null" : " < '" + input + "'";
-    cmd += " > .stdout 2> .stderr";
-    const int raw = std::system(cmd.c_str());
-    Outcome r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = read(".stdout");
-    r.err = read(".stderr");
-    return r;
+    return shell("'" + program + "' " + args + (input.empty() ? " < /dev/null" : " < '" + input + "'"));
   }
 
  private:
