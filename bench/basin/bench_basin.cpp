@@ -115,5 +115,11 @@ int main(int argc, char* argv[]) {
               substeps / model, mb, mb / model);
   std::printf("I/O floor: %.3f s, %.3g sub-steps/s\n", floor, substeps / floor);
   std::printf("ratio snowbasin / floor: %.2f (goal: at most 1.5)\n", model / floor);
+  // The water balance after 30 years, from the console's last line.
+  std::ifstream console(dir / "console.txt");
+  for (std::string line; std::getline(console, line);)
+    if (line.rfind("TOTAL MASS BALANCE ERROR =", 0) == 0)
+      std::printf("mass balance error after 30 years: %s m (goal: below 1e-4)\n",
+                  line.substr(27).c_str());
   return 0;
 }
