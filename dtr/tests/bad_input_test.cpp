@@ -108,16 +108,16 @@ TEST(DtrBadInput, FailsWithAMessageAndKeepsWhatWasWritten) {
 }
 
 // A full disk under standard output: a clear message and a failed run, never
-// a success with a cut-short file.
+// a success with a cut-short file. The header records go out first, so the
+// run stops before it makes "dtr.out".
 TEST(DtrBadInput, StandardOutputOnAFullDisk) {
-  for (int count : {1, 40}) {  // records held in the buffer at the end; and enough to fill it
-    Folder dir;
-    dir.write("in.dat", HEADER + days(count));
-    const Outcome r = dir.shell(std::string("'") + DTR + "' < in.dat > /dev/full");
-    EXPECT_EQ(r.status, 1) << count;
-    const std::string want = "dtr: standard output: write failed: No space left on device\n";
-    EXPECT_EQ(r.err.substr(0, want.size()), want) << r.err;
-  }
+  Folder dir;
+  dir.write("in.dat", HEADER + days(40));
+  const Outcome r = dir.shell(std::string("'") + DTR + "' < in.dat > /dev/full");
+  EXPECT_EQ(r.status, 1);
+  const std::string want = "dtr: standard output: write failed: No space left on device\n";
+  EXPECT_EQ(r.err.substr(0, want.size()), want) << r.err;
+  EXPECT_FALSE(dir.exists("dtr.out"));
 }
 
 }  // namespace

@@ -78,6 +78,9 @@ TEST(TablesBadInput, FailWithAMessageAndKeepWhatWasConverted) {
       {"output on a full disk", "", "1 2 3\n", "in.txt /dev/full", 1,
        "PROG: /dev/full: write error: No space left on device\n", NO_FILE},
       {"a line of a million bytes", "", long_line + "\n", "in.txt out.txt", 0, "", ""},
+      {"a table larger than the write buffer on a full disk", "", long_line + "\n" + long_line + "\n",
+       "in.txt /dev/full", 1,
+       "PROG: /dev/full: write error: No space left on device\n", NO_FILE},
       {"a number of a million digits", "", "1 " + ones + "\n", "in.txt out.txt", 1,
        "PROG: in.txt line 1: expected a real number, found \"" + ones.substr(0, 60) +
            "...\" (beyond the range of a 4-byte real)\n",
