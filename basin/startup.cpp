@@ -10,6 +10,7 @@
 
 namespace {
 
+constexpr int32_t maxyear = 200000;  // leaves the clock room to run on
 constexpr int32_t DAYS_OF_MONTH[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 void read_master(const std::string& master, BasinInputs& in) {
@@ -67,6 +68,12 @@ void read_site(BasinInputs& in) {
 // clock only ever carries forward from one.
 void check_start_date(const BasinInputs& in, const ListReader& r) {
   const std::string& file = in.forcing_file;
+  // The step wrapper receives the date packed as year*10000 + month*100 + day
+  // in a 4-byte integer, which holds years from 0 to 214747.
+  if (in.year < 0 || in.year > maxyear)
+    throw InputError(file, r.line(),
+                     "year must be 0 to " + std::to_string(maxyear) + ", found " +
+                         std::to_string(in.year));
   if (in.month < 1 || in.month > 12)
     throw InputError(file, r.line(), "month must be 1 to 12, found " + std::to_string(in.month));
   const int32_t days = in.month == 2 ? LYEAR(in.year) : DAYS_OF_MONTH[in.month - 1];
@@ -92,6 +99,11 @@ void read_forcing_header(BasinInputs& in) {
 
   if (r.read_reals(std::span(in.statev).first(NBASINSTATE)) == ListReader::Status::End)
     throw InputError(file, r.line(), "the file ends inside the 11 initial state values");
+  // meltflag is held as a real and truncated toward zero to 1 or 0.
+  if (!(in.statev[MELTFLAG] > -1 && in.statev[MELTFLAG] < 2))
+    throw InputError(file, r.line(),
+                     "meltflag (initial state value 8) must be 1 or 0, found " +
+                         format_real(in.statev[MELTFLAG]));
   int32_t nskip = 0;
   if (r.read({nskip}) == ListReader::Status::End)
     throw InputError(file, r.line(), "the file ends before the number of records to skip");
