@@ -61,6 +61,29 @@ struct Row {
   Timestamp t;
 };
 
+// The header row read into the layout of the columns.
+ColumnLayout read_columns(CsvReader& in, const Options& opt) {
+  std::vector<std::string> fields;
+  if (!in.next_row(fields)) throw InputError(in.name(), "empty: no header row");
+  if (fields.size() == 1 && fields[0].find_first_of(";\t") != std::string::npos)
+    throw InputError(in.name(), in.line(), "the header row holds no comma: the columns must be separated by commas");
+  return recognise_columns(fields, opt.columns, opt.rh, in.name(), in.line());
+}
+
+// The step in seconds: --dt, or the one between the first two rows.
+int64_t first_step(const Options& opt, const std::string& file, const Column& stamp, const Row& first,
+                   const Row* second) {
+  if (opt.dt > 0) return step_seconds(opt.dt);
+  if (!second) throw InputError(file, first.line, "a single data row: give its step with --dt");
+  const int64_t step = second->t.seconds - first.t.seconds;
+  if (step <= 0)  // no step at all: said as rows out of order or a repeated timestamp
+    check_step(file, stamp, second->line, second->t, first.line, first.t, 1);
+  if (step > 24 * SECONDS_PER_HOUR)
+    throw InputError(file, second->line, column_label(stamp) + ": the first two rows are " + hours(step) +
+                                             " apart; the step must be at most 24 h");
+  return step;
+}
+
 }  // namespace
 
 void convert_station_csv(const Options& opt) {
@@ -69,13 +92,9 @@ void convert_station_csv(const Options& opt) {
   if (std::filesystem::equivalent(opt.input, opt.output, ec))
     throw InputError("command line", "the output " + opt.output + " is the input file");
   const std::string& file = in.name();
-  std::vector<std::string> fields;
-  if (!in.next_row(fields)) throw InputError(file, "empty: no header row");
-  if (fields.size() == 1 && fields[0].find_first_of(";\t") != std::string::npos)
-    throw InputError(file, in.line(), "the header row holds no comma: the columns must be separated by commas");
-  const ColumnLayout layout = recognise_columns(fields, opt.columns, opt.rh, file, in.line());
+  const ColumnLayout layout = read_columns(in, opt);
+  const Column& stamp = layout.timestamp;
   RecordConverter convert(layout, file);
-
   auto next_row = [&](Row& row) {
     if (!in.next_row(row.fields)) return false;
     row.line = in.line();
@@ -83,37 +102,26 @@ void convert_station_csv(const Options& opt) {
     return true;
   };
 
-  // The step: --dt, or the one between the first two rows.
   Row first, second;
   if (!next_row(first)) throw InputError(file, "no data rows after the header");
   const bool have_second = next_row(second);
-  int64_t step = 0;
-  if (opt.dt > 0) {
-    step = step_seconds(opt.dt);
-  } else {
-    if (!have_second) throw InputError(file, first.line, "a single data row: give its step with --dt");
-    step = second.t.seconds - first.t.seconds;
-    if (step <= 0) check_step(file, layout.timestamp, second.line, second.t, first.line, first.t, 1);
-  }
+  const int64_t step = first_step(opt, file, stamp, first, have_second ? &second : nullptr);
   const float dt = opt.dt > 0 ? opt.dt : static_cast<float>(step / 3600.0);
-  if (dt > 24)
-    throw InputError(file, second.line, column_label(layout.timestamp) + ": the first two rows are " + hours(step) +
-                                            " apart; the step must be at most 24 h");
 
   // The first row's timestamp opens its step, or closes it under --stamp end.
   const Timestamp start = opt.stamp == StampAt::END ? timestamp_at(first.t.seconds - step) : first.t;
   try {
     dtr::DailyRangeFilter::check_start(start.month, start.hour_of_day(), dt);
   } catch (const std::invalid_argument& e) {
-    throw InputError(file, first.line, column_label(layout.timestamp) + ": the daily temperature range cannot be " +
-                                           "filled: " + e.what());
+    throw InputError(file, first.line, column_label(stamp) + ": the daily temperature range cannot be filled: " +
+                                           e.what());
   }
 
   // The first rows are read whole before the output is created.
   const StationRecord first_record = convert.record(first.fields, first.line, dt);
   StationRecord second_record{};
   if (have_second) {
-    check_step(file, layout.timestamp, second.line, second.t, first.line, first.t, step);
+    check_step(file, stamp, second.line, second.t, first.line, first.t, step);
     second_record = convert.record(second.fields, second.line, dt);
   }
 
@@ -125,7 +133,7 @@ void convert_station_csv(const Options& opt) {
     filter.push(second_record);
     Row prev = std::move(second), row;
     while (next_row(row)) {
-      check_step(file, layout.timestamp, row.line, row.t, prev.line, prev.t, step);
+      check_step(file, stamp, row.line, row.t, prev.line, prev.t, step);
       filter.push(convert.record(row.fields, row.line, dt));
       std::swap(prev, row);
     }
