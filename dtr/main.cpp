@@ -57,7 +57,7 @@ void write_header1(RecordWriter& out, const Header1& h) {
 
 // The second header record: three integers, copied.
 void copy_header2(ListReader& in, RecordWriter& out) {
-  int32_t h2[3];
+  int32_t h2[3] = {};  // a null value gives 0
   if (in.read_ints(h2) == ListReader::Status::End) in.throw_cut_short();
   for (int32_t v : h2) out.put(v);
   out.end_record();
@@ -66,7 +66,7 @@ void copy_header2(ListReader& in, RecordWriter& out) {
 // The data records, each pushed through the filter; a record that the end of
 // the input cuts short is dropped.
 void filter_records(ListReader& in, DailyRangeFilter& filter) {
-  Reading r;
+  Reading r{};  // a null value keeps the previous record's value; in the first record, 0
   while (in.read_reals(r) == ListReader::Status::Done) filter.push(r);
   filter.finish();
 }

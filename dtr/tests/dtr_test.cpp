@@ -313,3 +313,23 @@ TEST(Dtr, AnswersHelpAndVersionAndIgnoresOtherArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+// An empty field between commas keeps the value the previous record had
+// there; in the first record and the headers, 0.
+TEST(Dtr, NullValuesKeepThePreviousRecordsValues) {
+  Folder dir;
+  const std::string input =
+      "3 1 2003 0 12,, 0.25 0 -9999\n0,,1\n-2,,2.5 0.7 -1 100 50 3 250\n4 0.001,,0.7 -1 100 50 3 250\n";
+  const Outcome r = run_dtr(dir, input);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find("\n-2")), "3 1 2003 0 12 0 0.25 0 -9999\n0 0 1");
+  // One day of two readings: range 4 - -2 = 6.
+  const auto recs = records(r.out);
+  ASSERT_EQ(recs.size(), 4u);
+  EXPECT_EQ(recs[2], (std::vector<float>{-2, 0, 2.5f, 0.7f, 6, 100, 50, 3, 250}));
+  EXPECT_EQ(recs[3], (std::vector<float>{4, 0.001f, 2.5f, 0.7f, 6, 100, 50, 3, 250}));
+}
+
+}  // namespace
