@@ -85,6 +85,8 @@ const Case start_up_cases[] = {
      "forcing.dat line 1: month must be 1 to 12, found 0", -1},
     {"month 13", [](BasinRun& r) { r.header = "13 15 2025 9 1"; },
      "forcing.dat line 1: month must be 1 to 12, found 13", -1},
+    {"month 13 in the coefficients", [](BasinRun& r) { replace_in(r.files["coeff.dat"], "12 10", "13 10"); },
+     "coeff.dat line 13: month 13 outside 1..12", -1},
     {"30 February", [](BasinRun& r) { r.header = "2 30 2024 9 1"; },
      "forcing.dat line 1: day must be 1 to 29 in month 2 of 2024, found 30", -1},
     {"29 February of a common year", [](BasinRun& r) { r.header = "2 29 2025 9 1"; },
