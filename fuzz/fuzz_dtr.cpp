@@ -7,7 +7,7 @@
 
 #include "harness.hpp"
 
-int dtr_main();
+int dtr_main(int argc, char* argv[]);
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::enter_work_dir("fuzz_dtr");
@@ -18,6 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::clear_work_dir();
   fuzz::write_file("in", {reinterpret_cast<const char*>(data), size});
   if (!std::freopen("in", "rb", stdin)) std::abort();
-  dtr_main();
+  fuzz::run_main(dtr_main, {"dtr"});
   return 0;
 }
