@@ -46,7 +46,8 @@ class DailyRangeFilter {
 
   // The start of the first record: its date (month, day, year) and hour, and
   // the time step dt in hours, as header record 1 of a forcing file gives
-  // them. `monthly` receives the monthly means ("dtr.out"); none when null.
+  // them; the day is taken as given (dtr checks it against its calendar
+  // first). `monthly` receives the monthly means ("dtr.out"); none when null.
   // Throws as check_start() does, writing nothing. The writers must outlive
   // the filter.
   DailyRangeFilter(int32_t month, int32_t day, int32_t year, float hour, float dt, RecordWriter& out,
