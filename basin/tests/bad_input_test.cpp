@@ -120,6 +120,8 @@ const Case start_up_cases[] = {
     // Long lines and long names.
     {"name of 201 characters", [](BasinRun& r) { replace_in(r.files["master.dat"] = r.master(), "site.dat", long_name); },
      "master.dat line 5: name longer than 200 characters: \"" + long_name.substr(0, 20), -1},
+    {"master name of 250 characters", [](BasinRun& r) { r.args = std::string(250, 'm'); },
+     std::string(250, 'm') + ": cannot open: No such file or directory", -1},
     {"a number of 400 digits", [](BasinRun& r) { replace_in(r.files["param.dat"], "337.0", std::string(400, '9')); },
      "param.dat line 7: real number out of range", -1},
     // A binary file where the forcing belongs.
