@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -121,8 +122,10 @@ TEST(LongRun, SnowpointThirtyYearsHourly) {
   // 36 values a step: the 13 inputs, the core's 22, the mass balance error.
   constexpr size_t SWE = 14, ERRMBAL = 35;
   NegativeCount negative;
+  float largest_error = 0;  // over the run, for the record
   const Scan scan = scan_records(dir / "point.out", 36, [&](std::span<const float> r, int64_t k) {
     negative.check(r[SWE], "SWE", k);
+    largest_error = std::max(largest_error, std::fabs(r[ERRMBAL]));
   });
   EXPECT_EQ(scan.first_bad, "") << "every value finite";
   EXPECT_EQ(scan.values, 36 * RECORDS);
@@ -138,7 +141,8 @@ TEST(LongRun, SnowpointThirtyYearsHourly) {
   const float errmbal = console_mass_error(dir / "console.txt");
   EXPECT_EQ(scan.last[ERRMBAL], errmbal) << "the console reports the last record's error";
   EXPECT_LT(std::fabs(errmbal), MAX_MASS_ERROR);
-  std::printf("snowpoint: %lld records, final mass balance error %g m\n", static_cast<long long>(scan.records), errmbal);
+  std::printf("snowpoint: %lld records, mass balance error %g m at the end, %g m at most\n",
+              static_cast<long long>(scan.records), errmbal, largest_error);
   if (!HasFailure()) fs::remove_all(dir);  // a failed run stays for a look
 }
 
@@ -154,8 +158,10 @@ TEST(LongRun, SnowbasinThirtyYearsHourlyFourSubSteps) {
   // Main output: 29 values per forcing record.
   constexpr size_t ERRMBAL = 10, W = 12;
   NegativeCount negative;
+  float largest_error = 0;
   const Scan main = scan_records(dir / "main.out", 29, [&](std::span<const float> r, int64_t k) {
     negative.check(r[W], "W", k);
+    largest_error = std::max(largest_error, std::fabs(r[ERRMBAL]));
   });
   EXPECT_EQ(main.first_bad, "") << "every value finite";
   EXPECT_EQ(main.values, 29 * RECORDS);
@@ -183,8 +189,9 @@ TEST(LongRun, SnowbasinThirtyYearsHourlyFourSubSteps) {
   const float errmbal = console_mass_error(dir / "console.txt");
   EXPECT_EQ(main.last[ERRMBAL], errmbal) << "the console reports the last record's error";
   EXPECT_LT(std::fabs(errmbal), MAX_MASS_ERROR);
-  std::printf("snowbasin: %lld records, %lld sub-steps with snow, final mass balance error %g m\n",
-              static_cast<long long>(main.records), static_cast<long long>(detail.records), errmbal);
+  std::printf("snowbasin: %lld records, %lld sub-steps with snow, mass balance error %g m at the end, %g m at most\n",
+              static_cast<long long>(main.records), static_cast<long long>(detail.records), errmbal,
+              largest_error);
   if (!HasFailure()) fs::remove_all(dir);  // a failed run stays for a look
 }
 
