@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int32_t maxyear = 200000;  // leaves the clock room to run on
-constexpr int32_t DAYS_OF_MONTH[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 void read_master(const std::string& master, BasinInputs& in) {
   ListReader r(master);
@@ -76,7 +75,7 @@ void check_start_date(const BasinInputs& in, const ListReader& r) {
                          std::to_string(in.year));
   if (in.month < 1 || in.month > 12)
     throw InputError(file, r.line(), "month must be 1 to 12, found " + std::to_string(in.month));
-  const int32_t days = in.month == 2 ? LYEAR(in.year) : DAYS_OF_MONTH[in.month - 1];
+  const int32_t days = days_in_month(in.year, in.month);
   if (in.day < 1 || in.day > days)
     throw InputError(file, r.line(),
                      "day must be 1 to " + std::to_string(days) + " in month " +

@@ -24,7 +24,7 @@ int main(int argc, char* argv[]) {
     PointState st = start_run(forcing, in);
     // Opened only now: a failure of the start-up leaves no output file behind.
     RecordWriter out(in.files.output);
-    ForcingWarnings warnings(in.files.forcing, in.irad);
+    ImpossibleValues warnings = point_forcing_warnings(in.files.forcing, in.irad);
     const auto report = [&] {
       for (const std::string& line : warnings.lines()) console_line(line);
     };

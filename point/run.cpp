@@ -126,7 +126,7 @@ void console_line(std::string_view line) {
 }
 
 float run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& in,
-                PointState& st, ForcingWarnings& warnings) {
+                PointState& st, ImpossibleValues& warnings) {
   PointSink sink(out);
   DaySun sun(in);
   std::array<float, NRECORD> v{};

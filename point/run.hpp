@@ -14,7 +14,7 @@
 // mass balance error ERRMBAL (0 when there is no record). Every record goes
 // past `warnings` before it is used.
 float run_point(ListReader& forcing, RecordWriter& out, const PointInputs& in, PointState& st,
-                ForcingWarnings& warnings);
+                ImpossibleValues& warnings);
 
 // One console line on standard output.
 void console_line(std::string_view line);

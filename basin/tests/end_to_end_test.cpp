@@ -313,19 +313,25 @@ TEST(SnowbasinRun, ImpossibleForcingValuesAreReportedOncePerKind) {
   const std::string ok = "10 0 2 0.5 8 0 0";
   const Case cases[] = {
       {"humidity in percent", 0, {ok, "10 0 2 85 8 0 0", "10 0 2 90 8 0 0"},
-       "WARNING forcing.dat: record 2: relative humidity 85 above 1.05 (a percentage?); 2 records like it"},
+       "Warning ! forcing.dat: relative humidity outside 0..1.05 in record 2 (line 5), value 85, "
+       "and in 1 later record; the run used the values as given"},
       {"humidity at the bound", 0, {"10 0 2 1.05 8 0 0"}, ""},
       {"negative precipitation", 0, {"10 -9999 2 0.5 8 0 0", ok},
-       "WARNING forcing.dat: record 1: precipitation -9999 below 0; 1 record like it"},
+       "Warning ! forcing.dat: precipitation below 0 in record 1 (line 4), value -9999, "
+       "and in 0 later records; the run used the values as given"},
       {"air temperature too hot", 0, {ok, ok, "75 0 2 0.5 8 0 0"},
-       "WARNING forcing.dat: record 3: air temperature 75 outside -90 to 60 C; 1 record like it"},
+       "Warning ! forcing.dat: air temperature outside -90..60 C in record 3 (line 6), value 75, "
+       "and in 0 later records; the run used the values as given"},
       {"air temperature too cold", 0, {"-90.5 0 2 0.5 8 0 0", "-100 0 2 0.5 8 0 0"},
-       "WARNING forcing.dat: record 1: air temperature -90.5 outside -90 to 60 C; 2 records like it"},
+       "Warning ! forcing.dat: air temperature outside -90..60 C in record 1 (line 4), value -90.5, "
+       "and in 1 later record; the run used the values as given"},
       {"measured shortwave", 1, {ok, "10 0 2 0.5 8 -9999 0"},
-       "WARNING forcing.dat: record 2: measured incoming shortwave -9999 below -10 kJ/m2/hr; 1 record like it"},
+       "Warning ! forcing.dat: measured shortwave below -10 kJ/m2/hr in record 2 (line 5), "
+       "value -9999, and in 0 later records; the run used the values as given"},
       {"shortwave not used", 0, {"10 0 2 0.5 8 -9999 0"}, ""},
       {"measured net radiation", 2, {"10 0 2 0.5 8 0 -9999"},
-       "WARNING forcing.dat: record 1: measured net radiation -9999 below -1155 kJ/m2/hr; 1 record like it"},
+       "Warning ! forcing.dat: measured net radiation below -1155 kJ/m2/hr in record 1 (line 4), "
+       "value -9999, and in 0 later records; the run used the values as given"},
       {"a clear night's net radiation", 2, {"10 0 2 0.5 8 0 -400"}, ""},
   };
   for (const Case& c : cases) {
@@ -340,7 +346,7 @@ TEST(SnowbasinRun, ImpossibleForcingValuesAreReportedOncePerKind) {
                 std::string::npos)
           << c.what << ": " << r.out;
     } else {
-      EXPECT_EQ(r.out.find("WARNING"), std::string::npos) << c.what << ": " << r.out;
+      EXPECT_EQ(r.out.find("Warning ! forcing.dat"), std::string::npos) << c.what << ": " << r.out;
     }
   }
 }
@@ -350,7 +356,7 @@ TEST(SnowbasinRun, ImpossibleValuesAreReportedWhenTheRunStops) {
   BasinRun r;
   r.records = {"10 0 2 0.5 8 0 0", "10 0 2 85 8 0 0", "10 0 2 0 8 0 0"};
   EXPECT_EQ(r.run(), 1);
-  EXPECT_NE(r.out.find("WARNING forcing.dat: record 2: relative humidity 85"), std::string::npos)
+  EXPECT_NE(r.out.find("Warning ! forcing.dat: relative humidity outside 0..1.05 in record 2 (line 5), value 85"), std::string::npos)
       << r.out;
   EXPECT_NE(r.err.find("record 3: relative humidity must be above 0"), std::string::npos) << r.err;
   EXPECT_EQ(r.main.size(), 2u);

@@ -62,8 +62,11 @@ TEST(ForcingWarnings, NameTheFileTheFirstRecordTheValueAndTheCountOfLaterOnes) {
            {6, "-50", 3, ""},
            {9, "-9999", 2, "measured longwave below -10 kJ/m2/hr in record 2 (line 4), value -9999"},
            {9, "-9999", 1, ""},
-           // net radiation and the ground heat flux take either sign
-           {7, "-9999", 3, ""},
+           // net radiation takes either sign but cannot take more than snow at
+           // 0 C emits (sigma * 273.15^4 = 1155); the ground heat flux has no limit
+           {7, "-9999", 3, "measured net radiation below -1155 kJ/m2/hr in record 2 (line 4), value -9999"},
+           {7, "-1155", 3, ""},
+           {7, "-9999", 2, ""},
            {8, "-9999", 3, ""},
        }) {
     Scratch s("flat");
