@@ -8,10 +8,12 @@ if (snow) {
   eval tabulate('$ts', 'onsnow(column(cts))')
   eval tabulate('$tave', 'onsnow(column(ctave))')
 }
-eval tabulate('$netrad', 'column(cnetrad)')
-eval tabulate('$qh', 'column(cqh)')
-eval tabulate('$qe', 'column(cqe)')
-eval tabulate('$q', 'column(cq)')
+# Nor do the fluxes into the snow; a run without snow shows those at the ground.
+flux(v) = snow ? onsnow(v) : v
+eval tabulate('$netrad', 'flux(column(cnetrad))')
+eval tabulate('$qh', 'flux(column(cqh))')
+eval tabulate('$qe', 'flux(column(cqe))')
+eval tabulate('$q', 'flux(column(cq))')
 eval time_axis
 
 set output outdir.'/point-swe.png'
@@ -36,7 +38,7 @@ if (snow) {
 }
 
 set output outdir.'/point-energy.png'
-set title 'Energy fluxes into the snow'.per
+set title (snow ? 'Energy fluxes into the snow (while snow lies)' : 'Energy fluxes at the ground').per
 set ylabel 'energy flux (kJ/m2/hr)'
 set xzeroaxis lt 1 lc rgb '#888888'
 plot $netrad using ($1):2 with lines lw 2 lc rgb '#e6a000' title 'NetRad(kJ/m2/hr) net radiation', \
