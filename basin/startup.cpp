@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int32_t maxyear = 200000;  // leaves the clock room to run on
+constexpr float maxdt = 8784;        // hours in a leap year
 
 void read_master(const std::string& master, BasinInputs& in) {
   ListReader r(master);
@@ -94,6 +95,13 @@ void read_forcing_header(BasinInputs& in) {
   check_start_date(in, r);
   if (!(in.dt > 0))
     throw InputError(file, r.line(), "time step dt must be above 0, found " + format_real(in.dt));
+  // The clock carries hours in single precision: beyond a year a step is no
+  // forcing interval, and at about 2^30 hours subtracting a day leaves the
+  // hour unchanged, so the clock would never carry it.
+  if (!(in.dt <= maxdt))
+    throw InputError(file, r.line(),
+                     "time step dt must be at most 8784 hours (a leap year), found " +
+                         format_real(in.dt));
   const int32_t headerline = r.line();
 
   if (r.read_reals(std::span(in.statev).first(NBASINSTATE)) == ListReader::Status::End)

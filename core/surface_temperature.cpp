@@ -121,8 +121,11 @@ float bisect_surface_temperature(const Residual& surfeb, float Tak, const StepIn
     sink.console("This is not a critical problem unless it happens frequently");
     sink.console("and solution below appears incorrect");
   }
-  const int n = static_cast<int>(std::log((high - low) / tol) / 0.6931472f);
-  float Ts = 0;
+  // A bracket narrower than the tolerance takes no halving: at air
+  // temperatures far beyond any weather its ends round to the same float.
+  const float halvings = std::log((high - low) / tol) / 0.6931472f;
+  const int n = halvings > 0 ? static_cast<int>(halvings) : 0;
+  float Ts = (high + low) / 2;
   float F = 0;
   for (int i = 0; i < n; ++i) {
     Ts = (high + low) / 2;

@@ -79,6 +79,9 @@ const Case start_up_cases[] = {
      "forcing.dat line 1: time step dt must be above 0, found 0", -1},
     {"negative time step", [](BasinRun& r) { r.header = "1 15 2025 9 -1"; },
      "forcing.dat line 1: time step dt must be above 0, found -1", -1},
+    // A step the clock could never carry (found by fuzzing: it hung the skip phase).
+    {"time step beyond a year", [](BasinRun& r) { r.header = "1 15 2025 9 8785"; },
+     "forcing.dat line 1: time step dt must be at most 8784 hours (a leap year), found 8785", -1},
     {"tiny time step", [](BasinRun& r) { r.header = "1 15 2025 9 1e-9"; },
      "forcing.dat line 1: time step dt = 1e-09 with nsub = 1 gives nstepday = INT(24/dt*nsub) beyond", -1},
     {"month 0", [](BasinRun& r) { r.header = "0 15 2025 9 1"; },

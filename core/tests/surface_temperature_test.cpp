@@ -221,3 +221,17 @@ TEST(Srftmp, NoRootAssumesTheMeltingPoint) {
       "Time: 13.5", "Model element: 2", "A surface temperature of 273 K assumed"};
   EXPECT_EQ(sink.lines, want);
 }
+
+// Air far beyond any weather (a forcing value gone wrong): the bracket's ends
+// round to the same float and the residual is not a number. The solution
+// takes no halving and stays a number instead of casting log(0) to a count.
+TEST(Srftmp, CollapsedBracketTakesNoHalving) {
+  const Snowpack pack;
+  const StepInputs in = pack.step(1);
+  const SurfaceInput s = radiation_only(-100, 5e9f);
+  RecordingSink sink;
+  float Smelt = -1;
+  const float Ts = solve(s, -10, 0, 0, -100, in, steady_context(), sink, Smelt);
+  EXPECT_TRUE(std::isfinite(Ts)) << Ts;
+  for (const std::string& line : sink.lines) EXPECT_NE(line, "Iterations: -2147483648");
+}

@@ -128,6 +128,9 @@ TEST(BadInput, EndsWithAMessageAndKeepsWhatWasWritten) {
        {"forcing.dat", "dt = -1"}},
       {"dt over a day", forcing("3 23 2003 2 25 -2000 0.2 0 -5\n0 4 1\n" + records(2)),
        {"forcing.dat", "dt = 25"}},
+      // 24 / 1e-30 steps do not make a history (found by fuzzing)
+      {"dt too small to count its steps", forcing("3 23 2003 2 1e-30 -2000 0.2 0 -5\n0 4 1\n" + records(2)),
+       {"forcing.dat", "line 1", "dt = 1e-30", "more than 2147483647 steps"}},
       {"month 13 in the header", header_date("13 23 2003 2"), {"forcing.dat", "line 1", "month = 13"}},
       {"month 0 in the header", header_date("0 23 2003 2"), {"forcing.dat", "month = 0"}},
       {"month 0 in the coefficient file",
