@@ -92,11 +92,11 @@ int main(int argc, char* argv[]) {
   const fs::path folder = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "snowpoint-bench";
   fs::create_directories(folder);
   copy_example(folder);
-  ForcingSpec spec;
-  spec.year = 1990;
-  spec.ndays = 10957;  // 1 October 1990 to 30 September 2020
+  SeasonPlan plan;
+  plan.year = 1990;
+  plan.ndays = 10957;  // 1 October 1990 to 30 September 2020
   std::printf("generating 30 years of hourly forcing in %s ...\n", folder.c_str());
-  const int64_t records = write_point_forcing((folder / "forcing.dat").string(), spec);
+  const int64_t records = write_point_forcing((folder / "forcing.dat").string(), plan);
 
   // Best of three, each program warm from the previous runs.
   double model = 1e30, floor = 1e30;

@@ -83,13 +83,13 @@ bool warm_storm(const Date& d) {
          (d.month == 4 && (d.day == 17 || d.day == 18));
 }
 
-std::vector<Day> make_days(const ForcingSpec& spec, Random& rnd) {
+std::vector<Day> make_days(const SeasonPlan& plan, Random& rnd) {
   std::vector<Day> days;
-  days.reserve(spec.ndays);
-  Date date{spec.year, spec.month, spec.day};
+  days.reserve(plan.ndays);
+  Date date{plan.year, plan.month, plan.day};
   double anomaly = 0;
   int32_t storm_left = 0;
-  for (int32_t k = 0; k < spec.ndays; ++k, date.next()) {
+  for (int32_t k = 0; k < plan.ndays; ++k, date.next()) {
     anomaly = 0.7 * anomaly + 2.2 * rnd.normal();
     const bool warm = warm_storm(date);
     if (warm) storm_left = std::max(storm_left, 1);
@@ -176,14 +176,14 @@ std::vector<double> temperature_ranges(const std::vector<Day>& days) {
 
 }  // namespace
 
-int64_t write_point_forcing(const std::string& path, const ForcingSpec& spec) {
+int64_t write_point_forcing(const std::string& path, const SeasonPlan& plan) {
   std::FILE* f = std::fopen(path.c_str(), "w");
   if (!f) throw std::runtime_error(path + ": cannot create");
-  Random rnd{spec.seed};
-  const std::vector<Day> days = make_days(spec, rnd);
+  Random rnd{plan.seed};
+  const std::vector<Day> days = make_days(plan, rnd);
   const std::vector<double> dtr = temperature_ranges(days);
   std::fprintf(f, "%d %d %d 0 1 0 0 0 -9999   month day year hour dt U W tausn ts0: bare "
-                  "ground at midnight\n", spec.month, spec.day, spec.year);
+                  "ground at midnight\n", plan.month, plan.day, plan.year);
   std::fprintf(f, "0 4 1   nskip, condmethod (4: modified force-restore), iqgopt (1: qg "
                   "of the site file)\n");
   int64_t n = 0;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-struct ForcingSpec {
+struct SeasonPlan {
   int32_t year = 2010, month = 10, day = 1;  // first record, 0 h
   int32_t ndays = 273;                       // 1 October to 30 June
   uint64_t seed = 20101001;
@@ -15,4 +15,4 @@ struct ForcingSpec {
 
 // Writes the forcing file of the point program: the two header statements and
 // one nine-value record per hour. Returns the number of data records.
-int64_t write_point_forcing(const std::string& path, const ForcingSpec& spec);
+int64_t write_point_forcing(const std::string& path, const SeasonPlan& plan);

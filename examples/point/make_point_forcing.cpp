@@ -12,15 +12,15 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "usage: make_point_forcing FILE [NDAYS [YEAR MONTH DAY]]\n");
     return 2;
   }
-  ForcingSpec spec;
-  if (argc > 2) spec.ndays = std::atoi(argv[2]);
+  SeasonPlan plan;
+  if (argc > 2) plan.ndays = std::atoi(argv[2]);
   if (argc > 5) {
-    spec.year = std::atoi(argv[3]);
-    spec.month = std::atoi(argv[4]);
-    spec.day = std::atoi(argv[5]);
+    plan.year = std::atoi(argv[3]);
+    plan.month = std::atoi(argv[4]);
+    plan.day = std::atoi(argv[5]);
   }
   try {
-    const long long n = write_point_forcing(argv[1], spec);
+    const long long n = write_point_forcing(argv[1], plan);
     std::printf("%s: %lld hourly records\n", argv[1], n);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_point_forcing: %s\n", e.what());
