@@ -33,8 +33,8 @@ bool info_option(int argc, char* argv[], const ProgramInfo& info) {
   }
   if (arg == "--help") {
     std::printf("usage: %s %s\n%s\n", info.name, info.arguments, info.purpose);
-    std::printf("documentation: docs/%s.md in the source tree, installed as %s/%s.md\n", info.name,
-                SNOW_DOCDIR, info.name);
+    std::printf("documentation: docs/%s.md in the source tree, installed as PREFIX/%s/%s.md\n",
+                info.name, SNOW_DOCDIR, info.name);
     return true;
   }
   return false;
@@ -55,9 +55,10 @@ int run_program(const char* program, const std::function<int()>& body) {
     std::fprintf(stderr, "%s: unexpected error\n", program);
     status = 1;
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+  // A run that reported its own failure has said what went wrong already.
+  if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status == 0) {
     std::fprintf(stderr, "%s: standard output: write failed\n", program);
-    if (status == 0) status = 1;
+    status = 1;
   }
   return status;
 }
