@@ -70,7 +70,7 @@ MassBalance run_records(BasinInputs& in, RecordWriter& mainout, ChannelSink& sin
   const std::span<float> values = std::span(rec).first(in.nvalues);
   std::array<float, NBFORCING> bforcing{};
   ListReader& forcing = *in.forcing;
-  while (forcing.read_reals(values) == ListReader::Status::Done) {
+  while (read_record(forcing, values, in.records + 1) == ListReader::Status::Done) {
     checks.check(++in.records, forcing.line(), values);
     in.biflag[BI_DATE] = pack_date(in.year, in.month, in.day);
     in.biflag[BI_TIME] = pack_time(in.hour);

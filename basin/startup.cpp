@@ -117,7 +117,7 @@ void read_forcing_header(BasinInputs& in) {
 
   std::array<float, 8> rec{};
   for (int32_t k = 0; k < nskip; ++k) {
-    if (r.read_reals(std::span(rec).first(in.nvalues)) == ListReader::Status::End)
+    if (read_record(r, std::span(rec).first(in.nvalues), k + 1) == ListReader::Status::End)
       throw InputError(file, r.line(),
                        "the file ends in skipped record " + std::to_string(k + 1) + " of " +
                            std::to_string(nskip));

@@ -436,3 +436,11 @@ ListReader::Status ListReader::read_ints(std::span<int32_t> values) {
       static_cast<int32_t>(values.size()), [&](int32_t i) { assign_int(values[i]); },
       [](int32_t) { return false; }, 0);
 }
+
+ListReader::Status read_record(ListReader& in, std::span<float> values, int32_t number) {
+  try {
+    return in.read_reals(values);
+  } catch (const InputError& e) {
+    throw InputError(e.file, e.line, "record " + std::to_string(number) + ": " + e.reason);
+  }
+}

@@ -132,3 +132,8 @@ class ListReader {
   bool repeat_quoted_ = false;
   std::string repeat_text_;
 };
+
+// Reads one data record (values.size() reals) of a forcing file; an
+// unreadable value's message names the record after the file and line:
+// "forcing.dat line 57: record 55: expected a real number, found "windy"".
+ListReader::Status read_record(ListReader& in, std::span<float> values, int32_t number);

@@ -139,7 +139,7 @@ float run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& 
   st.iflag[IALBEDO] = 1;
   Clock& c = st.clock;
   float atf = 0, errmbal = 0;
-  while (read_forcing_record(forcing_file, v, ++st.nrecord) == ListReader::Status::Done) {
+  while (read_record(forcing_file, v, ++st.nrecord) == ListReader::Status::Done) {
     warnings.check(v, st.nrecord, forcing_file.line());
     if (st.iqgopt == 2) sitev[QG] = v[REC_QG];
     std::copy_n(v.begin(), 4, forcing.begin());  // Ta, P, Ws, RH

@@ -110,7 +110,7 @@ void skip_records(ListReader& forcing, PointState& st, int32_t nskip) {
   std::array<float, 8> record{};
   const std::span<float> values(record.data(), st.iqgopt == 2 ? 8 : 7);
   for (int32_t k = 1; k <= nskip; ++k) {
-    if (read_forcing_record(forcing, values, k) == Status::End)
+    if (read_record(forcing, values, k) == Status::End)
       throw InputError(forcing.name(), forcing.line(),
                        "the file ends during the skip phase, at record " + std::to_string(k) +
                            " of nskip = " + std::to_string(nskip));
@@ -132,16 +132,6 @@ void build_histories(PointState& st, const PointInputs& in, float ts0) {
 }
 
 }  // namespace
-
-ListReader::Status read_forcing_record(ListReader& forcing, std::span<float> values,
-                                       int32_t number) {
-  try {
-    return forcing.read_reals(values);
-  } catch (const InputError& e) {
-    // The record goes after the file and line.
-    throw InputError(e.file, e.line, "record " + std::to_string(number) + ": " + e.reason);
-  }
-}
 
 PointInputs read_inputs(const std::string& master) {
   PointInputs in;

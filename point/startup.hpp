@@ -61,12 +61,6 @@ enum RecordIndex : int {
   NRECORD
 };
 
-// Reads one data record of the forcing file (the first values.size() values);
-// an unreadable value's message names the record, counted from the first data
-// record of the file.
-ListReader::Status read_forcing_record(ListReader& forcing, std::span<float> values,
-                                       int32_t number);
-
 // The master file, then the parameter, site-variable and transmission-coefficient files.
 PointInputs read_inputs(const std::string& master);
 

@@ -134,9 +134,9 @@ const Case start_up_cases[] = {
      "curve.dat line 1: expected a real number, found", -1},
     // Faults of the records: the records before stay written.
     {"inf in a record", [](BasinRun& r) { r.records = {good_record, good_record, "10 0 2 0.5 inf 0 0", good_record}; },
-     "forcing.dat line 6: expected a real number, found \"inf\"", 2},
+     "forcing.dat line 6: record 3: expected a real number, found \"inf\"", 2},
     {"word in a record", [](BasinRun& r) { r.records = {good_record, "10 0 windy 0.5 8 0 0", good_record}; },
-     "forcing.dat line 5: expected a real number, found \"windy\"", 1},
+     "forcing.dat line 5: record 2: expected a real number, found \"windy\"", 1},
     {"skipped records cut short", [](BasinRun& r) { r.nskip = 3; r.records = {good_record, good_record}; },
      "the file ends in skipped record 3 of 3", -1},
 };

@@ -237,8 +237,8 @@ TEST(SnowbasinRun, BadForcingRecordStopsAndKeepsWhatWasWritten) {
       {"10 0 2 0 8 0 0",
        "forcing.dat line 6: record 3: relative humidity must be above 0 for a dew point, found 0"},
       {"10 0 2 -0.2 8 0 0", "record 3: relative humidity must be above 0"},
-      {"10 1e39 2 0.5 8 0 0", "forcing.dat line 6: real number out of range: \"1e39\""},
-      {"10 0 2 0.5 nan 0 0", "forcing.dat line 6: expected a real number, found \"nan\""},
+      {"10 1e39 2 0.5 8 0 0", "forcing.dat line 6: record 3: real number out of range: \"1e39\""},
+      {"10 0 2 0.5 nan 0 0", "forcing.dat line 6: record 3: expected a real number, found \"nan\""},
   };
   for (const Case& c : cases) {
     BasinRun r;
