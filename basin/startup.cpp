@@ -5,6 +5,7 @@
 
 #include "calendar.hpp"
 #include "errors.hpp"
+#include "impossible_values.hpp"
 #include "readers.hpp"
 #include "record_writer.hpp"
 
@@ -128,11 +129,13 @@ void read_forcing_header(BasinInputs& in) {
   // Core sub-steps in 24 hours: the length of the temperature histories.
   const int32_t nsub = in.biflag[BI_NSUB];
   const float steps = 24 / in.dt * nsub;
-  if (!(steps >= 1 && steps < 2147483648.0f))
+  if (!(steps >= 1 && steps < limits::nstepdaymax + 1))
     throw InputError(file, headerline,
                      "time step dt = " + format_real(in.dt) + " with nsub = " + std::to_string(nsub) +
                          (steps < 1 ? " gives nstepday = INT(24/dt*nsub) below 1"
-                                    : " gives nstepday = INT(24/dt*nsub) beyond 2147483647"));
+                                    : " gives nstepday = INT(24/dt*nsub) above " +
+                                          std::to_string(limits::nstepdaymax) +
+                                          " (core sub-steps shorter than one second)"));
   in.nstepday = static_cast<int32_t>(steps);
 }
 

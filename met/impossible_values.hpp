@@ -48,4 +48,8 @@ inline constexpr float qinmin = -10;    // kJ/m2/hr: incoming radiation is not n
 // nothing, so net radiation on snow does not fall below -1155. Clear nights
 // give -200 to -400: a bound of -10 would flag every one of them.
 inline constexpr float qnetmin = -1155;
+// Core steps in 24 hours, the length of the two temperature histories: steps
+// of one second. Every step sums both histories, so a day of shorter steps
+// costs more than an hourly season, and their histories take gigabytes.
+inline constexpr int32_t nstepdaymax = 86400;
 }  // namespace limits

@@ -4,6 +4,7 @@
 
 #include "calendar.hpp"
 #include "errors.hpp"
+#include "impossible_values.hpp"
 #include "readers.hpp"
 #include "record_writer.hpp"
 #include "tavg.hpp"
@@ -97,11 +98,12 @@ void read_header(ListReader& forcing, PointState& st, float& ts0, int32_t& nskip
     throw InputError(forcing.name(), line,
                      "dt = " + format_real(st.dt) +
                          " hours: the time step must be greater than 0 and at most 24");
-  // The histories hold INT(24 / dt) steps, which must be a count.
-  if (!(24 / st.dt < 2147483648.0f))
+  // The histories hold INT(24 / dt) steps.
+  if (!(24 / st.dt < limits::nstepdaymax + 1))
     throw InputError(forcing.name(), line,
-                     "dt = " + format_real(st.dt) +
-                         " hours: the time step gives more than 2147483647 steps in 24 hours");
+                     "dt = " + format_real(st.dt) + " hours: the time step gives more than " +
+                         std::to_string(limits::nstepdaymax) +
+                         " steps in 24 hours (steps shorter than one second)");
 }
 
 // Skipped records take seven values (eight when the ground heat flux is

@@ -83,7 +83,11 @@ const Case start_up_cases[] = {
     {"time step beyond a year", [](BasinRun& r) { r.header = "1 15 2025 9 8785"; },
      "forcing.dat line 1: time step dt must be at most 8784 hours (a leap year), found 8785", -1},
     {"tiny time step", [](BasinRun& r) { r.header = "1 15 2025 9 1e-9"; },
-     "forcing.dat line 1: time step dt = 1e-09 with nsub = 1 gives nstepday = INT(24/dt*nsub) beyond", -1},
+     "forcing.dat line 1: time step dt = 1e-09 with nsub = 1 gives nstepday = INT(24/dt*nsub) above 86400", -1},
+    // 24 / 1 * 3601 = 86424 sub-steps a day, each shorter than a second
+    {"sub-steps below a second", [](BasinRun& r) { r.nsub = 3601; },
+     "forcing.dat line 1: time step dt = 1 with nsub = 3601 gives nstepday = INT(24/dt*nsub) above 86400 "
+     "(core sub-steps shorter than one second)", -1},
     {"month 0", [](BasinRun& r) { r.header = "0 15 2025 9 1"; },
      "forcing.dat line 1: month must be 1 to 12, found 0", -1},
     {"month 13", [](BasinRun& r) { r.header = "13 15 2025 9 1"; },

@@ -130,7 +130,10 @@ TEST(BadInput, EndsWithAMessageAndKeepsWhatWasWritten) {
        {"forcing.dat", "dt = 25"}},
       // 24 / 1e-30 steps do not make a history (found by fuzzing)
       {"dt too small to count its steps", forcing("3 23 2003 2 1e-30 -2000 0.2 0 -5\n0 4 1\n" + records(2)),
-       {"forcing.dat", "line 1", "dt = 1e-30", "more than 2147483647 steps"}},
+       {"forcing.dat", "line 1", "dt = 1e-30", "more than 86400 steps"}},
+      // 24 / 0.0002 = 120000 steps of 0.72 s
+      {"dt below a second", forcing("3 23 2003 2 0.0002 -2000 0.2 0 -5\n0 4 1\n" + records(2)),
+       {"forcing.dat", "line 1", "dt = 2e-04", "more than 86400 steps in 24 hours (steps shorter than one second)"}},
       {"month 13 in the header", header_date("13 23 2003 2"), {"forcing.dat", "line 1", "month = 13"}},
       {"month 0 in the header", header_date("0 23 2003 2"), {"forcing.dat", "month = 0"}},
       {"month 0 in the coefficient file",
