@@ -7,18 +7,24 @@
 #include "errors.hpp"
 
 namespace {
-constexpr size_t BUFFER_SIZE = 1 << 16;
+constexpr size_t BLOCK_ITEMS = 32768; // values and line ends handed over at a time
 constexpr size_t LONGEST_VALUE = 32;  // a separator and the longest float or integer text
+
+std::string write_failed() { return std::string("write failed: ") + std::strerror(errno); }
 }  // namespace
 
-RecordWriter::RecordWriter(const std::string& path) : name_(path), buf_(BUFFER_SIZE) {
+RecordWriter::RecordWriter(const std::string& path) : name_(path) {
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) throw OutputError(path, std::string("cannot create: ") + std::strerror(errno));
   owns_ = true;
+  filling_.reserve(BLOCK_ITEMS);
+  pending_.reserve(BLOCK_ITEMS);
 }
 
 RecordWriter::RecordWriter(std::FILE* stream, std::string name)
-    : file_(stream), name_(std::move(name)), buf_(BUFFER_SIZE) {}
+    : file_(stream), name_(std::move(name)) {
+  filling_.reserve(BLOCK_ITEMS);
+}
 
 RecordWriter::~RecordWriter() {
   try {
@@ -26,44 +32,95 @@ RecordWriter::~RecordWriter() {
   } catch (...) {
     // A destructor must not throw; a caller that needs to know calls flush().
   }
+  if (formatter_.joinable()) {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    formatter_.join();
+  }
   if (owns_) std::fclose(file_);
-}
-
-// Room for one more value; the buffer goes out when it is nearly full.
-void RecordWriter::separate() {
-  if (buf_.size() - used_ < LONGEST_VALUE) flush();
-  if (!first_in_record_) buf_[used_++] = ' ';
-  first_in_record_ = false;
-}
-
-void RecordWriter::put(int32_t v) {
-  separate();
-  char* b = buf_.data() + used_;
-  used_ = std::to_chars(b, buf_.data() + buf_.size(), v).ptr - buf_.data();
-}
-
-void RecordWriter::put(float v) {
-  separate();
-  char* b = buf_.data() + used_;
-  used_ = std::to_chars(b, buf_.data() + buf_.size(), v).ptr - buf_.data();
 }
 
 void RecordWriter::put(std::span<const float> values) {
   for (float v : values) put(v);
 }
 
-void RecordWriter::end_record() {
-  if (used_ == buf_.size()) flush();
-  buf_[used_++] = '\n';
-  first_in_record_ = true;
+void RecordWriter::hand_over() {
+  if (!owns_) {
+    // A shared stream takes the block at once, in order with the caller's
+    // other writes to it.
+    const std::string error = write_block(filling_);
+    filling_.clear();
+    if (!error.empty()) throw OutputError(name_, error);
+    return;
+  }
+  std::unique_lock lock(mutex_);
+  wait_idle(lock);
+  if (!error_.empty()) throw OutputError(name_, error_);
+  std::swap(pending_, filling_);
+  busy_ = true;
+  if (!formatter_.joinable()) formatter_ = std::thread(&RecordWriter::format_blocks, this);
+  lock.unlock();
+  changed_.notify_all();
+  filling_.clear();
+}
+
+void RecordWriter::wait_idle(std::unique_lock<std::mutex>& lock) {
+  changed_.wait(lock, [this] { return !busy_; });
 }
 
 void RecordWriter::flush() {
   if (!file_) return;
-  const size_t n = used_;
-  used_ = 0;  // what failed to go out is not tried again
-  if ((n > 0 && std::fwrite(buf_.data(), 1, n, file_) != n) || std::fflush(file_) != 0)
-    throw OutputError(name_, std::string("write failed: ") + std::strerror(errno));
+  if (formatter_.joinable()) {
+    if (!filling_.empty()) hand_over();
+    std::unique_lock lock(mutex_);
+    wait_idle(lock);
+    if (!error_.empty()) throw OutputError(name_, error_);
+  } else {
+    const std::string error = write_block(filling_);
+    filling_.clear();
+    if (!error.empty()) throw OutputError(name_, error);
+  }
+  if (std::fflush(file_) != 0) throw OutputError(name_, write_failed());
+}
+
+std::string RecordWriter::write_block(const Block& block) {
+  if (text_.size() < block.size() * LONGEST_VALUE) text_.resize(block.capacity() * LONGEST_VALUE);
+  char* const begin = text_.data();
+  char* const end = begin + text_.size();
+  char* p = begin;
+  for (const Item& item : block) {
+    if (item.kind == Item::END) {
+      *p++ = '\n';
+      first_in_record_ = true;
+      continue;
+    }
+    if (!first_in_record_) *p++ = ' ';
+    first_in_record_ = false;
+    p = item.kind == Item::INT ? std::to_chars(p, end, item.i).ptr : std::to_chars(p, end, item.f).ptr;
+  }
+  const size_t n = p - begin;
+  // Flushed block by block, so that a full disk shows at the block that met it.
+  if ((n > 0 && std::fwrite(begin, 1, n, file_) != n) || std::fflush(file_) != 0)
+    return write_failed();
+  return "";
+}
+
+void RecordWriter::format_blocks() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return busy_ || stop_; });
+    if (!busy_) return;
+    const bool failed = !error_.empty();  // after a failed write nothing more goes out
+    lock.unlock();
+    std::string error = failed ? std::string() : write_block(pending_);
+    lock.lock();
+    if (!error.empty()) error_ = std::move(error);
+    busy_ = false;
+    changed_.notify_all();
+  }
 }
 
 std::string format_real(float v) {

@@ -2,11 +2,23 @@
 // Buffered writing of free-format output records: integers as integers, reals
 // in the shortest form that reads back to the same float, values separated by
 // one blank, one record per line. No iostream formatting.
+//
+// Turning floats into text is most of the cost of a model run's output, as
+// much as the physics itself. A writer that owns its file therefore collects
+// the values of a block of records and hands each full block to a thread of
+// its own, which formats and writes it while the model computes the next
+// block. The text, its order and the point where a write error is reported
+// (the next put after the failed block, or flush) are those of a plain
+// buffered writer; a writer on a shared stream (standard output) formats and
+// writes in the caller's thread.
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 class RecordWriter {
@@ -19,22 +31,47 @@ class RecordWriter {
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
 
-  void put(int32_t v);
-  void put(float v);
+  void put(int32_t v) { add({Item::INT, v, 0}); }
+  void put(float v) { add({Item::REAL, 0, v}); }
   void put(std::span<const float> values);
-  void end_record();  // line end
-  // Writes out the buffer; throws OutputError on a write error (a full disk).
+  void end_record() { add({Item::END, 0, 0}); }  // line end
+  // Writes out everything put so far; throws OutputError on a write error (a
+  // full disk).
   void flush();
   const std::string& name() const { return name_; }
 
  private:
-  void separate();
+  struct Item {
+    enum Kind : uint8_t { INT, REAL, END } kind;
+    int32_t i;
+    float f;
+  };
+  using Block = std::vector<Item>;
+
+  void add(const Item& item) {
+    filling_.push_back(item);
+    if (filling_.size() == filling_.capacity()) hand_over();
+  }
+  void hand_over();                  // the full block goes out
+  void wait_idle(std::unique_lock<std::mutex>& lock);
+  std::string write_block(const Block& block);  // formats and writes; the error text or ""
+  void format_blocks();              // the formatting thread
+
   std::FILE* file_ = nullptr;
   bool owns_ = false;
   std::string name_;
-  std::vector<char> buf_;
-  size_t used_ = 0;
-  bool first_in_record_ = true;
+  Block filling_;                    // the caller's block
+  std::vector<char> text_;           // the formatter's text of one block
+  bool first_in_record_ = true;      // the formatter's position in its record
+
+  // Shared with the formatting thread, under mutex_.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Block pending_;                    // the block being formatted
+  bool busy_ = false;                // pending_ holds a block not yet written
+  bool stop_ = false;
+  std::string error_;                // the first write error
+  std::thread formatter_;            // started with the first full block
 };
 
 // Shortest round-trip text of a float (as std::to_chars gives it), for

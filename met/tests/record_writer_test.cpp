@@ -44,18 +44,36 @@ TEST(RecordWriter, WritesTheShortestTextThatReadsBackExactly) {
 TEST(RecordWriter, KeepsEveryRecordOfALongRun) {
   TempDir dir;
   const std::string path = dir.path() + "/long.dat";
-  constexpr int N = 50000;  // several times the buffer
+  constexpr int N = 50000;  // many blocks of values, written by the writer's own thread
+  std::string want;
   {
     RecordWriter w(path);
     for (int i = 0; i < N; ++i) {
       w.put(i);
       w.put(0.5f);
       w.end_record();
+      want += std::to_string(i) + " 0.5\n";
     }
   }
-  const std::string text = read_file(path);
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), N);
-  EXPECT_EQ(text.substr(text.size() - 10), "49999 0.5\n");
+  EXPECT_EQ(read_file(path), want);
+}
+
+// A full disk met by a block that the writer's thread writes is reported by a
+// later put or by flush, with the same message as a direct write.
+TEST(RecordWriter, ReportsAFullDiskMetInTheMiddleOfALongRun) {
+  bool reported = false;
+  try {
+    RecordWriter w("/dev/full");
+    for (int i = 0; i < 200000; ++i) {
+      w.put(1.5f);
+      w.end_record();
+    }
+    w.flush();
+  } catch (const OutputError& e) {
+    reported = true;
+    EXPECT_STREQ(e.what(), "/dev/full: write failed: No space left on device");
+  }
+  EXPECT_TRUE(reported);
 }
 
 TEST(RecordWriter, ReportsAnOutputThatCannotBeCreatedOrWritten) {
