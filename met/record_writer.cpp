@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 
 #include "errors.hpp"
@@ -11,6 +12,16 @@ constexpr size_t BLOCK_ITEMS = 32768; // values and line ends handed over at a t
 constexpr size_t LONGEST_VALUE = 32;  // a separator and the longest float or integer text
 
 std::string write_failed() { return std::string("write failed: ") + std::strerror(errno); }
+
+// Waits for the other thread by yielding the processor for up to 2 ms, about
+// a block's time, before going to sleep: waking a sleeping thread can take a
+// millisecond on a virtual machine, as long as formatting a block. Yielding
+// costs nothing when other work is waiting for the processor.
+template <class Ready>
+void spin_until(const Ready& ready) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+  while (!ready() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+}
 }  // namespace
 
 RecordWriter::RecordWriter(const std::string& path) : name_(path) {
@@ -68,6 +79,11 @@ void RecordWriter::hand_over() {
 }
 
 void RecordWriter::wait_idle(std::unique_lock<std::mutex>& lock) {
+  if (busy_) {
+    lock.unlock();
+    spin_until([this] { return !busy_; });
+    lock.lock();
+  }
   changed_.wait(lock, [this] { return !busy_; });
 }
 
@@ -111,6 +127,11 @@ std::string RecordWriter::write_block(const Block& block) {
 void RecordWriter::format_blocks() {
   std::unique_lock lock(mutex_);
   for (;;) {
+    if (!busy_ && !stop_) {
+      lock.unlock();
+      spin_until([this] { return busy_ || stop_; });
+      lock.lock();
+    }
     changed_.wait(lock, [this] { return busy_ || stop_; });
     if (!busy_) return;
     const bool failed = !error_.empty();  // after a failed write nothing more goes out

@@ -12,6 +12,7 @@
 // buffered writer; a writer on a shared stream (standard output) formats and
 // writes in the caller's thread.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -64,12 +65,13 @@ class RecordWriter {
   std::vector<char> text_;           // the formatter's text of one block
   bool first_in_record_ = true;      // the formatter's position in its record
 
-  // Shared with the formatting thread, under mutex_.
+  // Shared with the formatting thread: changed under mutex_, and busy_ and
+  // stop_ also looked at without it while a thread waits for the other.
   std::mutex mutex_;
   std::condition_variable changed_;
   Block pending_;                    // the block being formatted
-  bool busy_ = false;                // pending_ holds a block not yet written
-  bool stop_ = false;
+  std::atomic<bool> busy_ = false;   // pending_ holds a block not yet written
+  std::atomic<bool> stop_ = false;
   std::string error_;                // the first write error
   std::thread formatter_;            // started with the first full block
 };
