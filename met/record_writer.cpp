@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <system_error>
 
 #include "errors.hpp"
 
@@ -28,6 +29,7 @@ RecordWriter::RecordWriter(const std::string& path) : name_(path) {
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) throw OutputError(path, std::string("cannot create: ") + std::strerror(errno));
   owns_ = true;
+  threaded_ = true;
   filling_.reserve(BLOCK_ITEMS);
   pending_.reserve(BLOCK_ITEMS);
 }
@@ -58,8 +60,22 @@ void RecordWriter::put(std::span<const float> values) {
   for (float v : values) put(v);
 }
 
+// The formatting thread, started once; false when the writer formats in the
+// caller's thread: on a shared stream, or when no thread can be started (a
+// limit on threads or memory), which leaves the output as it would be.
+bool RecordWriter::formatter_running() {
+  if (formatter_.joinable()) return true;
+  if (!threaded_) return false;
+  try {
+    formatter_ = std::thread(&RecordWriter::format_blocks, this);
+  } catch (const std::system_error&) {
+    threaded_ = false;
+  }
+  return threaded_;
+}
+
 void RecordWriter::hand_over() {
-  if (!owns_) {
+  if (!formatter_running()) {
     // A shared stream takes the block at once, in order with the caller's
     // other writes to it.
     const std::string error = write_block(filling_);
@@ -72,7 +88,6 @@ void RecordWriter::hand_over() {
   if (!error_.empty()) throw OutputError(name_, error_);
   std::swap(pending_, filling_);
   busy_ = true;
-  if (!formatter_.joinable()) formatter_ = std::thread(&RecordWriter::format_blocks, this);
   lock.unlock();
   changed_.notify_all();
   filling_.clear();

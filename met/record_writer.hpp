@@ -53,6 +53,7 @@ class RecordWriter {
     filling_.push_back(item);
     if (filling_.size() == filling_.capacity()) hand_over();
   }
+  bool formatter_running();
   void hand_over();                  // the full block goes out
   void wait_idle(std::unique_lock<std::mutex>& lock);
   std::string write_block(const Block& block);  // formats and writes; the error text or ""
@@ -60,6 +61,7 @@ class RecordWriter {
 
   std::FILE* file_ = nullptr;
   bool owns_ = false;
+  bool threaded_ = false;            // full blocks go to the formatting thread
   std::string name_;
   Block filling_;                    // the caller's block
   std::vector<char> text_;           // the formatter's text of one block

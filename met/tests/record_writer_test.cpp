@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <charconv>
+#include <fstream>
 
 #include "errors.hpp"
 #include "fixtures.hpp"
@@ -74,6 +79,61 @@ TEST(RecordWriter, ReportsAFullDiskMetInTheMiddleOfALongRun) {
     EXPECT_STREQ(e.what(), "/dev/full: write failed: No space left on device");
   }
   EXPECT_TRUE(reported);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SNOW_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SNOW_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// A process that may not start a thread (here: no room for a thread's stack
+// under its memory limit) still gets every record, written in its own thread.
+TEST(RecordWriter, WritesEveryRecordWhenNoThreadCanBeStarted) {
+#ifdef SNOW_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the address sanitizer needs memory beyond any tight limit";
+#else
+  TempDir dir;
+  const std::string path = dir.path() + "/nothread.dat";
+  constexpr int N = 50000;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int status = 1;
+    {
+      RecordWriter w(path);
+      long pages = 0;
+      std::ifstream("/proc/self/statm") >> pages;
+      // 4 MB more than the process has: room for the text of a block, none
+      // for a thread's 8 MB stack.
+      const rlim_t limit = rlim_t(pages) * sysconf(_SC_PAGESIZE) + (4 << 20);
+      const rlimit as{limit, limit};
+      if (setrlimit(RLIMIT_AS, &as) == 0) {
+        try {
+          for (int i = 0; i < N; ++i) {
+            w.put(i);
+            w.put(0.5f);
+            w.end_record();
+          }
+          w.flush();
+          status = 0;
+        } catch (...) {
+          status = 2;
+        }
+      }
+    }
+    _exit(status);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  std::string want;
+  for (int i = 0; i < N; ++i) want += std::to_string(i) + " 0.5\n";
+  EXPECT_EQ(read_file(path), want);
+#endif
 }
 
 TEST(RecordWriter, ReportsAnOutputThatCannotBeCreatedOrWritten) {
