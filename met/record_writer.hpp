@@ -7,10 +7,10 @@
 // much as the physics itself. A writer that owns its file therefore collects
 // the values of a block of records and hands each full block to a thread of
 // its own, which formats and writes it while the model computes the next
-// block. The text, its order and the point where a write error is reported
-// (the next put after the failed block, or flush) are those of a plain
-// buffered writer; a writer on a shared stream (standard output) formats and
-// writes in the caller's thread.
+// block. The text and its order are those of a plain buffered writer; a write
+// error met by the thread is reported by the put that hands over the next
+// block, or by flush. A writer on a shared stream (standard output), or one
+// that cannot start a thread, formats and writes in the caller's thread.
 
 #include <atomic>
 #include <condition_variable>
