@@ -4,6 +4,7 @@
 // others belong to the basin program alone.
 
 #include "arrays.hpp"
+#include "real.hpp"
 
 // param(25): the core's 22 parameters, then three values the step wrapper
 // moves into the core's site vector.
@@ -26,7 +27,7 @@ enum BasinStateIndex : int {
   AFTGT,          // Afrac before that snowfall
   NBASINSTATE,    // the state that the forcing header gives and the main record shows
   // What the rounding of BAW's steps has not yet put into BAW, m: the basin
-  // store is a float summed over many small steps (see compensated_sum.hpp).
+  // store is a real summed over many small steps (see compensated_sum.hpp).
   BAWCARRY = NBASINSTATE,
   NBASINSTATEKEPT
 };

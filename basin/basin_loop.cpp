@@ -10,6 +10,7 @@
 #include "compensated_sum.hpp"
 #include "errors.hpp"
 #include "forcing_checks.hpp"
+#include "real.hpp"
 #include "record_writer.hpp"
 #include "snowtov.hpp"
 #include "startup.hpp"
@@ -18,13 +19,13 @@ namespace {
 
 // Run totals of the basin's water, m.
 struct MassBalance {
-  float w0 = 0;  // basin water equivalent at the start
+  real w0 = 0;  // basin water equivalent at the start
   RunTotal cump, cume, cummr;
-  float errmbal = 0;
+  real errmbal = 0;
 };
 
 void write_main_record(RecordWriter& out, const BasinInputs& in, const BasinStep& step,
-                       const MassBalance& mb, std::span<const float> bforcing) {
+                       const MassBalance& mb, std::span<const real> bforcing) {
   out.put(in.year);
   out.put(in.month);
   out.put(in.day);
@@ -36,7 +37,7 @@ void write_main_record(RecordWriter& out, const BasinInputs& in, const BasinStep
   out.put(mb.cume.sum);
   out.put(mb.cummr.sum);
   out.put(mb.errmbal);
-  out.put(std::span<const float>(in.statev).first(NBASINSTATE));
+  out.put(std::span<const real>(in.statev).first(NBASINSTATE));
   out.put(bforcing);
   out.end_record();
 }
@@ -47,14 +48,14 @@ int32_t pack_date(int32_t year, int32_t month, int32_t day) {
   return year * 10000 + month * 100 + day;
 }
 
-int32_t pack_time(float hour) {
+int32_t pack_time(real hour) {
   const int32_t hh = static_cast<int32_t>(hour);
   const int32_t mm = static_cast<int32_t>((hour - hh) * 60);
   const int32_t ss = static_cast<int32_t>(hour * 3600 - hh * 3600 - mm * 60);
   return hh * 10000 + mm * 100 + ss;
 }
 
-float dew_point(float ta, float rh) {
+real dew_point(real ta, real rh) {
   return 237.3f / (1 / (std::log(rh) / 17.27f + ta / (ta + 237.3f)) - 1);
 }
 
@@ -66,9 +67,9 @@ MassBalance run_records(BasinInputs& in, RecordWriter& mainout, ChannelSink& sin
                         ForcingChecks& checks) {
   MassBalance mb;
   mb.w0 = in.statev[SWE];
-  std::array<float, 8> rec{};
-  const std::span<float> values = std::span(rec).first(in.nvalues);
-  std::array<float, NBFORCING> bforcing{};
+  std::array<real, 8> rec{};
+  const std::span<real> values = std::span(rec).first(in.nvalues);
+  std::array<real, NBFORCING> bforcing{};
   ListReader& forcing = *in.forcing;
   while (read_record(forcing, values, in.records + 1) == ListReader::Status::Done) {
     checks.check(++in.records, forcing.line(), values);

@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "real.hpp"
+
 // The clock packed for the step wrapper: year*10000 + month*100 + day and
 // hours*10000 + minutes*100 + seconds, each part truncated toward zero.
 int32_t pack_date(int32_t year, int32_t month, int32_t day);
-int32_t pack_time(float hour);
+int32_t pack_time(real hour);
 
 // Dew point (C) from air temperature (C) and relative humidity (fraction > 0).
-float dew_point(float ta, float rh);
+real dew_point(real ta, real rh);
 
 // Runs the basin model on the inputs the master file names; returns the exit status.
 int run_basin(const std::string& master);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "basin_arrays.hpp"
+#include "real.hpp"
 
 RecordWriter& ChannelSink::channel(int32_t unit) {
   if (unit != DETAIL_UNIT)
@@ -11,14 +12,14 @@ RecordWriter& ChannelSink::channel(int32_t unit) {
   return detail_;
 }
 
-void ChannelSink::record(int32_t unit, std::span<const float> values) {
+void ChannelSink::record(int32_t unit, std::span<const real> values) {
   RecordWriter& out = channel(unit);
   out.put(values);
   out.end_record();
 }
 
 void ChannelSink::dated_record(int32_t unit, int32_t year, int32_t month, int32_t day,
-                               std::span<const float> values) {
+                               std::span<const real> values) {
   RecordWriter& out = channel(unit);
   out.put(year);
   out.put(month);

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "real.hpp"
 #include "record_writer.hpp"
 #include "sink.hpp"
 
@@ -14,7 +15,7 @@ class BasinSink : public CoreSink {
  public:
   // One record to the output `unit`: year, month, day as integers, then `values`.
   virtual void dated_record(int32_t unit, int32_t year, int32_t month, int32_t day,
-                            std::span<const float> values) = 0;
+                            std::span<const real> values) = 0;
 };
 
 // The detailed output file as channel DETAIL_UNIT, and the console as
@@ -22,9 +23,9 @@ class BasinSink : public CoreSink {
 class ChannelSink : public BasinSink {
  public:
   explicit ChannelSink(RecordWriter& detail) : detail_(detail) {}
-  void record(int32_t unit, std::span<const float> values) override;
+  void record(int32_t unit, std::span<const real> values) override;
   void dated_record(int32_t unit, int32_t year, int32_t month, int32_t day,
-                    std::span<const float> values) override;
+                    std::span<const real> values) override;
   void console(std::string_view line) override;
 
  private:

@@ -3,11 +3,12 @@
 #include <limits>
 
 #include "errors.hpp"
+#include "real.hpp"
 #include "record_writer.hpp"
 
 ForcingChecks::ForcingChecks(const std::string& file, int32_t irad)
     : file_(file), impossible_(file) {
-  constexpr float none = std::numeric_limits<float>::infinity();
+  constexpr real none = std::numeric_limits<real>::infinity();
   impossible_.watch(REC_TA, limits::tamin, limits::tamax, "air temperature", "outside -90..60 C");
   impossible_.watch(REC_P, 0, none, "precipitation", "below 0");
   // A negative wind speed is the basin forcing's mark for a missing one (it
@@ -22,7 +23,7 @@ ForcingChecks::ForcingChecks(const std::string& file, int32_t irad)
                       "below -1155 kJ/m2/hr");
 }
 
-void ForcingChecks::check(int32_t record, int32_t line, std::span<const float> rec) {
+void ForcingChecks::check(int32_t record, int32_t line, std::span<const real> rec) {
   // The dew point takes the logarithm of the relative humidity.
   if (!(rec[REC_RH] > 0))
     throw InputError(file_, line,

@@ -10,6 +10,7 @@
 
 #include "basin_sink.hpp"
 #include "impossible_values.hpp"
+#include "real.hpp"
 
 // Positions of the values in a forcing record.
 enum RecordValue : int { REC_TA, REC_P, REC_WS, REC_RH, REC_DTR, REC_QSIOBS, REC_QNETOB, NREC };
@@ -21,7 +22,7 @@ class ForcingChecks {
 
   // Checks record number `record` (counted from the first after the header),
   // read at `line`. Throws InputError when the relative humidity is not above 0.
-  void check(int32_t record, int32_t line, std::span<const float> rec);
+  void check(int32_t record, int32_t line, std::span<const real> rec);
 
   // One console line per quantity that had an impossible value.
   void report(BasinSink& sink) const;

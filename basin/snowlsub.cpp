@@ -7,6 +7,7 @@
 #include "calendar.hpp"
 #include "compensated_sum.hpp"
 #include "radiation.hpp"
+#include "real.hpp"
 #include "snowtov2.hpp"
 
 namespace {
@@ -14,20 +15,20 @@ namespace {
 using namespace constants;
 
 // Transmission coefficients of the basin's shortwave estimate.
-constexpr float bca = 0.8f;
-constexpr float bcc = 2.4f;
+constexpr real bca = 0.8f;
+constexpr real bcc = 2.4f;
 // Largest transmission taken from measured shortwave.
-constexpr float taumax = 0.9f;
+constexpr real taumax = 0.9f;
 // Snowfall that more than triples the pre-snowfall store starts a new accumulation.
-constexpr float newaccumulation = 3;
+constexpr real newaccumulation = 3;
 // A basin store this small counts as none.
-constexpr float wsmall = 1e-6f;
+constexpr real wsmall = 1e-6f;
 
 // A step of the basin store: small against the store, so its rounding is
 // carried on rather than lost.
-void add_to_store(DepletionState& s, float dbaw) { compensated_add(s.baw, s.bawcarry, dbaw); }
+void add_to_store(DepletionState& s, real dbaw) { compensated_add(s.baw, s.bawcarry, dbaw); }
 
-float ground_heat_capacity(std::span<const float> param) {
+real ground_heat_capacity(std::span<const real> param) {
   return param[RHOG] * param[DE] * param[CG];
 }
 
@@ -42,7 +43,7 @@ void settle_undefined_snowfall_state(DepletionState& s) {
 
 // Energy content in kJ/m2 from its normalised form, for the snow-covered
 // area's water equivalent w.
-float energy_to_kj(float unorm, float w, std::span<const float> param) {
+real energy_to_kj(real unorm, real w, std::span<const real> param) {
   if (unorm < 0) return unorm * (ground_heat_capacity(param) + rhow * w * cs);
   if (w > 0) return unorm * rhow * w * hf;
   return unorm * ground_heat_capacity(param);
@@ -52,7 +53,7 @@ float energy_to_kj(float unorm, float w, std::span<const float> param) {
 // area's water equivalent after the core step. A store that the depletion
 // curve exhausted while the core still holds snow, or the reverse, loses its
 // liquid-water energy.
-float energy_normalised(float u, float wprime, float& baw, std::span<const float> param,
+real energy_normalised(real u, real wprime, real& baw, std::span<const real> param,
                         BasinSink& sink) {
   if (u <= 0) return u / (ground_heat_capacity(param) + rhow * wprime * cs);
   if (baw > 0 && wprime > 0) return u / (rhow * wprime * hf);
@@ -72,26 +73,26 @@ float energy_normalised(float u, float wprime, float& baw, std::span<const float
 }
 
 struct SunAndSky {
-  float atf = 0;  // atmospheric transmission; 0 when net radiation is given
-  float hri = 0;  // radiation index of the slope
+  real atf = 0;  // atmospheric transmission; 0 when net radiation is given
+  real hri = 0;  // radiation index of the slope
   int32_t iradfl = 0;
 };
 
 // The wrapper's forcing values that the radiation step replaces.
 struct MeasuredRadiation {
-  float qsiobs, qnetob, trange;
+  real qsiobs, qnetob, trange;
 };
 
 // Radiation inputs of the core for the step starting at the clock: shortwave
 // estimated from the transmission, or from the measured value through the
 // transmission of a horizontal surface, with longwave from the cloudiness of
 // that transmission; or the measured net radiation.
-SunAndSky radiation_inputs(int32_t irad, int32_t year, int32_t month, int32_t day, float hour,
-                           float dt, const MeasuredRadiation& m, std::span<float> forcing,
-                           std::span<const float> sitev, std::span<const float, 12> dtbar,
+SunAndSky radiation_inputs(int32_t irad, int32_t year, int32_t month, int32_t day, real hour,
+                           real dt, const MeasuredRadiation& m, std::span<real> forcing,
+                           std::span<const real> sitev, std::span<const real, 12> dtbar,
                            BasinSink& sink) {
   SunAndSky r;
-  float coszen = 0;
+  real coszen = 0;
   HYRI(year, month, day, hour, dt, sitev[SITE_SLOPE], sitev[SITE_AZI], sitev[SITE_LAT], r.hri,
        coszen);
   forcing[COSZEN] = coszen;
@@ -105,10 +106,10 @@ SunAndSky radiation_inputs(int32_t irad, int32_t year, int32_t month, int32_t da
   if (irad == 0) {
     forcing[QSI] = r.atf * io * r.hri;
   } else {
-    float hri0 = 0, coszen0 = 0;
+    real hri0 = 0, coszen0 = 0;
     HYRI(year, month, day, hour, dt, 0.0f, sitev[SITE_AZI], sitev[SITE_LAT], hri0, coszen0);
     if (hri0 > 0) {
-      const float tau = std::min(m.qsiobs / (hri0 * io), taumax);
+      const real tau = std::min(m.qsiobs / (hri0 * io), taumax);
       forcing[QSI] = tau * r.hri * io;
     } else {
       forcing[QSI] = m.qsiobs;
@@ -120,17 +121,17 @@ SunAndSky radiation_inputs(int32_t irad, int32_t year, int32_t month, int32_t da
       }
     }
   }
-  const float cf = 1 - r.atf / bca;
+  const real cf = 1 - r.atf / bca;
   QLIF(forcing[QLI], forcing[TA], forcing[RH], tk, sigma, cf);
   r.iradfl = 0;
   return r;
 }
 
-void write_basin_outputs(const DepletionState& s, const BasinFluxes& f, float afracstep,
-                         std::span<float> outv) {
+void write_basin_outputs(const DepletionState& s, const BasinFluxes& f, real afracstep,
+                         std::span<real> outv) {
   outv[OUT_BAW] = s.baw;
   outv[OUT_AFRAC] = f.afracnew == 1 ? 1.0f : afracstep;
-  outv[OUT_MELTFLAG] = static_cast<float>(s.meltflag);
+  outv[OUT_MELTFLAG] = static_cast<real>(s.meltflag);
   outv[OUT_WTGT] = s.wtgt;
   outv[OUT_WTGTMAX] = s.wtgtmax;
   outv[OUT_WMAX] = s.wmax;
@@ -141,12 +142,12 @@ void write_basin_outputs(const DepletionState& s, const BasinFluxes& f, float af
 
 }  // namespace
 
-float ABLAT(float x, std::span<const DepletionPoint> dc) {
+real ABLAT(real x, std::span<const DepletionPoint> dc) {
   if (x >= 1) return 1;
   if (x <= 0) return 0;
   // A curve without points gives no depletion (start-up never hands one in).
   if (dc.empty()) return 1;
-  float a = dc[0].area;
+  real a = dc[0].area;
   for (size_t i = 1; i < dc.size(); ++i) {
     if (dc[i].ratio >= x) {
       const DepletionPoint& lo = dc[i - 1];
@@ -155,10 +156,10 @@ float ABLAT(float x, std::span<const DepletionPoint> dc) {
       break;
     }
   }
-  return std::min(a, 1.0f);
+  return std::min<real>(a, 1.0f);
 }
 
-DepletionState load_depletion_state(std::span<const float> statev) {
+DepletionState load_depletion_state(std::span<const real> statev) {
   DepletionState s;
   s.baw = statev[SWE];
   s.afrac = statev[AFRAC];
@@ -171,18 +172,18 @@ DepletionState load_depletion_state(std::span<const float> statev) {
   return s;
 }
 
-void store_depletion_state(const DepletionState& s, std::span<float> statev) {
+void store_depletion_state(const DepletionState& s, std::span<real> statev) {
   statev[SWE] = s.baw;
   statev[WMAX] = s.wmax;
   statev[AFRAC] = s.afrac;
-  statev[MELTFLAG] = static_cast<float>(s.meltflag);
+  statev[MELTFLAG] = static_cast<real>(s.meltflag);
   statev[WTGT] = s.wtgt;
   statev[WTGTMAX] = s.wtgtmax;
   statev[AFTGT] = s.aftgt;
   statev[BAWCARRY] = s.bawcarry;
 }
 
-float covered_water_equivalent(DepletionState& s) {
+real covered_water_equivalent(DepletionState& s) {
   if (s.afrac <= 0 || s.baw <= 0) {
     s.afrac = 0;
     s.baw = 0;
@@ -196,12 +197,12 @@ float covered_water_equivalent(DepletionState& s) {
     return s.baw / s.afrac;
   // Fresh snow on an older pack: the mass-weighted mean of the fresh snow's
   // depth over the newly covered area and the older pack's depth.
-  const float fresh = s.baw - s.wtgt;
+  const real fresh = s.baw - s.wtgt;
   return (fresh * fresh / (s.afrac - s.aftgt) + s.wtgt * s.wtgt / s.aftgt) / s.baw;
 }
 
-BasinFluxes basin_update(DepletionState& s, float dW, float psnow, float cump, float& cume,
-                         float& cummr, float& u, std::span<const DepletionPoint> dc) {
+BasinFluxes basin_update(DepletionState& s, real dW, real psnow, real cump, real& cume,
+                         real& cummr, real& u, std::span<const DepletionPoint> dc) {
   BasinFluxes f;
   if (dW > 0 && psnow > 0) {
     // A: fresh snow that covers the whole basin.
@@ -246,8 +247,8 @@ BasinFluxes basin_update(DepletionState& s, float dW, float psnow, float cump, f
     // snow-covered area, could supply. (Measured against the net change dW
     // instead, the precipitation would count as never having fallen, and the
     // basin would lose it from its books.)
-    const float losses = cume + cummr;  // above the precipitation, since dW < -BAW/Afrac
-    const float supplied = 1 - s.baw / (-s.afrac * losses);
+    const real losses = cume + cummr;  // above the precipitation, since dW < -BAW/Afrac
+    const real supplied = 1 - s.baw / (-s.afrac * losses);
     s.baw = 0;
     cummr *= supplied;
     cume *= supplied;
@@ -256,23 +257,23 @@ BasinFluxes basin_update(DepletionState& s, float dW, float psnow, float cump, f
   f.baswin = s.afrac * cummr + (1 - s.afrac) * cump;
   f.basub = s.afrac * cume;
   if (s.baw < s.wtgt) s.meltflag = 1;
-  float x = s.baw / s.wmax;
+  real x = s.baw / s.wmax;
   if (s.meltflag != 1) {
     // Fresh snow melting back from Wtgtmax toward Wtgt: the curve is read at an
     // equivalent water equivalent between Wmax and Wtgt.
-    const float weq = s.wmax - (s.wmax - s.wtgt) * (s.wtgtmax - s.baw) / (s.wtgtmax - s.wtgt);
+    const real weq = s.wmax - (s.wmax - s.wtgt) * (s.wtgtmax - s.baw) / (s.wtgtmax - s.wtgt);
     x = weq / s.wmax;
   }
   f.afracnew = std::min(s.afrac, ABLAT(x, dc));
   return f;
 }
 
-void SNOWLSUB(int32_t& year, int32_t& month, int32_t& day, float& hour, float dt, int32_t nrep,
-              std::span<float> forcing, std::span<const float> sitev, std::span<float> statev,
-              std::span<const float> param, std::span<int32_t> iflag,
-              std::span<const float, 12> dtbar, int32_t nstepday, float& cump, float& cume,
-              float& cummr, std::span<float> outv, std::span<float> tsprevday,
-              std::span<float> taveprevday, std::span<const DepletionPoint> dc, int32_t elem,
+void SNOWLSUB(int32_t& year, int32_t& month, int32_t& day, real& hour, real dt, int32_t nrep,
+              std::span<real> forcing, std::span<const real> sitev, std::span<real> statev,
+              std::span<const real> param, std::span<int32_t> iflag,
+              std::span<const real, 12> dtbar, int32_t nstepday, real& cump, real& cume,
+              real& cummr, std::span<real> outv, std::span<real> tsprevday,
+              std::span<real> taveprevday, std::span<const DepletionPoint> dc, int32_t elem,
               BasinSink& sink) {
   DepletionState s = load_depletion_state(statev);
   const int32_t irad = iflag[IRADFL];
@@ -282,7 +283,7 @@ void SNOWLSUB(int32_t& year, int32_t& month, int32_t& day, float& hour, float dt
 
   for (int32_t rep = 0; rep < nrep; ++rep) {
     settle_undefined_snowfall_state(s);
-    const float w = covered_water_equivalent(s);
+    const real w = covered_water_equivalent(s);
     statev[SWE] = w;
     statev[UB] = energy_to_kj(statev[UB], w, param);
 
@@ -292,20 +293,20 @@ void SNOWLSUB(int32_t& year, int32_t& month, int32_t& day, float& hour, float dt
 
     UPDATETIME(year, month, day, hour, dt);
     if (iflag[IDETAIL] == 1) {
-      const float a[NRECORD_A - 3] = {hour,        sun.atf,     sun.hri,     forcing[0],
+      const real a[NRECORD_A - 3] = {hour,        sun.atf,     sun.hri,     forcing[0],
                                       forcing[1],  forcing[2],  forcing[3],  forcing[4],
                                       forcing[5],  forcing[6]};
       sink.dated_record(iflag[IOUTUNIT], year, month, day, a);
     }
 
-    const float mtime[NTIME] = {static_cast<float>(year), static_cast<float>(month),
-                                static_cast<float>(day), hour, static_cast<float>(elem)};
+    const real mtime[NTIME] = {static_cast<real>(year), static_cast<real>(month),
+                                static_cast<real>(day), hour, static_cast<real>(elem)};
     cump = cume = cummr = 0;
     SNOWTOV2(dt, 1, forcing, sitev, statev, tsprevday, taveprevday, nstepday, param, iflag, cump,
              cume, cummr, outv, mtime, sink);
 
-    const float dW = statev[SWE] - w;
-    const float afracstep = s.afrac;
+    const real dW = statev[SWE] - w;
+    const real afracstep = s.afrac;
     const BasinFluxes f =
         basin_update(s, dW, outv[OUT_PSNOW], cump, cume, cummr, statev[UB], dc);
     statev[UB] = energy_normalised(statev[UB], statev[SWE], s.baw, param, sink);

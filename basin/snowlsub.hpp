@@ -7,42 +7,43 @@
 #include <span>
 
 #include "basin_sink.hpp"
+#include "real.hpp"
 
 // One point of the depletion curve: the area fraction at the ratio BAW/Wmax.
 struct DepletionPoint {
-  float ratio;
-  float area;
+  real ratio;
+  real area;
 };
 
 // Snow-covered area fraction for x = BAW/Wmax. The curve's points are in the
 // order of increasing ratio; the span's extent is ndc.
-float ABLAT(float x, std::span<const DepletionPoint> dc);
+real ABLAT(real x, std::span<const DepletionPoint> dc);
 
 // The depletion state carried in statev[SWE] and statev[WMAX..AFTGT].
 struct DepletionState {
-  float baw = 0;      // basin-average water equivalent, m
-  float afrac = 0;    // snow-covered area fraction
-  float wmax = 0;     // largest BAW of the current accumulation, m
+  real baw = 0;      // basin-average water equivalent, m
+  real afrac = 0;    // snow-covered area fraction
+  real wmax = 0;     // largest BAW of the current accumulation, m
   int32_t meltflag = 1;
-  float wtgt = 0;     // BAW before the fresh snowfall, m
-  float wtgtmax = 0;  // largest BAW since that snowfall began, m
-  float aftgt = 0;    // Afrac before that snowfall
-  float bawcarry = 0; // rounding of BAW's steps not yet in BAW, m
+  real wtgt = 0;     // BAW before the fresh snowfall, m
+  real wtgtmax = 0;  // largest BAW since that snowfall began, m
+  real aftgt = 0;    // Afrac before that snowfall
+  real bawcarry = 0; // rounding of BAW's steps not yet in BAW, m
 };
 
-DepletionState load_depletion_state(std::span<const float> statev);
-void store_depletion_state(const DepletionState& s, std::span<float> statev);
+DepletionState load_depletion_state(std::span<const real> statev);
+void store_depletion_state(const DepletionState& s, std::span<real> statev);
 
 // Water equivalent of the snow-covered area at the start of a step; a basin
 // without snow or without snow-covered area is set bare.
-float covered_water_equivalent(DepletionState& s);
+real covered_water_equivalent(DepletionState& s);
 
 // What the basin receives and loses over a step, and the area fraction that
 // follows it.
 struct BasinFluxes {
-  float afracnew = 0;  // Afrac after the step
-  float baswin = 0;    // basin surface water input, m
-  float basub = 0;     // basin sublimation, m
+  real afracnew = 0;  // Afrac after the step
+  real baswin = 0;    // basin surface water input, m
+  real basub = 0;     // basin sublimation, m
 };
 
 // The basin update after the core step. dW is the change of the snow-covered
@@ -51,18 +52,18 @@ struct BasinFluxes {
 // energy content (kJ/m2). When the loss exceeds the store, the outflow and
 // sublimation are scaled to what the store and the step's precipitation could
 // supply, and a non-negative u is set to 0.
-BasinFluxes basin_update(DepletionState& s, float dW, float psnow, float cump, float& cume,
-                         float& cummr, float& u, std::span<const DepletionPoint> dc);
+BasinFluxes basin_update(DepletionState& s, real dW, real psnow, real cump, real& cume,
+                         real& cummr, real& u, std::span<const DepletionPoint> dc);
 
 // One core step for the basin, repeated nrep times with the same forcing.
 // The clock (year, month, day, hour) is advanced by dt. forcing holds the
 // wrapper's values (TA, P, WS, RH, qsiobs, qnetob, diurnal range); elements
 // QSI, QLI and COSZEN are replaced by the core's radiation inputs. iflag
 // holds the basin radiation option in iflag[IRADFL] on entry and on return.
-void SNOWLSUB(int32_t& year, int32_t& month, int32_t& day, float& hour, float dt, int32_t nrep,
-              std::span<float> forcing, std::span<const float> sitev, std::span<float> statev,
-              std::span<const float> param, std::span<int32_t> iflag,
-              std::span<const float, 12> dtbar, int32_t nstepday, float& cump, float& cume,
-              float& cummr, std::span<float> outv, std::span<float> tsprevday,
-              std::span<float> taveprevday, std::span<const DepletionPoint> dc, int32_t elem,
+void SNOWLSUB(int32_t& year, int32_t& month, int32_t& day, real& hour, real dt, int32_t nrep,
+              std::span<real> forcing, std::span<const real> sitev, std::span<real> statev,
+              std::span<const real> param, std::span<int32_t> iflag,
+              std::span<const real, 12> dtbar, int32_t nstepday, real& cump, real& cume,
+              real& cummr, std::span<real> outv, std::span<real> tsprevday,
+              std::span<real> taveprevday, std::span<const DepletionPoint> dc, int32_t elem,
               BasinSink& sink);

@@ -5,20 +5,21 @@
 
 #include "basin_arrays.hpp"
 #include "calendar.hpp"
+#include "real.hpp"
 #include "vapour.hpp"
 
 namespace {
 
 // The diurnal cycle of the sub-step temperatures: it rises through the
 // record's temperature at 9 h and peaks at 15 h.
-constexpr float twopi = 6.283185f;
-constexpr float hourmean = 9;
+constexpr real twopi = 6.283185f;
+constexpr real hourmean = 9;
 // Wind speed taken when the record gives a negative one, m/s.
-constexpr float wsdefault = 2.0f;
+constexpr real wsdefault = 2.0f;
 
 struct SubClock {
   int32_t year, month, day;
-  float hour;
+  real hour;
 };
 
 SubClock unpack_clock(std::span<const int32_t> biflag) {
@@ -37,24 +38,24 @@ SubClock unpack_clock(std::span<const int32_t> biflag) {
 
 }  // namespace
 
-float basin_pressure(float z) {
+real basin_pressure(real z) {
   return 101.3f * std::pow((293 - 0.0065f * z) / 293, 5.256f) * 1000;
 }
 
-BasinStep SNOWTOV(std::span<const float> bsitev, std::span<float> statev,
-                  std::span<const float> param, std::span<const DepletionPoint> dc,
-                  std::span<const int32_t> biflag, std::span<const float, 12> dtbar,
-                  std::span<const float> bforcing, std::span<float> tsprevday,
-                  std::span<float> taveprevday, float dt, int32_t nstepday, BasinSink& sink) {
+BasinStep SNOWTOV(std::span<const real> bsitev, std::span<real> statev,
+                  std::span<const real> param, std::span<const DepletionPoint> dc,
+                  std::span<const int32_t> biflag, std::span<const real, 12> dtbar,
+                  std::span<const real> bforcing, std::span<real> tsprevday,
+                  std::span<real> taveprevday, real dt, int32_t nstepday, BasinSink& sink) {
   // The station's vapour pressure, carried to the basin in the ratio of the
   // air pressures.
-  const float pbasin = basin_pressure(bsitev[BS_ELEV]);
-  const float pstation = basin_pressure(bsitev[BS_STATION_ELEV]);
-  const float ea = SVP(bforcing[BF_TD]) * pbasin / pstation;
+  const real pbasin = basin_pressure(bsitev[BS_ELEV]);
+  const real pstation = basin_pressure(bsitev[BS_STATION_ELEV]);
+  const real ea = SVP(bforcing[BF_TD]) * pbasin / pstation;
 
   SubClock c = unpack_clock(biflag);
 
-  float sitev[NBASINCORESITE];
+  real sitev[NBASINCORESITE];
   sitev[FC] = bsitev[BS_FC];
   sitev[DF] = param[PARAM_DF];
   sitev[APR] = pbasin;
@@ -72,31 +73,31 @@ BasinStep SNOWTOV(std::span<const float> bsitev, std::span<float> statev,
   iflag[CONDMETHOD] = biflag[BI_CONDMETHOD];
 
   const int32_t nsub = biflag[BI_NSUB];
-  const float sdt = dt / nsub;
-  const float tb =
+  const real sdt = dt / nsub;
+  const real tb =
       bforcing[BF_TA] - (bsitev[BS_ELEV] - bsitev[BS_STATION_ELEV]) * bsitev[BS_LAPSE];
-  const float p = bforcing[BF_P];
-  const float dtr = bforcing[BF_DTR];
+  const real p = bforcing[BF_P];
+  const real dtr = bforcing[BF_DTR];
   BasinStep step;
 
   // Sun positions are taken in solar time; the date is not shifted with it.
   c.hour += (bsitev[BS_LON] - bsitev[BS_LON_REF]) / 15;
 
-  float forcing[NFORCING];
-  float outv[NBASINOUT] = {};
+  real forcing[NFORCING];
+  real outv[NBASINOUT] = {};
   for (int32_t k = 0; k < nsub; ++k) {
-    const float tsub =
+    const real tsub =
         nsub > 1 ? tb + 0.5f * dtr * std::sin(twopi * (c.hour + 0.5f * sdt - hourmean) / 24) : tb;
     forcing[TA] = tsub;
     forcing[PREC] = p;
     forcing[WS] = bforcing[BF_WS] < 0 ? wsdefault : bforcing[BF_WS];
-    forcing[RH] = std::min(1.0f, ea / SVP(tsub));
+    forcing[RH] = std::min<real>(1.0f, ea / SVP(tsub));
     forcing[QSI] = bforcing[BF_QSIOBS];
     forcing[QLI] = bforcing[BF_QNETOB];
     forcing[COSZEN] = dtr;
 
     if (statev[SWE] > 0 || (p > 0 && tsub <= param[TRAIN])) {
-      float cump = 0, cume = 0, cummr = 0;
+      real cump = 0, cume = 0, cummr = 0;
       SNOWLSUB(c.year, c.month, c.day, c.hour, sdt, 1, forcing, sitev, statev, param, iflag,
                dtbar, nstepday, cump, cume, cummr, outv, tsprevday, taveprevday, dc, 1, sink);
       step.surfacewaterinput += outv[OUT_BASWIN] / dt;

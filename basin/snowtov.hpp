@@ -7,25 +7,26 @@
 #include <span>
 
 #include "basin_sink.hpp"
+#include "real.hpp"
 #include "snowlsub.hpp"
 
 // The basin's answer to one forcing record, every quantity over the record.
 struct BasinStep {
-  float surfacewaterinput = 0;  // m/hr
-  float snowevaporation = 0;    // m/hr
-  float areafractionsnow = 0;   // sub-step mean; a passed-over sub-step counts as 0
-  float precipitation = 0;      // precipitation the model applied, m
+  real surfacewaterinput = 0;  // m/hr
+  real snowevaporation = 0;    // m/hr
+  real areafractionsnow = 0;   // sub-step mean; a passed-over sub-step counts as 0
+  real precipitation = 0;      // precipitation the model applied, m
 };
 
 // Air pressure (Pa) of the standard atmosphere at elevation z (m).
-float basin_pressure(float z);
+real basin_pressure(real z);
 
 // Steps the basin through the record whose clock biflag[BI_DATE], biflag[BI_TIME]
 // hold. statev, tsprevday and taveprevday are carried in place. A sub-step
 // with no snow on the basin and no snow able to fall passes its precipitation
 // straight through.
-BasinStep SNOWTOV(std::span<const float> bsitev, std::span<float> statev,
-                  std::span<const float> param, std::span<const DepletionPoint> dc,
-                  std::span<const int32_t> biflag, std::span<const float, 12> dtbar,
-                  std::span<const float> bforcing, std::span<float> tsprevday,
-                  std::span<float> taveprevday, float dt, int32_t nstepday, BasinSink& sink);
+BasinStep SNOWTOV(std::span<const real> bsitev, std::span<real> statev,
+                  std::span<const real> param, std::span<const DepletionPoint> dc,
+                  std::span<const int32_t> biflag, std::span<const real, 12> dtbar,
+                  std::span<const real> bforcing, std::span<real> tsprevday,
+                  std::span<real> taveprevday, real dt, int32_t nstepday, BasinSink& sink);

@@ -7,12 +7,13 @@
 #include "errors.hpp"
 #include "impossible_values.hpp"
 #include "readers.hpp"
+#include "real.hpp"
 #include "record_writer.hpp"
 
 namespace {
 
 constexpr int32_t maxyear = 200000;  // leaves the clock room to run on
-constexpr float maxdt = 8784;        // hours in a leap year
+constexpr real maxdt = 8784;        // hours in a leap year
 
 void read_master(const std::string& master, BasinInputs& in) {
   ListReader r(master);
@@ -40,7 +41,7 @@ void read_master(const std::string& master, BasinInputs& in) {
 
 // n values, one per line: only the first value of each line is read.
 // Returns the line of each value.
-std::vector<int32_t> read_one_per_line(const std::string& file, std::span<float> values) {
+std::vector<int32_t> read_one_per_line(const std::string& file, std::span<real> values) {
   ListReader r(file);
   std::vector<int32_t> lines(values.size());
   for (size_t i = 0; i < values.size(); ++i) {
@@ -116,7 +117,7 @@ void read_forcing_header(BasinInputs& in) {
   if (r.read({nskip}) == ListReader::Status::End)
     throw InputError(file, r.line(), "the file ends before the number of records to skip");
 
-  std::array<float, 8> rec{};
+  std::array<real, 8> rec{};
   for (int32_t k = 0; k < nskip; ++k) {
     if (read_record(r, std::span(rec).first(in.nvalues), k + 1) == ListReader::Status::End)
       throw InputError(file, r.line(),
@@ -128,7 +129,7 @@ void read_forcing_header(BasinInputs& in) {
 
   // Core sub-steps in 24 hours: the length of the temperature histories.
   const int32_t nsub = in.biflag[BI_NSUB];
-  const float steps = 24 / in.dt * nsub;
+  const real steps = 24 / in.dt * nsub;
   if (!(steps >= 1 && steps < limits::nstepdaymax + 1))
     throw InputError(file, headerline,
                      "time step dt = " + format_real(in.dt) + " with nsub = " + std::to_string(nsub) +
@@ -163,7 +164,7 @@ BasinInputs start_up(const std::string& master) {
   read_master(master, in);
   read_one_per_line(in.param_file, in.param);
   read_site(in);
-  float bca = 0, bcc = 0;
+  real bca = 0, bcc = 0;
   BCPARM(in.dtbar, bca, bcc, in.coeff_file);
   in.dc = read_depletion_curve(in.curve_file);
 

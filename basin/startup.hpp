@@ -10,24 +10,25 @@
 
 #include "basin_arrays.hpp"
 #include "freeformat.hpp"
+#include "real.hpp"
 #include "snowlsub.hpp"
 
 struct BasinInputs {
   // The master file's seven names.
   std::string forcing_file, main_file, detail_file, param_file, site_file, coeff_file, curve_file;
-  std::array<float, NBASINPARAM> param{};
-  std::array<float, NBSITE> bsitev{};
-  std::array<float, 12> dtbar{};
+  std::array<real, NBASINPARAM> param{};
+  std::array<real, NBSITE> bsitev{};
+  std::array<real, 12> dtbar{};
   std::vector<DepletionPoint> dc;
-  std::array<float, NBASINSTATEKEPT> statev{};
+  std::array<real, NBASINSTATEKEPT> statev{};
   std::array<int32_t, NBIFLAG> biflag{};
   // Clock: the start of the first record after the skipped ones.
   int32_t year = 0, month = 0, day = 0;
-  float hour = 0;
-  float dt = 0;  // forcing step, hours
+  real hour = 0;
+  real dt = 0;  // forcing step, hours
   int32_t nstepday = 0;
   int32_t nvalues = 7;  // values per forcing record
-  std::vector<float> tsprevday, taveprevday;
+  std::vector<real> tsprevday, taveprevday;
   // The forcing file, positioned after the skipped records.
   std::unique_ptr<ListReader> forcing;
   int32_t records = 0;  // forcing records read so far, the skipped ones included

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "real.hpp"
+
 // forcing(7): one column per step.
 enum ForcingIndex : int {
   TA,      // air temperature, C
@@ -103,21 +105,21 @@ enum TimeIndex : int { TIME_YEAR, TIME_MONTH, TIME_DAY, TIME_HOUR, TIME_ELEMENT,
 inline constexpr int NDETAIL = 22;
 
 namespace constants {
-inline constexpr float pi = 3.1415927f;
-inline constexpr float w1day = 0.261799f;  // daily angular frequency, rad/hr
-inline constexpr float g = 9.81f;          // m/s2
-inline constexpr float rhow = 1000.0f;     // kg/m3
-inline constexpr float rhoi = 917.0f;      // kg/m3
-inline constexpr float secperhr = 3600.0f;
-inline constexpr float Ra = 287.0f;        // J/kg/K
-inline constexpr float cp = 1.005f;        // kJ/kg/K
-inline constexpr float cs = 2.09f;         // kJ/kg/K
-inline constexpr float cw = 4.18f;         // kJ/kg/K
-inline constexpr float hs = 2834.0f;       // kJ/kg
-inline constexpr float hf = 333.5f;        // kJ/kg
-inline constexpr float sigma = 2.0747e-7f; // kJ/m2/hr/K4
-inline constexpr float tk = 273.15f;       // K
-inline constexpr float vk = 0.4f;
-inline constexpr float T0 = 0.0f;          // C
-inline constexpr float io = 4914.0f;       // solar constant, kJ/m2/hr
+inline constexpr real pi = 3.1415927f;
+inline constexpr real w1day = 0.261799f;  // daily angular frequency, rad/hr
+inline constexpr real g = 9.81f;          // m/s2
+inline constexpr real rhow = 1000.0f;     // kg/m3
+inline constexpr real rhoi = 917.0f;      // kg/m3
+inline constexpr real secperhr = 3600.0f;
+inline constexpr real Ra = 287.0f;        // J/kg/K
+inline constexpr real cp = 1.005f;        // kJ/kg/K
+inline constexpr real cs = 2.09f;         // kJ/kg/K
+inline constexpr real cw = 4.18f;         // kJ/kg/K
+inline constexpr real hs = 2834.0f;       // kJ/kg
+inline constexpr real hf = 333.5f;        // kJ/kg
+inline constexpr real sigma = 2.0747e-7f; // kJ/m2/hr/K4
+inline constexpr real tk = 273.15f;       // K
+inline constexpr real vk = 0.4f;
+inline constexpr real T0 = 0.0f;          // C
+inline constexpr real io = 4914.0f;       // solar constant, kJ/m2/hr
 }  // namespace constants

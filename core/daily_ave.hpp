@@ -2,11 +2,13 @@
 #include <cstdint>
 #include <span>
 
+#include "real.hpp"
+
 // Mean of the first n values strictly greater than threshold, or 0 when
 // there is none: the running 24-hour average of a history whose empty slots
 // hold -9999. Inline: SNOWTOV2 takes two of them at every step.
-inline float DAILY_AVE(std::span<const float> values, int32_t n, float threshold) {
-  float sum = 0;
+inline real DAILY_AVE(std::span<const real> values, int32_t n, real threshold) {
+  real sum = 0;
   int32_t count = 0;
   for (int32_t j = 0; j < n; ++j) {
     // Adding 0 for an ignored slot leaves the sum as it is (the sum starts at
@@ -15,5 +17,5 @@ inline float DAILY_AVE(std::span<const float> values, int32_t n, float threshold
     sum = sum + (counted ? values[j] : 0.0f);
     count = count + (counted ? 1 : 0);
   }
-  return count > 0 ? sum / static_cast<float>(count) : 0.0f;
+  return count > 0 ? sum / static_cast<real>(count) : 0.0f;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "arrays.hpp"
+#include "real.hpp"
 #include "stability.hpp"
 #include "surface_temperature.hpp"
 #include "tavg.hpp"
@@ -14,14 +15,14 @@ using namespace constants;
 StepConstants step_constants(const StepInputs& in) {
   const auto& param = in.param;
   const auto& sitev = in.sitev;
-  const float rho = param[RHO];
+  const real rho = param[RHO];
   StepConstants k{};
   k.depths = damping_depths(param);
   k.DES = k.depths.snow_day;
   k.kappa1 = param[KSNOW] / (k.DES * param[DDFAC] * rho * cs);
 
   SurfaceInput& surface = k.surface;
-  const float Tak = in.Ta + tk;
+  const real Tak = in.Ta + tk;
   surface.Qp = QPF(in.Prain, in.Ta, T0, in.Psnow, rhow, hf, cw, cs);
   surface.Qsn = (1 - in.A) * in.Qsi;
   surface.Qli = in.Qli;
@@ -40,21 +41,21 @@ StepConstants step_constants(const StepInputs& in) {
   return k;
 }
 
-Fluxes QFM(float U, float W, const StepInputs& in, const StepContext& ctx, float& refDep,
+Fluxes QFM(real U, real W, const StepInputs& in, const StepContext& ctx, real& refDep,
            CoreSink& sink) {
   return QFM(U, W, in, step_constants(in), ctx, refDep, sink);
 }
 
-Fluxes QFM(float U, float W, const StepInputs& in, const StepConstants& k, const StepContext& ctx,
-           float& refDep, CoreSink& sink) {
+Fluxes QFM(real U, real W, const StepInputs& in, const StepConstants& k, const StepContext& ctx,
+           real& refDep, CoreSink& sink) {
   const auto& param = in.param;
   const auto& sitev = in.sitev;
   const SurfaceInput& surface = k.surface;
-  const float rho = param[RHO];
-  const float ksnow = param[KSNOW];
-  const float ddfac = param[DDFAC];
-  const float fc = sitev[FC];
-  const float Qp = surface.Qp;
+  const real rho = param[RHO];
+  const real ksnow = param[KSNOW];
+  const real ddfac = param[DDFAC];
+  const real fc = sitev[FC];
+  const real Qp = surface.Qp;
 
   Fluxes f{};
   f.Tave = TAVG(U, W, rhow, cs, T0, param[RHOG], param[DE], param[CG], hf);
@@ -62,10 +63,10 @@ Fluxes QFM(float U, float W, const StepInputs& in, const StepConstants& k, const
   // A refrozen layer grows only on wet snow without precipitation, and only
   // while the refreezing so far stays within the daily active layer.
   if (W > 0 && in.Prain <= 0 && U > 0 && in.Psnow <= 0 && ddfac * k.DES >= in.totRefDep) {
-    const float qcA = QCEST(tk, surface);
-    const float qcB = QCEST(tk - 0.01f, surface);
-    float qc0 = 0;
-    float qc1 = 0;
+    const real qcA = QCEST(tk, surface);
+    const real qcB = QCEST(tk - 0.01f, surface);
+    real qc0 = 0;
+    real qc1 = 0;
     GRAD(qcA, qcB, 0, -0.01f, qc0, qc1);
     refDep = REFDEP(ksnow, qc0, qc1, hf, param[LC] * rho, in.dt, refDep);
   } else {
@@ -75,10 +76,10 @@ Fluxes QFM(float U, float W, const StepInputs& in, const StepConstants& k, const
   const Conduction c = conduction_terms(W, U, refDep, f.Tave + tk, k.kappa1, k.depths, param,
                                         in.condmethod, in.dt, ctx);
   f.Ts = SRFTMP(surface, c, W, in, ctx, sink, f.Smelt);
-  const float Tsk = f.Ts + tk;
-  const float Tsk2 = Tsk * Tsk;
-  const float Qle = (1 - fc) * param[ES] * sigma * (Tsk2 * Tsk2);
-  const float Qlnet = in.Qli - Qle;
+  const real Tsk = f.Ts + tk;
+  const real Tsk2 = Tsk * Tsk;
+  const real Qle = (1 - fc) * param[ES] * sigma * (Tsk2 * Tsk2);
+  const real Qlnet = in.Qli - Qle;
   TURBFLUX(sitev[APR], Ra, in.Ta, tk, f.Ts, param[Z], g, cp, in.kneutral, in.Ws, surface.ea, rhow,
            hs, f.Qh, f.Qe, f.E, param[FSTAB]);
 
@@ -94,12 +95,12 @@ Fluxes QFM(float U, float W, const StepInputs& in, const StepConstants& k, const
   return f;
 }
 
-float QPF(float Prain, float Ta, float T0, float Psnow, float rhow, float hf, float cw,
-          float cs) {
+real QPF(real Prain, real Ta, real T0, real Psnow, real rhow, real hf, real cw,
+          real cs) {
   // Cold air: rain arrives at the melting point, snow at air temperature;
   // warm air: the other way round.
-  float Train = T0;
-  float Tsnow = Ta;
+  real Train = T0;
+  real Tsnow = Ta;
   if (Ta > T0) {
     Train = Ta;
     Tsnow = T0;
@@ -108,30 +109,30 @@ float QPF(float Prain, float Ta, float T0, float Psnow, float rhow, float hf, fl
   return Prain * rhow * (hf + cw * (Train - T0)) + Psnow * rhow * cs * (Tsnow - T0);
 }
 
-void TURBFLUX(float apr, float Ra, float Ta, float tk, float Ts, float z, float g, float cp,
-              float kneutral, float Ws, float ea, float rhow, float hs, float& Qh, float& Qe,
-              float& E, float fstab) {
-  const float Tak = Ta + tk;
-  const float Tsk = Ts + tk;
-  const float K = RKINST(kneutral, Ws, Tak, Tsk, z, g, fstab);
-  const float rhoa = apr / (Tak * Ra);
+void TURBFLUX(real apr, real Ra, real Ta, real tk, real Ts, real z, real g, real cp,
+              real kneutral, real Ws, real ea, real rhow, real hs, real& Qh, real& Qe,
+              real& E, real fstab) {
+  const real Tak = Ta + tk;
+  const real Tsk = Ts + tk;
+  const real K = RKINST(kneutral, Ws, Tak, Tsk, z, g, fstab);
+  const real rhoa = apr / (Tak * Ra);
   Qh = (Ta - Ts) * rhoa * cp * K;
-  const float es = SVPI(Ts);  // the surface is ice, whatever its temperature
+  const real es = SVPI(Ts);  // the surface is ice, whatever its temperature
   Qe = 0.622f * hs / (Ra * Tak) * K * (ea - es);
   E = -Qe / (rhow * hs);
 }
 
-float FMELT(float U, float rhow, float W, float hf, float lc, float porevol, float ksat,
-            float Prain, CoreSink& sink) {
-  float Mr = 0;
+real FMELT(real U, real rhow, real W, real hf, real lc, real porevol, real ksat,
+            real Prain, CoreSink& sink) {
+  real Mr = 0;
   if (U < 0) {
     Mr = 0;  // cold snow holds all its water
   } else {
     if (W <= 0) {
       Mr = Prain > 0 ? Prain : 0.0f;  // rain on bare ground passes straight through
     } else {
-      const float uu = std::min(U / (rhow * W * hf), 0.99f);  // liquid mass fraction
-      float S = 0;  // relative saturation of the pores beyond the held water
+      const real uu = std::min<real>(U / (rhow * W * hf), 0.99f);  // liquid mass fraction
+      real S = 0;  // relative saturation of the pores beyond the held water
       if (uu / (1 - uu) > lc)
         S = (uu / ((1 - uu) * porevol) - lc / porevol) / (1 - lc / porevol);
       Mr = ksat * S * S * S;
@@ -144,17 +145,17 @@ float FMELT(float U, float rhow, float W, float hf, float lc, float porevol, flo
   return Mr;
 }
 
-float REFDEP(float ksnow, float qc0, float qc1, float hf, float lcrho, float dt, float rd) {
+real REFDEP(real ksnow, real qc0, real qc1, real hf, real lcrho, real dt, real rd) {
   // Snow without liquid water has no refreezing front.
   if (lcrho <= 0) return 0;
-  const float k = ksnow;
-  const float D = k * k + 2 * qc1 * (qc1 / 2 * (rd * rd) + k * rd - k * qc0 * dt / (hf * lcrho));
+  const real k = ksnow;
+  const real D = k * k + 2 * qc1 * (qc1 / 2 * (rd * rd) + k * rd - k * qc0 * dt / (hf * lcrho));
   // Only a surface that loses energy at 0 C refreezes.
   if (qc1 != 0 && D >= 0 && qc0 <= 0) return (std::sqrt(D) - k) / qc1;
   return 0;
 }
 
-void GRAD(float q1, float q2, float t1, float t2, float& a, float& b) {
+void GRAD(real q1, real q2, real t1, real t2, real& a, real& b) {
   if (t2 - t1 != 0) {
     b = (q2 - q1) / (t1 - t2);
     a = b * t1 + q1;

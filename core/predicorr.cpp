@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "arrays.hpp"
+#include "real.hpp"
 
 using namespace constants;
 
@@ -11,7 +12,7 @@ namespace {
 
 // The water equivalent may not go negative: when the update overshoots, the
 // fluxes are rescaled to land on zero.
-void keep_nonnegative(float& Wnew, float W, float dt, Fluxes& f, float FMref, float fac,
+void keep_nonnegative(real& Wnew, real W, real dt, Fluxes& f, real FMref, real fac,
                       const StepInputs& in) {
   if (Wnew < 0) {
     Wnew = 0;
@@ -21,8 +22,8 @@ void keep_nonnegative(float& Wnew, float W, float dt, Fluxes& f, float FMref, fl
 }
 
 // Trapezoidal corrector against the start-of-step fluxes f0.
-void correct(float U, float W, float dt, const Fluxes& f0, Fluxes& f, const StepInputs& in,
-             float& U2, float& W2) {
+void correct(real U, real W, real dt, const Fluxes& f0, Fluxes& f, const StepInputs& in,
+             real& U2, real& W2) {
   W2 = W + dt / 2 * (f0.FM + f.FM);
   keep_nonnegative(W2, W, dt, f, f0.FM, 2, in);
   U2 = U + dt / 2 * (f0.Q + f.Q);
@@ -30,22 +31,22 @@ void correct(float U, float W, float dt, const Fluxes& f0, Fluxes& f, const Step
 
 }  // namespace
 
-Fluxes PREDICORR(const StepInputs& in, const StepContext& ctx, float& U, float& W, float& refDep,
+Fluxes PREDICORR(const StepInputs& in, const StepContext& ctx, real& U, real& W, real& refDep,
                  CoreSink& sink) {
-  const float dt = in.dt;
+  const real dt = in.dt;
   const StepConstants k = step_constants(in);
   Fluxes f = QFM(U, W, in, k, ctx, refDep, sink);
 
   // Predictor (Euler)
-  float W1 = W + dt * f.FM;
+  real W1 = W + dt * f.FM;
   keep_nonnegative(W1, W, dt, f, 0, 1, in);
-  float U1 = U + dt * f.Q;
+  real U1 = U + dt * f.Q;
   Fluxes f0 = f;  // start-of-step fluxes, after any rescaling
 
   // First corrector
   f = QFM(U1, W1, in, k, ctx, refDep, sink);
-  float U2 = 0;
-  float W2 = 0;
+  real U2 = 0;
+  real W2 = 0;
   correct(U, W, dt, f0, f, in, U2, W2);
 
   for (int niter = -3; niter < 1;) {
@@ -73,46 +74,46 @@ Fluxes PREDICORR(const StepInputs& in, const StepContext& ctx, float& U, float& 
   return avg;
 }
 
-void melt_closure(float U, float W, float dt, float Psnow, float Prain, Fluxes& f0, Fluxes& f,
-                  float& U2, float& W2) {
-  const float SM = dt * (f0.Q + f.Q + f0.Qm + f.Qm) / 2;  // energy input before meltwater losses
+void melt_closure(real U, real W, real dt, real Psnow, real Prain, Fluxes& f0, Fluxes& f,
+                  real& U2, real& W2) {
+  const real SM = dt * (f0.Q + f.Q + f0.Qm + f.Qm) / 2;  // energy input before meltwater losses
   if (!(W > 0 && SM > 0 && U > 0)) return;
-  const float Ebar = (f0.E + f.E) / 2;
-  const float R = (SM + U) / (rhow * W * hf);
-  float Mr = 0;
-  float Qm = 0;
+  const real Ebar = (f0.E + f.E) / 2;
+  const real R = (SM + U) / (rhow * W * hf);
+  real Mr = 0;
+  real Qm = 0;
   if (R >= 1) {  // enough energy to melt the whole pack
-    Mr = std::max(W / dt + Psnow + Prain - Ebar, 0.0f);
+    Mr = std::max<real>(W / dt + Psnow + Prain - Ebar, 0.0f);
     Qm = rhow * Mr * hf;
     W2 = 0;
     U2 = SM + U - Qm * dt;
   } else {  // partial melt: U and W keep their start-of-step ratio
-    const float r = W / U;
-    const float Win = W + dt * (Psnow + Prain - Ebar);
+    const real r = W / U;
+    const real Win = W + dt * (Psnow + Prain - Ebar);
     U2 = (rhow * hf * Win - SM - U) / (rhow * hf * r - 1);
-    W2 = std::max(r * U2, 0.0f);
+    W2 = std::max<real>(r * U2, 0.0f);
     Mr = (W - W2) / dt - Ebar + Psnow + Prain;
     if (Mr < 0) {
       Mr = 0;
-      W2 = std::max(W + dt * (Psnow + Prain - Ebar), 0.0f);
+      W2 = std::max<real>(W + dt * (Psnow + Prain - Ebar), 0.0f);
     }
     Qm = rhow * Mr * hf;
     U2 = SM + U - Qm * dt;
   }
-  const float Q = SM / dt - Qm;
+  const real Q = SM / dt - Qm;
   // Both ends carry the closed values, so the step average returns them.
   f.Qm = f0.Qm = Qm;
   f.Mr = f0.Mr = Mr;
   f.Q = f0.Q = Q;
 }
 
-void PREHELP(float Wn, float W, float dt, float& FM, float FMref, float fac, float Psnow,
-             float Prain, float& E, float rhow, float hf, float& Q, float& Qm, float& Mr, float& Qe,
-             float hs) {
+void PREHELP(real Wn, real W, real dt, real& FM, real FMref, real fac, real Psnow,
+             real Prain, real& E, real rhow, real hf, real& Q, real& Qm, real& Mr, real& Qe,
+             real hs) {
   FM = ((Wn - W) / dt) * fac - FMref;  // the rate that lands exactly on Wn
-  Mr = std::max(Psnow + Prain - FM - E, 0.0f);
+  Mr = std::max<real>(Psnow + Prain - FM - E, 0.0f);
   E = Psnow + Prain - FM - Mr;
-  const float Qrest = Q + Qm - Qe;  // energy flux without outflow and latent heat
+  const real Qrest = Q + Qm - Qe;  // energy flux without outflow and latent heat
   Qm = Mr * rhow * hf;
   Qe = -E * rhow * hs;
   Q = Qrest - Qm + Qe;

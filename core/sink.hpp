@@ -8,11 +8,13 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "real.hpp"
+
 class CoreSink {
  public:
   virtual ~CoreSink() = default;
   // One record of values to the output identified by `unit`.
-  virtual void record(int32_t unit, std::span<const float> values) = 0;
+  virtual void record(int32_t unit, std::span<const real> values) = 0;
   // One console line, without its line end.
   virtual void console(std::string_view line) = 0;
 };

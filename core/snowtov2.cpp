@@ -8,6 +8,7 @@
 #include "daily_ave.hpp"
 #include "format_real.hpp"
 #include "predicorr.hpp"
+#include "real.hpp"
 #include "tavg.hpp"
 
 using namespace constants;
@@ -15,15 +16,15 @@ using namespace constants;
 namespace {
 
 // A temperature below absolute zero cannot be used; the step goes on at 0 C.
-void check_temperature(float& TK, const char* text, CoreSink& sink) {
+void check_temperature(real& TK, const char* text, CoreSink& sink) {
   if (TK < 0) {
     sink.console(text + format_real(TK) + " set to 273 K");
     TK = tk;
   }
 }
 
-StepContext shared_temperatures(std::span<const float> tsprevday,
-                                std::span<const float> taveprevday, int32_t nstepday,
+StepContext shared_temperatures(std::span<const real> tsprevday,
+                                std::span<const real> taveprevday, int32_t nstepday,
                                 CoreSink& sink) {
   StepContext ctx{};
   ctx.TsAveK = DAILY_AVE(tsprevday, nstepday, -100) + tk;
@@ -39,7 +40,7 @@ StepContext shared_temperatures(std::span<const float> tsprevday,
 
 // The histories move one step on: the oldest value drops out, the step just
 // completed becomes the last element.
-void append_history(std::span<float> history, int32_t nstepday, float value) {
+void append_history(std::span<real> history, int32_t nstepday, real value) {
   std::copy(history.begin() + 1, history.begin() + nstepday, history.begin());
   history[nstepday - 1] = value;
 }
@@ -47,12 +48,12 @@ void append_history(std::span<float> history, int32_t nstepday, float value) {
 // The forcing of one step as the integration sees it: precipitation split
 // into rain and snow, the albedo, the turbulent conductance, and the
 // radiation under the canopy. Sets everything of `in` that changes per step.
-void step_forcing(std::span<const float> col, std::span<const float> statev, float W,
-                  float windfn, float totRefDep, std::span<const int32_t> iflag,
+void step_forcing(std::span<const real> col, std::span<const real> statev, real W,
+                  real windfn, real totRefDep, std::span<const int32_t> iflag,
                   StepInputs& in) {
   const auto& param = in.param;
   const auto& sitev = in.sitev;
-  const float fc = sitev[FC];
+  const real fc = sitev[FC];
   in.Ta = col[TA];
   in.Ws = col[WS];
   in.RH = col[RH];
@@ -65,7 +66,7 @@ void step_forcing(std::span<const float> col, std::span<const float> statev, flo
   }
 
   // The snowfall multiplier applies to snow only.
-  const float P = col[PREC];
+  const real P = col[PREC];
   in.Psnow = PARTSNOW(P, in.Ta, param[TRAIN], param[TSNOW]);
   in.Prain = P - in.Psnow;
   in.Psnow = in.Psnow * sitev[DF];
@@ -87,7 +88,7 @@ void step_forcing(std::span<const float> col, std::span<const float> statev, flo
 
 // The energy content exceeds what melts the remaining snow: that snow leaves
 // as melt within the step, and the energy that melts it comes off U.
-void melt_out(float dt, float& U, float& W, Fluxes& f) {
+void melt_out(real dt, real& U, real& W, Fluxes& f) {
   f.Mr = f.Mr + W / dt;
   f.Qm = f.Qm + W / dt * rhow * hf;
   f.Q = f.Q - W / dt * rhow * hf;
@@ -97,8 +98,8 @@ void melt_out(float dt, float& U, float& W, Fluxes& f) {
 
 // The total refreezing depth follows the front while one exists, and starts
 // again once meltwater flows or wet snow gains energy.
-float total_refreezing_depth(float totRefDep, float refDep, float lc, float Mr, float U,
-                             float Uold) {
+real total_refreezing_depth(real totRefDep, real refDep, real lc, real Mr, real U,
+                             real Uold) {
   const bool wetting = Mr > 0 || (U > 0 && U > Uold);
   if (lc > 0) {
     if (refDep > 0)
@@ -113,24 +114,24 @@ float total_refreezing_depth(float totRefDep, float refDep, float lc, float Mr, 
 
 }  // namespace
 
-void SNOWTOV2(float dt, int32_t nt, std::span<const float> forcing, std::span<const float> sitev,
-              std::span<float> statev, std::span<float> tsprevday, std::span<float> taveprevday,
-              int32_t nstepday, std::span<const float> param, std::span<const int32_t> iflag,
-              float& cump, float& cume, float& cummr, std::span<float> outv,
-              std::span<const float> mtime, CoreSink& sink) {
-  float U = statev[UB];
-  float W = statev[SWE];
+void SNOWTOV2(real dt, int32_t nt, std::span<const real> forcing, std::span<const real> sitev,
+              std::span<real> statev, std::span<real> tsprevday, std::span<real> taveprevday,
+              int32_t nstepday, std::span<const real> param, std::span<const int32_t> iflag,
+              real& cump, real& cume, real& cummr, std::span<real> outv,
+              std::span<const real> mtime, CoreSink& sink) {
+  real U = statev[UB];
+  real W = statev[SWE];
   // Refreezing depths mean nothing in a pack without liquid water.
-  float refDep = U > 0 ? statev[REFDEPTH] : 0.0f;
-  float totRefDep = U > 0 ? statev[TOTREFDEPTH] : 0.0f;
-  const float Uold = U;
+  real refDep = U > 0 ? statev[REFDEPTH] : 0.0f;
+  real totRefDep = U > 0 ? statev[TOTREFDEPTH] : 0.0f;
+  const real Uold = U;
 
-  const float lnz = std::log(param[Z] / param[ZO]);
-  const float windfn = (1 - 0.8f * sitev[FC]) * vk * vk * 3600 / (lnz * lnz);
-  const float porevol = 1 / (param[RHO] / rhow) - 1 / (rhoi / rhow);
-  const float rhog = param[RHOG];
-  const float de = param[DE];
-  const float cg = param[CG];
+  const real lnz = std::log(param[Z] / param[ZO]);
+  const real windfn = (1 - 0.8f * sitev[FC]) * vk * vk * 3600 / (lnz * lnz);
+  const real porevol = 1 / (param[RHO] / rhow) - 1 / (rhoi / rhow);
+  const real rhog = param[RHOG];
+  const real de = param[DE];
+  const real cg = param[CG];
 
   StepInputs in{};
   in.dt = dt;
@@ -142,7 +143,7 @@ void SNOWTOV2(float dt, int32_t nt, std::span<const float> forcing, std::span<co
   in.mtime = mtime;
 
   Fluxes f{};
-  float Tave = 0;
+  real Tave = 0;
   for (int32_t i = 0; i < nt; ++i) {
     const StepContext ctx = shared_temperatures(tsprevday, taveprevday, nstepday, sink);
     step_forcing(forcing.subspan(static_cast<size_t>(i) * NFORCING, NFORCING), statev, W, windfn,
@@ -166,7 +167,7 @@ void SNOWTOV2(float dt, int32_t nt, std::span<const float> forcing, std::span<co
     append_history(taveprevday, nstepday, Tave);
 
     if (iflag[IDETAIL] == 1) {
-      const float detail[NDETAIL] = {U,      W,       statev[TAUSN], in.Prain, in.Psnow, in.A,
+      const real detail[NDETAIL] = {U,      W,       statev[TAUSN], in.Prain, in.Psnow, in.A,
                                      f.Qh,   f.Qe,    f.E,           f.Mr,     f.Qm,     f.Q,
                                      f.FM,   Tave,    f.Ts,          cump,     cume,     cummr,
                                      f.Qnet, f.Smelt, refDep,        totRefDep};

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "arrays.hpp"
+#include "real.hpp"
 #include "sink.hpp"
 
 // forcing holds NFORCING values per step, step after step (column i at
@@ -14,8 +15,8 @@
 // goes to sink.record(iflag[IOUTUNIT], ...) when iflag[IDETAIL] == 1; warnings
 // go to sink.console(...). Throws PhysicsStop when the melt outflow comes out
 // negative.
-void SNOWTOV2(float dt, int32_t nt, std::span<const float> forcing, std::span<const float> sitev,
-              std::span<float> statev, std::span<float> tsprevday, std::span<float> taveprevday,
-              int32_t nstepday, std::span<const float> param, std::span<const int32_t> iflag,
-              float& cump, float& cume, float& cummr, std::span<float> outv,
-              std::span<const float> mtime, CoreSink& sink);
+void SNOWTOV2(real dt, int32_t nt, std::span<const real> forcing, std::span<const real> sitev,
+              std::span<real> statev, std::span<real> tsprevday, std::span<real> taveprevday,
+              int32_t nstepday, std::span<const real> param, std::span<const int32_t> iflag,
+              real& cump, real& cume, real& cummr, std::span<real> outv,
+              std::span<const real> mtime, CoreSink& sink);

@@ -6,6 +6,7 @@
 
 #include "arrays.hpp"
 #include "format_real.hpp"
+#include "real.hpp"
 #include "stability.hpp"
 #include "vapour.hpp"
 
@@ -16,9 +17,9 @@ namespace {
 // The layer reached by a temperature wave of damping depth d: within the snow
 // when the snow is deeper than ddfac such depths, otherwise snow over ground,
 // whose damping depths for the wave are dsnow and dground.
-void active_layer(float d, float dsnow, float dground, float zs, std::span<const float> param,
-                  float& conduct, float& ze) {
-  const float ddfac = param[DDFAC];
+void active_layer(real d, real dsnow, real dground, real zs, std::span<const real> param,
+                  real& conduct, real& ze) {
+  const real ddfac = param[DDFAC];
   if (ddfac * d <= zs) {
     conduct = param[KSNOW] / (ddfac * d);
     ze = ddfac * d;
@@ -29,18 +30,18 @@ void active_layer(float d, float dsnow, float dground, float zs, std::span<const
 
 // Damping depth sqrt(2 kappa / w) of a medium of conductivity k, density rho
 // and specific heat c for the frequency w.
-float damping_depth(float k, float rho, float c, float w) {
-  const float kappa = k / (rho * c);
+real damping_depth(real k, real rho, real c, real w) {
+  const real kappa = k / (rho * c);
   return std::sqrt(2 * kappa / w);
 }
 
 // Surface energy input minus the conducted heat Qhs, at Ts (K).
-inline float surface_balance(float Ts, const SurfaceInput& s, float Qhs) {
-  const float K = RKINST(s.kneutral, s.Ws, s.Tak, Ts, s.z, g, s.fstab);
-  float balance = s.Qp + (s.Tak - Ts) * s.rhoa * cp * K +
+inline real surface_balance(real Ts, const SurfaceInput& s, real Qhs) {
+  const real K = RKINST(s.kneutral, s.Ws, s.Tak, Ts, s.z, g, s.fstab);
+  real balance = s.Qp + (s.Tak - Ts) * s.rhoa * cp * K +
                   (s.ea - SVP(Ts - tk)) * hs * s.rhoa * 0.622f * K / s.apr - Qhs;
   if (s.iradfl == 0) {
-    const float Ts2 = Ts * Ts;
+    const real Ts2 = Ts * Ts;
     balance = balance + s.Qsn + s.Qli - (1 - s.fc) * s.es * sigma * (Ts2 * Ts2);
   } else {
     balance = balance + s.Qnetob;
@@ -49,7 +50,7 @@ inline float surface_balance(float Ts, const SurfaceInput& s, float Qhs) {
 }
 
 // Heat conducted from the surface at Ts (K) into the snow and ground.
-inline float conducted_heat(float Ts, const Conduction& c, const StepContext& ctx) {
+inline real conducted_heat(real Ts, const Conduction& c, const StepContext& ctx) {
   switch (c.condmethod) {
     case 1:  // surface layer of fixed thickness, whatever the snow depth
       return c.rhocskappa1 * (Ts - c.TaveK);
@@ -64,20 +65,20 @@ inline float conducted_heat(float Ts, const Conduction& c, const StepContext& ct
   }
 }
 
-const float tol = 0.05f;  // K
+const real tol = 0.05f;  // K
 
 // Secant iteration from the air temperature; false when it does not settle
 // within tol or strays below Tak - 50 K.
 template <class Residual>
-bool secant_surface_temperature(const Residual& surfeb, float Tak, float& Ts) {
-  const float frac = (273 - tol) / 273;
+bool secant_surface_temperature(const Residual& surfeb, real Tak, real& Ts) {
+  const real frac = (273 - tol) / 273;
   Ts = Tak;
-  float er = 2 * tol;
+  real er = 2 * tol;
   int n = 0;
   while (er > tol && n < 10) {
-    const float Tlast = Ts;
-    const float F1 = surfeb(Ts);
-    const float F2 = surfeb(frac * Ts);
+    const real Tlast = Ts;
+    const real F1 = surfeb(Ts);
+    const real F2 = surfeb(frac * Ts);
     Ts = Ts - (1 - frac) * Ts * F1 / (F1 - F2);
     if (Ts < Tak - 50) return false;
     er = std::fabs(Ts - Tlast);
@@ -97,12 +98,12 @@ void write_when(const StepInputs& in, CoreSink& sink) {
 // holds no root, in the large one. The last midpoint is the result; with no
 // root in either bracket the surface is taken at 0 C.
 template <class Residual>
-float bisect_surface_temperature(const Residual& surfeb, float Tak, const StepInputs& in,
+real bisect_surface_temperature(const Residual& surfeb, real Tak, const StepInputs& in,
                                  CoreSink& sink) {
-  float low = Tak - 20;
-  float high = Tak + 10;
-  float F1 = surfeb(low);
-  float F2 = surfeb(high);
+  real low = Tak - 20;
+  real high = Tak + 10;
+  real F1 = surfeb(low);
+  real F2 = surfeb(high);
   bool large = false;
   if (!(F1 * F2 <= 0)) {
     low = Tak - 150;
@@ -122,11 +123,11 @@ float bisect_surface_temperature(const Residual& surfeb, float Tak, const StepIn
     sink.console("and solution below appears incorrect");
   }
   // A bracket narrower than the tolerance takes no halving: at air
-  // temperatures far beyond any weather its ends round to the same float.
-  const float halvings = std::log((high - low) / tol) / 0.6931472f;
+  // temperatures far beyond any weather its ends round to the same real.
+  const real halvings = std::log((high - low) / tol) / 0.6931472f;
   const int n = halvings > 0 ? static_cast<int>(halvings) : 0;
-  float Ts = (high + low) / 2;
-  float F = 0;
+  real Ts = (high + low) / 2;
+  real F = 0;
   for (int i = 0; i < n; ++i) {
     Ts = (high + low) / 2;
     F = surfeb(Ts);
@@ -145,7 +146,7 @@ float bisect_surface_temperature(const Residual& surfeb, float Tak, const StepIn
 
 }  // namespace
 
-DampingDepths damping_depths(std::span<const float> param) {
+DampingDepths damping_depths(std::span<const real> param) {
   DampingDepths d{};
   d.snow_day = damping_depth(param[KSNOW], param[RHO], cs, w1day);
   d.ground_day = damping_depth(param[KGROUND], param[RHOG], param[CG], w1day);
@@ -154,11 +155,11 @@ DampingDepths damping_depths(std::span<const float> param) {
   return d;
 }
 
-Conduction conduction_terms(float W, float U, float refDep, float TaveK, float kappa1,
-                            const DampingDepths& depths, std::span<const float> param,
-                            int32_t condmethod, float dt, const StepContext& ctx) {
-  const float rho = param[RHO];
-  const float ddfac = param[DDFAC];
+Conduction conduction_terms(real W, real U, real refDep, real TaveK, real kappa1,
+                            const DampingDepths& depths, std::span<const real> param,
+                            int32_t condmethod, real dt, const StepContext& ctx) {
+  const real rho = param[RHO];
+  const real ddfac = param[DDFAC];
   Conduction c{};
   c.condmethod = condmethod;
   c.rhocskappa1 = rho * cs * kappa1;
@@ -166,12 +167,12 @@ Conduction conduction_terms(float W, float U, float refDep, float TaveK, float k
   c.wdt = w1day * dt;
   c.refDep = refDep;
   c.refrozen = U > 0 && refDep > 0 && refDep <= ddfac * depths.snow_day;
-  const float zs = rhow * W / rho;  // snow depth, m
+  const real zs = rhow * W / rho;  // snow depth, m
   active_layer(depths.snow_day, depths.snow_day, depths.ground_day, zs, param, c.CONDUCT, c.ZE);
   c.CR = (c.CONDUCT / (c.ZE / ddfac)) * c.ZE;
   if (condmethod < 1 || condmethod > 3) {
     // The slow wave penetrates as deep as the ground's diffusivity lets it.
-    float ZE2 = 0;
+    real ZE2 = 0;
     active_layer(depths.ground_low, depths.snow_low, depths.ground_low, zs, param, c.CONDUCT2,
                  ZE2);
     c.CR2 = (c.CONDUCT2 / (ZE2 / ddfac)) * ZE2;
@@ -180,24 +181,24 @@ Conduction conduction_terms(float W, float U, float refDep, float TaveK, float k
   return c;
 }
 
-float QCEST(float Ts, const SurfaceInput& s) { return surface_balance(Ts, s, 0); }
+real QCEST(real Ts, const SurfaceInput& s) { return surface_balance(Ts, s, 0); }
 
-float SURFEB(float Ts, const SurfaceInput& s, const Conduction& c, const StepContext& ctx) {
+real SURFEB(real Ts, const SurfaceInput& s, const Conduction& c, const StepContext& ctx) {
   return surface_balance(Ts, s, conducted_heat(Ts, c, ctx));
 }
 
-float SRFTMP(const SurfaceInput& s, const Conduction& c, float W, const StepInputs& in,
-             const StepContext& ctx, CoreSink& sink, float& Smelt) {
+real SRFTMP(const SurfaceInput& s, const Conduction& c, real W, const StepInputs& in,
+             const StepContext& ctx, CoreSink& sink, real& Smelt) {
   SurfaceInput surface = s;
   // Rain on bare ground runs off without warming the surface.
   if (surface.Qp > 0 && W <= 0) surface.Qp = 0;
-  const auto surfeb = [&](float T) { return SURFEB(T, surface, c, ctx); };
+  const auto surfeb = [&](real T) { return SURFEB(T, surface, c, ctx); };
 
-  float Ts = 0;
+  real Ts = 0;
   if (!secant_surface_temperature(surfeb, surface.Tak, Ts))
     Ts = bisect_surface_temperature(surfeb, surface.Tak, in, sink);
 
-  const float Tsc = Ts - tk;
+  const real Tsc = Ts - tk;
   if (Tsc > 0 && W > 0) {
     // Snow holds the surface at 0 C; the surplus melts it.
     Smelt = surfeb(tk);
@@ -207,17 +208,17 @@ float SRFTMP(const SurfaceInput& s, const Conduction& c, float W, const StepInpu
   return Tsc;
 }
 
-float LANE(float k1, float k2, float zs, float rho1, float rho2, float c1, float c2, float r,
-           float& ZE, float w) {
+real LANE(real k1, real k2, real zs, real rho1, real rho2, real c1, real c2, real r,
+           real& ZE, real w) {
   return lane_conductivity(k1, k2, zs, damping_depth(k1, rho1, c1, w),
                            damping_depth(k2, rho2, c2, w), r, ZE);
 }
 
-float lane_conductivity(float k1, float k2, float zs, float d1, float d2, float r, float& ZE) {
+real lane_conductivity(real k1, real k2, real zs, real d1, real d2, real r, real& ZE) {
   // r damping depths: as many as the snow holds, the rest in the ground
-  const float b = std::min(zs / d1, r);
-  const float a = std::max(r - zs / d1, 0.0f);
-  const float R = b * d1 / k1 + a * d2 / k2;
+  const real b = std::min(zs / d1, r);
+  const real a = std::max<real>(r - zs / d1, 0.0f);
+  const real R = b * d1 / k1 + a * d2 / k2;
   ZE = b * d1 + a * d2;
   return R != 0 ? ZE / R : 0.0f;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "real.hpp"
+
 // Average temperature (C) of the snow and the thermally active ground layer
 // for energy content U (kJ/m2) and water equivalent W (m).
-float TAVG(float U, float W, float rhow, float cs, float T0, float rhog, float de, float cg,
-           float hf);
+real TAVG(real U, real W, real rhow, real cs, real T0, real rhog, real de, real cg,
+           real hf);

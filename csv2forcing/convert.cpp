@@ -9,6 +9,7 @@
 #include "csv_reader.hpp"
 #include "daily_range.hpp"
 #include "errors.hpp"
+#include "real.hpp"
 #include "record_writer.hpp"
 #include "station_record.hpp"
 #include "timestamp.hpp"
@@ -21,13 +22,13 @@ static_assert(int{NSREC} == int{dtr::NDTR_RECORD} && int{SREC_TA} == int{dtr::DT
 
 constexpr int64_t SECONDS_PER_HOUR = 3600;
 
-std::string hours(int64_t seconds) { return format_real(static_cast<float>(seconds / 3600.0)) + " h"; }
+std::string hours(int64_t seconds) { return format_real(static_cast<real>(seconds / 3600.0)) + " h"; }
 
 // The step of --dt in whole seconds, the unit rows are compared in.
-int64_t step_seconds(float dt) {
+int64_t step_seconds(real dt) {
   const double exact = static_cast<double>(dt) * SECONDS_PER_HOUR;
   const int64_t step = std::llround(exact);
-  if (std::fabs(exact - static_cast<double>(step)) > 1e-3)  // a millisecond: float rounding of dt
+  if (std::fabs(exact - static_cast<double>(step)) > 1e-3)  // a millisecond: real rounding of dt
     throw InputError("command line", "--dt " + format_real(dt) + " h is not a whole number of seconds");
   return step;
 }
@@ -45,11 +46,11 @@ void check_step(const std::string& file, const Column& stamp, int32_t line, cons
                                    (diff > step ? ": a gap in time" : ": an irregular step"));
 }
 
-void write_header(RecordWriter& out, const Timestamp& start, float dt, const Options& opt) {
+void write_header(RecordWriter& out, const Timestamp& start, real dt, const Options& opt) {
   out.put(start.month);
   out.put(start.day);
   out.put(start.year);
-  for (float v : {start.hour_of_day(), dt, opt.u0, opt.w0, opt.tausn0, opt.ts0}) out.put(v);
+  for (real v : {start.hour_of_day(), dt, opt.u0, opt.w0, opt.tausn0, opt.ts0}) out.put(v);
   out.end_record();
   for (int32_t v : {opt.nskip, opt.condmethod, opt.iqgopt}) out.put(v);
   out.end_record();
@@ -106,7 +107,7 @@ void convert_station_csv(const Options& opt) {
   if (!next_row(first)) throw InputError(file, "no data rows after the header");
   const bool have_second = next_row(second);
   const int64_t step = first_step(opt, file, stamp, first, have_second ? &second : nullptr);
-  const float dt = opt.dt > 0 ? opt.dt : static_cast<float>(step / 3600.0);
+  const real dt = opt.dt > 0 ? opt.dt : static_cast<real>(step / 3600.0);
 
   // The first row's timestamp opens its step, or closes it under --stamp end.
   const Timestamp start = opt.stamp == StampAt::END ? timestamp_at(first.t.seconds - step) : first.t;

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "errors.hpp"
+#include "real.hpp"
 
 namespace {
 
@@ -15,7 +16,7 @@ const char* const COMMAND_LINE = "command line";
   throw InputError(COMMAND_LINE, what + " (csv2forcing --help shows the usage)");
 }
 
-// The number an option's text holds, all of it: a float ("a number") or an
+// The number an option's text holds, all of it: a real ("a number") or an
 // int32_t ("an integer").
 template <class T>
 T option_value(const std::string& option, const std::string& text) {
@@ -70,17 +71,17 @@ Options parse_options(int argc, char* argv[]) {
       return argv[++i];
     };
     if (arg == "--dt") {
-      opt.dt = option_value<float>(arg, next());
+      opt.dt = option_value<real>(arg, next());
       if (!(opt.dt > 0 && opt.dt <= 24)) usage_error("--dt takes a step above 0 and at most 24 hours");
     } else if (arg == "--u0") {
-      opt.u0 = option_value<float>(arg, next());
+      opt.u0 = option_value<real>(arg, next());
     } else if (arg == "--w0") {
-      opt.w0 = option_value<float>(arg, next());
+      opt.w0 = option_value<real>(arg, next());
       if (opt.w0 < 0) usage_error("--w0 takes a water equivalent of 0 m or more");
     } else if (arg == "--tausn0") {
-      opt.tausn0 = option_value<float>(arg, next());
+      opt.tausn0 = option_value<real>(arg, next());
     } else if (arg == "--ts0") {
-      opt.ts0 = option_value<float>(arg, next());
+      opt.ts0 = option_value<real>(arg, next());
     } else if (arg == "--nskip") {
       opt.nskip = option_value<int32_t>(arg, next());
       if (opt.nskip < 0) usage_error("--nskip takes 0 or more records");

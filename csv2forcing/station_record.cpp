@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "errors.hpp"
+#include "real.hpp"
 
 namespace {
 
@@ -61,12 +62,12 @@ double RecordConverter::number(const Column& c, const std::string& text, int32_t
   if (b != e && *b == '+') ++b;
   double v = 0;
   const auto [end, ec] = std::from_chars(b, e, v);
-  if (ec != std::errc() || end != e || !std::isfinite(v) || !std::isfinite(static_cast<float>(v)))
+  if (ec != std::errc() || end != e || !std::isfinite(v) || !std::isfinite(static_cast<real>(v)))
     fail(c, line, "expected a number, found \"" + text + "\"");
   return v;
 }
 
-StationRecord RecordConverter::record(const std::vector<std::string>& fields, int32_t line, float dt) {
+StationRecord RecordConverter::record(const std::vector<std::string>& fields, int32_t line, real dt) {
   StationRecord rec{};
   for (Column& c : layout_.values) {
     const double v = number(c, fields[c.field], line);
@@ -80,7 +81,7 @@ StationRecord RecordConverter::record(const std::vector<std::string>& fields, in
                         "name the column rh_%)");
     double converted = (v + c.unit.offset) * c.unit.mul / c.unit.div;
     if (c.unit.per_step) converted /= dt;
-    rec[record_index(c.quantity)] = static_cast<float>(converted);
+    rec[record_index(c.quantity)] = static_cast<real>(converted);
   }
   return rec;
 }

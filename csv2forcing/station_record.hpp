@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "columns.hpp"
+#include "real.hpp"
 #include "timestamp.hpp"
 
 // The nine values of a point forcing data record.
@@ -25,7 +26,7 @@ enum StationRecordIndex : int {
   NSREC
 };
 
-using StationRecord = std::array<float, NSREC>;
+using StationRecord = std::array<real, NSREC>;
 
 // A relative humidity above this read as a fraction can only be a percentage
 // (a sensor's supersaturated reading stays within a few hundredths of 1).
@@ -44,7 +45,7 @@ class RecordConverter {
   // humidity that is a percentage read as a fraction throw InputError naming
   // the line and the column. An unlabelled relative humidity under --rh auto
   // is decided by its first value: above 1.5 it is a percentage.
-  StationRecord record(const std::vector<std::string>& fields, int32_t line, float dt);
+  StationRecord record(const std::vector<std::string>& fields, int32_t line, real dt);
 
  private:
   double number(const Column& c, const std::string& text, int32_t line) const;

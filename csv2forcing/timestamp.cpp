@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "calendar.hpp"
+#include "real.hpp"
 
 namespace {
 
@@ -43,8 +44,8 @@ bool digits(std::string_view text, size_t at, size_t width, int32_t& v) {
 
 }  // namespace
 
-float Timestamp::hour_of_day() const {
-  return static_cast<float>(hour + minute / 60.0 + second / 3600.0);
+real Timestamp::hour_of_day() const {
+  return static_cast<real>(hour + minute / 60.0 + second / 3600.0);
 }
 
 std::optional<Timestamp> parse_timestamp(std::string_view text) {

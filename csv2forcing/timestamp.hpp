@@ -7,12 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "real.hpp"
+
 struct Timestamp {
   int32_t year = 0, month = 0, day = 0;
   int32_t hour = 0, minute = 0, second = 0;
   int64_t seconds = 0;  // since 1970-01-01 00:00 on the same clock, for steps between rows
 
-  float hour_of_day() const;  // hours after midnight, minutes and seconds as fractions
+  real hour_of_day() const;  // hours after midnight, minutes and seconds as fractions
 };
 
 // The timestamp the text holds, or nothing when it is not of the form above or

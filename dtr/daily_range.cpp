@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "real.hpp"
 #include "record_writer.hpp"
 #include "rngave.hpp"
 
@@ -16,15 +17,15 @@ namespace {
 // Readings per day n and readings missing before the first record s, after
 // checking that the day buffers can hold a day and that the first record is a
 // reading of its day.
-std::pair<int32_t, int32_t> day_layout(int32_t month, float hour, float dt) {
+std::pair<int32_t, int32_t> day_layout(int32_t month, real hour, real dt) {
   if (month < 1 || month > 12) throw std::invalid_argument("month " + std::to_string(month) + " is not 1 to 12");
   if (!(dt > 0)) throw std::invalid_argument("time step " + format_real(dt) + " h is not above 0");
-  const float nreal = std::round(24 / dt);  // NINT: halves away from zero
+  const real nreal = std::round(24 / dt);  // NINT: halves away from zero
   if (!(nreal >= 1 && nreal <= MAX_READINGS))
     throw std::invalid_argument("time step " + format_real(dt) + " h gives " + format_real(nreal) +
                                 " readings per day; dtr takes 1 to 96");
   const int32_t n = static_cast<int32_t>(nreal);
-  const float sreal = std::round(hour / dt);
+  const real sreal = std::round(hour / dt);
   if (!(hour >= 0 && sreal < n))
     throw std::invalid_argument("start hour " + format_real(hour) + " h gives reading " + format_real(sreal + 1) +
                                 " of a day of " + std::to_string(n) + " readings");
@@ -33,9 +34,9 @@ std::pair<int32_t, int32_t> day_layout(int32_t month, float hour, float dt) {
 
 }  // namespace
 
-void DailyRangeFilter::check_start(int32_t month, float hour, float dt) { day_layout(month, hour, dt); }
+void DailyRangeFilter::check_start(int32_t month, real hour, real dt) { day_layout(month, hour, dt); }
 
-DailyRangeFilter::DailyRangeFilter(int32_t month, int32_t day, int32_t year, float hour, float dt,
+DailyRangeFilter::DailyRangeFilter(int32_t month, int32_t day, int32_t year, real hour, real dt,
                                    RecordWriter& out, RecordWriter* monthly)
     : out_(out), monthly_(monthly), year_(year), month_(month), day_(day), hour_(hour), mon_(month) {
   std::tie(n_, s_) = day_layout(month, hour, dt);
@@ -45,7 +46,7 @@ DailyRangeFilter::DailyRangeFilter(int32_t month, int32_t day, int32_t year, flo
   start_day(nextmax_, nextmin_);
 }
 
-void DailyRangeFilter::write_day(const DayBuffer& readings, int32_t last, int32_t first_less_one, float range) {
+void DailyRangeFilter::write_day(const DayBuffer& readings, int32_t last, int32_t first_less_one, real range) {
   WRIDAY(out_, readings, last, first_less_one, range);
   RNGAVE(monthly_, sum_, count_, year_, month_, mon_, day_, hour_, range);
 }

@@ -30,6 +30,7 @@
 #include <cstdint>
 
 #include "day.hpp"
+#include "real.hpp"
 
 class RecordWriter;
 
@@ -42,7 +43,7 @@ class DailyRangeFilter {
   // time step that is not above 0 or gives other than 1 to 96 readings per
   // day, or a start hour that is negative or gives s >= n. For checking a
   // header before any output is created.
-  static void check_start(int32_t month, float hour, float dt);
+  static void check_start(int32_t month, real hour, real dt);
 
   // The start of the first record: its date (month, day, year) and hour, and
   // the time step dt in hours, as header record 1 of a forcing file gives
@@ -50,7 +51,7 @@ class DailyRangeFilter {
   // first). `monthly` receives the monthly means ("dtr.out"); none when null.
   // Throws as check_start() does, writing nothing. The writers must outlive
   // the filter.
-  DailyRangeFilter(int32_t month, int32_t day, int32_t year, float hour, float dt, RecordWriter& out,
+  DailyRangeFilter(int32_t month, int32_t day, int32_t year, real hour, real dt, RecordWriter& out,
                    RecordWriter* monthly = nullptr);
 
   // Takes the next data record (nine values, air temperature first); writes
@@ -65,22 +66,22 @@ class DailyRangeFilter {
   int32_t readings_missing_first_day() const { return s_; }  // s
 
  private:
-  void write_day(const DayBuffer& readings, int32_t last, int32_t first_less_one, float range);
+  void write_day(const DayBuffer& readings, int32_t last, int32_t first_less_one, real range);
 
   RecordWriter& out_;
   RecordWriter* monthly_;
   int32_t n_ = 0, s_ = 0;
   // The program's date and the monthly accumulator (RNGAVE's arguments).
   int32_t year_, month_, day_;
-  float hour_;
+  real hour_;
   int32_t mon_;  // month being accumulated
-  float sum_ = 0;
+  real sum_ = 0;
   int32_t count_ = 0;
   // The current day (readings first_less_one_ + 1 .. cur_last_) and the next
   // day (readings 1 .. next_last_), with their extremes.
   DayBuffer cur_{}, next_{};
   int32_t first_less_one_ = 0, cur_last_ = 0, next_last_ = 0;
-  float curmax_ = -9999, curmin_ = 9999, nextmax_ = -9999, nextmin_ = 9999;
+  real curmax_ = -9999, curmin_ = 9999, nextmax_ = -9999, nextmin_ = 9999;
   bool cur_complete_ = false;
   bool finished_ = false;
 };

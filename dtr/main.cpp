@@ -17,6 +17,7 @@
 #include "errors.hpp"
 #include "freeformat.hpp"
 #include "program.hpp"
+#include "real.hpp"
 #include "record_writer.hpp"
 #include "updatetime.hpp"
 
@@ -32,8 +33,8 @@ const char* const DTR_OUT = "dtr.out";
 // first eight on its line.
 struct Header1 {
   int32_t month = 0, day = 0, year = 0;
-  float hour = 0, dt = 0;
-  float u = 0, w = 0, tausn = 0, ts0 = 0;
+  real hour = 0, dt = 0;
+  real u = 0, w = 0, tausn = 0, ts0 = 0;
   int32_t values = 9;  // how many dtr copies: eight when the line holds eight
 };
 
@@ -50,7 +51,7 @@ void write_header1(RecordWriter& out, const Header1& h) {
   out.put(h.month);
   out.put(h.day);
   out.put(h.year);
-  for (float v : {h.hour, h.dt, h.u, h.w, h.tausn}) out.put(v);
+  for (real v : {h.hour, h.dt, h.u, h.w, h.tausn}) out.put(v);
   if (h.values == 9) out.put(h.ts0);
   out.end_record();
 }

@@ -1,5 +1,7 @@
 #include "updatetime.hpp"
 
+#include "real.hpp"
+
 namespace dtr {
 
 int32_t days_in_month(int32_t year, int32_t month) {
@@ -8,7 +10,7 @@ int32_t days_in_month(int32_t year, int32_t month) {
   return DAYS[month - 1];
 }
 
-void UPDATETIME(int32_t& year, int32_t& month, int32_t& day, float& hour, float step) {
+void UPDATETIME(int32_t& year, int32_t& month, int32_t& day, real& hour, real step) {
   hour = hour + step;
   const int32_t ndays = days_in_month(year, month);
   // Each carry is tested once, and strictly: hour 24 stays in its day.

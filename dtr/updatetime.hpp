@@ -5,11 +5,13 @@
 
 #include <cstdint>
 
+#include "real.hpp"
+
 namespace dtr {
 
 // Days of `month` (1..12) in `year` under dtr's rule.
 int32_t days_in_month(int32_t year, int32_t month);
 
-void UPDATETIME(int32_t& year, int32_t& month, int32_t& day, float& hour, float step);
+void UPDATETIME(int32_t& year, int32_t& month, int32_t& day, real& hour, real step);
 
 }  // namespace dtr

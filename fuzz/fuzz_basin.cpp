@@ -12,6 +12,7 @@
 #include "freeformat.hpp"
 #include "harness.hpp"
 #include "impossible_values.hpp"
+#include "real.hpp"
 
 int snowbasin_main(int argc, char* argv[]);
 
@@ -33,7 +34,7 @@ bool too_slow(const std::string& master) {
       if (m.read({x}) == ListReader::Status::End) return false;
     ListReader f(forcing);
     int32_t month = 0, day = 0, year = 0;
-    float hour = 0, dt = 0;
+    real hour = 0, dt = 0;
     if (f.read({month, day, year, hour, dt}) == ListReader::Status::End) return false;
     const double nsub = v[2], nstepday = 24 / double(dt) * nsub;
     return dt > 0 && nstepday < limits::nstepdaymax + 1 && nsub * nstepday > 1e5;

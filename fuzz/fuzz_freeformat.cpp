@@ -25,6 +25,7 @@
 
 #include "errors.hpp"
 #include "freeformat.hpp"
+#include "real.hpp"
 
 namespace {
 
@@ -46,7 +47,7 @@ void check(bool ok, const char* what) {
 // One statement of the script; returns false when the script should stop.
 bool statement(ListReader& r, char letter, Status& last) {
   int32_t i[3] = {};
-  float x[9] = {};
+  real x[9] = {};
   std::string n[5];
   int32_t wanted = 0;
   switch (letter) {
@@ -100,7 +101,7 @@ void run_script(std::string_view script, std::string_view text) {
 // What one way of reading the records saw, record by record.
 struct Seen {
   Status status = Status::Done;
-  float values[9] = {};
+  real values[9] = {};
   int32_t count = 0, line = 0, first_line = 0;
   std::optional<std::string> error;
 };
@@ -133,8 +134,8 @@ void compare_record_reads(std::string_view text) {
   if (f1 && f2) {
     ListReader fast(f1, "input"), plain(f2, "input");
     for (int32_t record = 0; record < 500; ++record) {
-      const Seen a = read_record(fast, [](ListReader& r, float (&v)[9]) { return r.read_reals(v); });
-      const Seen b = read_record(plain, [](ListReader& r, float (&v)[9]) {
+      const Seen a = read_record(fast, [](ListReader& r, real (&v)[9]) { return r.read_reals(v); });
+      const Seen b = read_record(plain, [](ListReader& r, real (&v)[9]) {
         return r.read({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]});
       });
       if (!same(a, b)) {

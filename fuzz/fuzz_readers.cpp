@@ -13,6 +13,7 @@
 #include "errors.hpp"
 #include "harness.hpp"
 #include "readers.hpp"
+#include "real.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::enter_work_dir("fuzz_readers");
@@ -26,23 +27,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::write_file("file", eol == std::string_view::npos ? std::string_view() : input.substr(eol + 1));
   const bool all = which != "param" && which != "site" && which != "coef";
   if (all || which == "param") {
-    std::array<float, NPARAM> param{};
+    std::array<real, NPARAM> param{};
     try {
       READVALS(param, "file", NPARAM);
     } catch (const InputError&) {
     }
   }
   if (all || which == "site") {
-    std::array<float, NSITE> sitev{};
-    float slope = 0, azi = 0, lat = 0;
+    std::array<real, NSITE> sitev{};
+    real slope = 0, azi = 0, lat = 0;
     try {
       READSV(sitev, "file", NSITE, slope, azi, lat);
     } catch (const InputError&) {
     }
   }
   if (all || which == "coef") {
-    std::array<float, 12> dtbar{};
-    float bca = 0, bcc = 0;
+    std::array<real, 12> dtbar{};
+    real bca = 0, bcc = 0;
     try {
       BCPARM(dtbar, bca, bcc, "file");
     } catch (const InputError&) {

@@ -1,5 +1,7 @@
 #include "calendar.hpp"
 
+#include "real.hpp"
+
 namespace {
 
 // Days of the months in a common year; February comes from LYEAR instead.
@@ -13,7 +15,7 @@ int32_t days_in_month(int32_t year, int32_t month) {
   return month == 2 ? LYEAR(year) : DAYS_IN_MONTH[month - 1];
 }
 
-void UPDATETIME(int32_t& year, int32_t& month, int32_t& day, float& hour, float dt) {
+void UPDATETIME(int32_t& year, int32_t& month, int32_t& day, real& hour, real dt) {
   hour = hour + dt;
   int32_t length = days_in_month(year, month);
   while (hour >= 24.0f) {

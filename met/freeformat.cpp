@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "errors.hpp"
+#include "real.hpp"
 
 namespace {
 
@@ -34,10 +35,10 @@ bool strip_plus(const char*& b, const char* e) {
   return true;
 }
 
-// Text to float, rounded once. Accepts 1, 1., .5, -2.5e-3, 1.5E+2, 1.5D0, +3;
+// Text to real, rounded once. Accepts 1, 1., .5, -2.5e-3, 1.5E+2, 1.5D0, +3;
 // refuses inf and nan, which no input of the models means.
 enum class RealText { Ok, Bad, Range };
-RealText parse_real(std::string_view s, float& out) {
+RealText parse_real(std::string_view s, real& out) {
   const char* b = s.data();
   const char* e = b + s.size();
   if (!strip_plus(b, e)) return RealText::Bad;
@@ -55,7 +56,7 @@ RealText parse_real(std::string_view s, float& out) {
     double wide = 0;
     auto [q, ec2] = std::from_chars(b, e, wide);
     if (ec2 == std::errc() && q == e && std::fabs(wide) < 1) {
-      out = static_cast<float>(wide);  // below the smallest float: underflows to it or to 0
+      out = static_cast<real>(wide);  // below the smallest real: underflows to it or to 0
       return RealText::Ok;
     }
     return RealText::Range;
@@ -325,7 +326,7 @@ void ListReader::assign_int(int32_t& v) const {
   if (token_quoted_ || !parse_int(token_, v)) fail("an integer");
 }
 
-void ListReader::assign_real(float& v) const {
+void ListReader::assign_real(real& v) const {
   const RealText r = token_quoted_ ? RealText::Bad : parse_real(token_, v);
   if (r == RealText::Range)
     throw InputError(name_, token_line_, "real number out of range: " + shown(token_, false));
@@ -352,8 +353,8 @@ void ListReader::throw_cut_short() const {
 // (-3.25, 0.0012, 850) ended by a separator, after blanks and line ends. Then
 // the digits m < 2^24 and 10^k are exact floats, and IEEE division rounds their
 // exact quotient once. Anything else leaves the cursor for next_item().
-bool ListReader::plain_real(float& v) {
-  static constexpr float POWERS[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+bool ListReader::plain_real(real& v) {
+  static constexpr real POWERS[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
   if (repeat_left_ > 0) return false;
   const char* b = buf_.data();
   const char* p = b + pos_;
@@ -383,7 +384,7 @@ bool ListReader::plain_real(float& v) {
   const auto digits = whole + decimals;
   if (digits < 1 || digits > 7 || (p < e && !ENDS_VALUE[static_cast<unsigned char>(*p)]))
     return false;
-  const float x = static_cast<float>(m) / POWERS[decimals];
+  const real x = static_cast<real>(m) / POWERS[decimals];
   v = negative ? -x : x;
   token_line_ = line_;
   pos_ = p - b;
@@ -419,13 +420,13 @@ ListReader::Status ListReader::read_until_line_end(std::initializer_list<Target>
   return statement(static_cast<int32_t>(targets.size()), [&](int32_t i) {
     switch (t[i].kind()) {
       case Target::INT: assign_int(*static_cast<int32_t*>(t[i].ptr())); break;
-      case Target::REAL: assign_real(*static_cast<float*>(t[i].ptr())); break;
+      case Target::REAL: assign_real(*static_cast<real*>(t[i].ptr())); break;
       case Target::NAME: assign_name(*static_cast<std::string*>(t[i].ptr())); break;
     }
   }, [](int32_t) { return false; }, enough);
 }
 
-ListReader::Status ListReader::read_reals(std::span<float> values) {
+ListReader::Status ListReader::read_reals(std::span<real> values) {
   return statement(
       static_cast<int32_t>(values.size()), [&](int32_t i) { assign_real(values[i]); },
       [&](int32_t i) { return plain_real(values[i]); }, 0);
@@ -437,7 +438,7 @@ ListReader::Status ListReader::read_ints(std::span<int32_t> values) {
       [](int32_t) { return false; }, 0);
 }
 
-ListReader::Status read_record(ListReader& in, std::span<float> values, int32_t number) {
+ListReader::Status read_record(ListReader& in, std::span<real> values, int32_t number) {
   try {
     return in.read_reals(values);
   } catch (const InputError& e) {

@@ -9,7 +9,7 @@
 // field between two commas leaves its value unchanged; r*v is r copies of v and
 // r* is r null values. Integers have no decimal point or exponent; reals may
 // have both (1, 1., .5, -2.5e-3, 1.5E+2, 1.5D0, +3) and are rounded once,
-// straight from the text to a float. Names end at the first blank, comma or
+// straight from the text to a real. Names end at the first blank, comma or
 // slash unless quoted with ' or "; a doubled quote inside stands for one.
 //
 // A value that cannot be read as its type throws InputError naming the file,
@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "real.hpp"
 
 inline constexpr int32_t MAX_NAME = 200;  // longest file name, characters
 
@@ -44,7 +46,7 @@ class ListReader {
   class Target {
    public:
     Target(int32_t& v) : kind_(INT), p_(&v) {}
-    Target(float& v) : kind_(REAL), p_(&v) {}
+    Target(real& v) : kind_(REAL), p_(&v) {}
     Target(std::string& v) : kind_(NAME), p_(&v) {}
     enum Kind { INT, REAL, NAME };
     Kind kind() const { return kind_; }
@@ -69,7 +71,7 @@ class ListReader {
   // forcing header line of eight values (the old layout) beside one of nine.
   Status read_until_line_end(std::initializer_list<Target> targets, int32_t enough);
   // The same as read() for n reals; the fast path of the forcing records.
-  Status read_reals(std::span<float> values);
+  Status read_reals(std::span<real> values);
   // The same for n integers.
   Status read_ints(std::span<int32_t> values);
 
@@ -91,7 +93,7 @@ class ListReader {
   enum class Item { Value, Null, Slash, End };
   template <class Assign, class Plain>
   Status statement(int32_t n, Assign assign, Plain plain, int32_t line_stop);
-  bool plain_real(float& v);
+  bool plain_real(real& v);
   void begin_statement(int32_t n, int32_t line_stop);
   Item next_item();
   Item quoted_value(char quote);
@@ -100,7 +102,7 @@ class ListReader {
   bool next_line();
   bool fill();
   void assign_int(int32_t& v) const;
-  void assign_real(float& v) const;
+  void assign_real(real& v) const;
   void assign_name(std::string& v) const;
   [[noreturn]] void fail(const char* expected) const;
 
@@ -136,4 +138,4 @@ class ListReader {
 // Reads one data record (values.size() reals) of a forcing file; an
 // unreadable value's message names the record after the file and line:
 // "forcing.dat line 57: record 55: expected a real number, found "windy"".
-ListReader::Status read_record(ListReader& in, std::span<float> values, int32_t number);
+ListReader::Status read_record(ListReader& in, std::span<real> values, int32_t number);

@@ -1,17 +1,18 @@
 #include "impossible_values.hpp"
 
+#include "real.hpp"
 #include "record_writer.hpp"
 
 ImpossibleValues::ImpossibleValues(std::string file) : file_(std::move(file)) {}
 
-void ImpossibleValues::watch(int32_t position, float low, float high, std::string name,
+void ImpossibleValues::watch(int32_t position, real low, real high, std::string name,
                              std::string range) {
   watches_.push_back({position, low, high, std::move(name), std::move(range)});
 }
 
-void ImpossibleValues::check(std::span<const float> record, int32_t number, int32_t line) {
+void ImpossibleValues::check(std::span<const real> record, int32_t number, int32_t line) {
   for (Watch& w : watches_) {
-    const float v = record[w.position];
+    const real v = record[w.position];
     if (v >= w.low && v <= w.high) continue;
     if (w.record == 0) {
       w.record = number;

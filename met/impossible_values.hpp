@@ -12,15 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "real.hpp"
+
 class ImpossibleValues {
  public:
   explicit ImpossibleValues(std::string file);
   // Watches value `position` of every record: below `low` or above `high`
   // it is impossible. `name` and `range` word the warning, e.g.
   // "relative humidity" and "outside 0..1.05".
-  void watch(int32_t position, float low, float high, std::string name, std::string range);
+  void watch(int32_t position, real low, real high, std::string name, std::string range);
   // Looks at one record: its number and the line it starts on.
-  void check(std::span<const float> record, int32_t number, int32_t line);
+  void check(std::span<const real> record, int32_t number, int32_t line);
   // One line per watched quantity that had an impossible value: its first
   // record, line and value, and how many later records had one too.
   std::vector<std::string> lines() const;
@@ -28,10 +30,10 @@ class ImpossibleValues {
  private:
   struct Watch {
     int32_t position;
-    float low, high;
+    real low, high;
     std::string name, range;
     int32_t record = 0, line = 0;  // first record with an impossible value; 0: none yet
-    float value = 0;
+    real value = 0;
     int32_t later = 0;
   };
   std::string file_;
@@ -40,14 +42,14 @@ class ImpossibleValues {
 
 // The limits shared by the model programs.
 namespace limits {
-inline constexpr float rhmax = 1.05f;   // a fraction: 85 is a percentage
-inline constexpr float tamin = -90;     // C, below the coldest air ever measured
-inline constexpr float tamax = 60;      // C, above the hottest
-inline constexpr float qinmin = -10;    // kJ/m2/hr: incoming radiation is not negative
+inline constexpr real rhmax = 1.05f;   // a fraction: 85 is a percentage
+inline constexpr real tamin = -90;     // C, below the coldest air ever measured
+inline constexpr real tamax = 60;      // C, above the hottest
+inline constexpr real qinmin = -10;    // kJ/m2/hr: incoming radiation is not negative
 // kJ/m2/hr: snow at 0 C emits sigma*273.15^4 = 1155 and takes in no less than
 // nothing, so net radiation on snow does not fall below -1155. Clear nights
 // give -200 to -400: a bound of -10 would flag every one of them.
-inline constexpr float qnetmin = -1155;
+inline constexpr real qnetmin = -1155;
 // Core steps in 24 hours, the length of the two temperature histories: steps
 // of one second. Every step sums both histories, so a day of shorter steps
 // costs more than an hourly season, and their histories take gigabytes.

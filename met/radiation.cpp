@@ -5,17 +5,18 @@
 
 #include "arrays.hpp"
 #include "calendar.hpp"
+#include "real.hpp"
 #include "vapour.hpp"
 
 using constants::pi;
 
 namespace {
 
-constexpr float crad = pi / 180;  // degrees to radians
+constexpr real crad = pi / 180;  // degrees to radians
 
 // Sunset hour angle (rad) for x = tan(latitude)·tan(declination): pi when the
 // sun never sets, 0 when it never rises.
-float sunset_angle(float x) {
+real sunset_angle(real x) {
   if (x > 1) return pi;
   if (x < -1) return 0;
   return std::acos(-x);
@@ -26,11 +27,11 @@ float sunset_angle(float x) {
 // horizon and in front of the slope. The slope's sunlit period repeats every
 // day: when its sunrise lies before -pi (or its sunset after pi), the shifted
 // period lights the other end of the same day too.
-float sunlit_integral(const SlopeSun& g, float a, float b) {
-  float sum = 0;
-  for (const float shift : {0.0f, 2 * pi, -2 * pi}) {
-    const float lower = std::max({-g.tset, g.t1 + shift, a});
-    const float upper = std::min({g.tset, g.t2 + shift, b});
+real sunlit_integral(const SlopeSun& g, real a, real b) {
+  real sum = 0;
+  for (const real shift : {real(0), 2 * pi, -2 * pi}) {
+    const real lower = std::max({-g.tset, g.t1 + shift, a});
+    const real upper = std::min({g.tset, g.t2 + shift, b});
     if (upper > lower)
       sum += g.coslp_cosdec * (std::sin(upper + g.dlam) - std::sin(lower + g.dlam)) +
              g.sinlp_sindec * (upper - lower);
@@ -40,47 +41,47 @@ float sunlit_integral(const SlopeSun& g, float a, float b) {
 
 }  // namespace
 
-SlopeSun slope_sun(int32_t year, int32_t month, int32_t day, float slope, float azi, float lat) {
-  // pi/2 rounds to a float beyond it, whose tangent has the wrong sign: a
-  // latitude of 90 degrees, and the equivalent latitude, stop at the float
+SlopeSun slope_sun(int32_t year, int32_t month, int32_t day, real slope, real azi, real lat) {
+  // pi/2 rounds to a real beyond it, whose tangent has the wrong sign: a
+  // latitude of 90 degrees, and the equivalent latitude, stop at the real
   // just short of the pole.
-  const float pole = std::nextafter(pi / 2, 0.0f);
-  const float s = slope * crad;
-  const float b = azi * crad;
-  const float phi = std::clamp(lat * crad, -pole, pole);
+  const real pole = std::nextafter(pi / 2, real(0));
+  const real s = slope * crad;
+  const real b = azi * crad;
+  const real phi = std::clamp(lat * crad, -pole, pole);
 
   SlopeSun g;
   g.coss = std::cos(s);
-  const float jd = static_cast<float>(JULIAN(year, month, day));
-  const float dec = crad * 23.5f * std::sin((jd - 82) * 0.017214207f);
+  const real jd = static_cast<real>(JULIAN(year, month, day));
+  const real dec = crad * 23.5f * std::sin((jd - 82) * 0.017214207f);
   // Rounding can carry the sine just past 1 on steep pole-facing slopes.
-  const float lp = std::clamp(std::asin(std::clamp(std::sin(phi) * std::cos(s) +
+  const real lp = std::clamp(std::asin(std::clamp(std::sin(phi) * std::cos(s) +
                                                        std::cos(phi) * std::sin(s) * std::cos(b),
-                                                   -1.0f, 1.0f)),
+                                                   real(-1), real(1))),
                               -pole, pole);
   g.coslp_cosdec = std::cos(lp) * std::cos(dec);
   g.sinlp_sindec = std::sin(lp) * std::sin(dec);
   g.tset = sunset_angle(std::tan(phi) * std::tan(dec));
   g.dlam = std::atan2(std::sin(s) * std::sin(b),
                       std::cos(s) * std::cos(phi) - std::sin(phi) * std::sin(s) * std::cos(b));
-  const float y = std::tan(dec) * std::tan(lp);
+  const real y = std::tan(dec) * std::tan(lp);
   if (y > 1) {
     g.t1 = -pi;
     g.t2 = pi;
   } else if (y < -1) {
     g.t1 = g.t2 = 0;
   } else {
-    const float ts = std::acos(-y);
+    const real ts = std::acos(-y);
     g.t1 = -ts - g.dlam;
     g.t2 = ts - g.dlam;
   }
   return g;
 }
 
-void hyri_step(const SlopeSun& g, float hour, float dt, float& hri, float& coszen) {
-  const float t = (hour - 12) * pi / 12;  // hour angle at the start of the step
-  const float delt = pi * dt / 12;        // the step as an angle
-  float integral = sunlit_integral(g, t, t + delt);
+void hyri_step(const SlopeSun& g, real hour, real dt, real& hri, real& coszen) {
+  const real t = (hour - 12) * pi / 12;  // hour angle at the start of the step
+  const real delt = pi * dt / 12;        // the step as an angle
+  real integral = sunlit_integral(g, t, t + delt);
   // A step that runs past midnight goes on from hour angle -pi, with the same
   // day's geometry (steps are at most a day long).
   if (t + delt > pi) integral += sunlit_integral(g, -pi, t + delt - 2 * pi);
@@ -89,22 +90,22 @@ void hyri_step(const SlopeSun& g, float hour, float dt, float& hri, float& cosze
   coszen = g.coss * hri;
 }
 
-void HYRI(int32_t year, int32_t month, int32_t day, float hour, float dt, float slope, float azi,
-          float lat, float& hri, float& coszen) {
+void HYRI(int32_t year, int32_t month, int32_t day, real hour, real dt, real slope, real azi,
+          real lat, real& hri, real& coszen) {
   hyri_step(slope_sun(year, month, day, slope, azi, lat), hour, dt, hri, coszen);
 }
 
-void ATF(float& atf, float trange, int32_t month, std::span<const float, 12> dtbar, float a,
-         float c) {
-  const float b = 0.036f * std::exp(-0.154f * dtbar[month - 1]);
+void ATF(real& atf, real trange, int32_t month, std::span<const real, 12> dtbar, real a,
+         real c) {
+  const real b = 0.036f * std::exp(-0.154f * dtbar[month - 1]);
   // No range (or a negative one, when the next day's minimum lies above the
   // day's maximum) means no transmission.
-  atf = trange > 0 ? a * (1 - std::exp(-b * std::pow(trange, c))) : 0.0f;
+  atf = trange > 0 ? a * (1 - std::exp(-b * std::pow(trange, c))) : real(0);
 }
 
-void QLIF(float& qli, float ta, float rh, float tk, float sigma, float cf) {
-  const float ea = SVPW(ta) * rh;  // Pa
-  const float tak = ta + tk;
-  const float ec = 1.08f * (1 - std::exp(-std::pow(ea / 100, tak / 2016)));  // clear-sky emissivity
+void QLIF(real& qli, real ta, real rh, real tk, real sigma, real cf) {
+  const real ea = SVPW(ta) * rh;  // Pa
+  const real tak = ta + tk;
+  const real ec = 1.08f * (1 - std::exp(-std::pow(ea / 100, tak / 2016)));  // clear-sky emissivity
   qli = (cf + (1 - cf) * ec) * sigma * tak * tak * tak * tak;
 }

@@ -2,28 +2,29 @@
 
 #include "errors.hpp"
 #include "freeformat.hpp"
+#include "real.hpp"
 
 using Status = ListReader::Status;
 
-void READVALS(std::span<float> param, const std::string& file, int32_t n) {
+void READVALS(std::span<real> param, const std::string& file, int32_t n) {
   ListReader in(file);
   if (in.read_reals(param.first(n)) == Status::End) in.throw_cut_short();
 }
 
-void READSV(std::span<float> sitev, const std::string& file, int32_t n, float& slope, float& azi,
-            float& lat) {
+void READSV(std::span<real> sitev, const std::string& file, int32_t n, real& slope, real& azi,
+            real& lat) {
   ListReader in(file);
   if (in.read_reals(sitev.first(n)) == Status::End) in.throw_cut_short();
   if (in.read({slope, azi, lat}) == Status::End) in.throw_cut_short();
 }
 
-void BCPARM(std::span<float, 12> dtbar, float& bca, float& bcc, const std::string& file) {
+void BCPARM(std::span<real, 12> dtbar, real& bca, real& bcc, const std::string& file) {
   ListReader in(file);
   if (in.read({bca, bcc}) == Status::End) in.throw_cut_short();
   // (month, range) statements to the end of the file; a month whose range the
   // end of the file cuts off is dropped.
   int32_t month = 0;
-  float range = 0;
+  real range = 0;
   while (in.read({month, range}) == Status::Done) {
     if (in.values_read() == 0) continue;  // a statement of nulls or a lone slash
     if (month < 1 || month > 12)

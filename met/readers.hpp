@@ -6,12 +6,14 @@
 #include <span>
 #include <string>
 
+#include "real.hpp"
+
 // The parameter file: one read statement of n reals into param[0..n-1].
-void READVALS(std::span<float> param, const std::string& file, int32_t n);
+void READVALS(std::span<real> param, const std::string& file, int32_t n);
 // The site file: n reals into sitev[0..n-1], then slope, azi, lat (degrees)
 // on the line after the one holding the n-th value.
-void READSV(std::span<float> sitev, const std::string& file, int32_t n, float& slope, float& azi,
-            float& lat);
+void READSV(std::span<real> sitev, const std::string& file, int32_t n, real& slope, real& azi,
+            real& lat);
 // The transmission-coefficient file: bca, bcc, then (month, range) pairs to
 // the end of the file into dtbar[month - 1]; months not given keep their value.
-void BCPARM(std::span<float, 12> dtbar, float& bca, float& bcc, const std::string& file);
+void BCPARM(std::span<real, 12> dtbar, real& bca, real& bcc, const std::string& file);

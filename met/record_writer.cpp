@@ -7,10 +7,11 @@
 #include <system_error>
 
 #include "errors.hpp"
+#include "real.hpp"
 
 namespace {
 constexpr size_t BLOCK_ITEMS = 32768; // values and line ends handed over at a time
-constexpr size_t LONGEST_VALUE = 32;  // a separator and the longest float or integer text
+constexpr size_t LONGEST_VALUE = 32;  // a separator and the longest real or integer text
 
 std::string write_failed() { return std::string("write failed: ") + std::strerror(errno); }
 
@@ -56,8 +57,8 @@ RecordWriter::~RecordWriter() {
   if (owns_) std::fclose(file_);
 }
 
-void RecordWriter::put(std::span<const float> values) {
-  for (float v : values) put(v);
+void RecordWriter::put(std::span<const real> values) {
+  for (real v : values) put(v);
 }
 
 // The formatting thread, started once; false when the writer formats in the
@@ -159,7 +160,7 @@ void RecordWriter::format_blocks() {
   }
 }
 
-std::string format_real(float v) {
+std::string format_real(real v) {
   char text[LONGEST_VALUE];
   return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
 }

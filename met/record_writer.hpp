@@ -1,6 +1,6 @@
 #pragma once
 // Buffered writing of free-format output records: integers as integers, reals
-// in the shortest form that reads back to the same float, values separated by
+// in the shortest form that reads back to the same real, values separated by
 // one blank, one record per line. No iostream formatting.
 //
 // Turning floats into text is most of the cost of a model run's output, as
@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "real.hpp"
+
 class RecordWriter {
  public:
   // Creates or empties the named file; throws OutputError when it cannot.
@@ -33,8 +35,8 @@ class RecordWriter {
   RecordWriter& operator=(const RecordWriter&) = delete;
 
   void put(int32_t v) { add({Item::INT, v, 0}); }
-  void put(float v) { add({Item::REAL, 0, v}); }
-  void put(std::span<const float> values);
+  void put(real v) { add({Item::REAL, 0, v}); }
+  void put(std::span<const real> values);
   void end_record() { add({Item::END, 0, 0}); }  // line end
   // Writes out everything put so far; throws OutputError on a write error (a
   // full disk).
@@ -45,7 +47,7 @@ class RecordWriter {
   struct Item {
     enum Kind : uint8_t { INT, REAL, END } kind;
     int32_t i;
-    float f;
+    real f;
   };
   using Block = std::vector<Item>;
 
@@ -78,6 +80,6 @@ class RecordWriter {
   std::thread formatter_;            // started with the first full block
 };
 
-// Shortest round-trip text of a float (as std::to_chars gives it), for
+// Shortest round-trip text of a real (as std::to_chars gives it), for
 // console messages.
-std::string format_real(float v);
+std::string format_real(real v);

@@ -2,10 +2,11 @@
 
 #include <limits>
 
+#include "real.hpp"
 #include "startup.hpp"
 
 ImpossibleValues point_forcing_warnings(const std::string& file, int32_t irad) {
-  constexpr float none = std::numeric_limits<float>::infinity();
+  constexpr real none = std::numeric_limits<real>::infinity();
   ImpossibleValues w(file);
   w.watch(REC_TA, limits::tamin, limits::tamax, "air temperature", "outside -90..60 C");
   w.watch(REC_PREC, 0, none, "precipitation", "below 0");

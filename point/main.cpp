@@ -5,6 +5,7 @@
 #include "forcing_warnings.hpp"
 #include "freeformat.hpp"
 #include "program.hpp"
+#include "real.hpp"
 #include "record_writer.hpp"
 #include "run.hpp"
 #include "startup.hpp"
@@ -28,7 +29,7 @@ int main(int argc, char* argv[]) {
     const auto report = [&] {
       for (const std::string& line : warnings.lines()) console_line(line);
     };
-    float errmbal = 0;
+    real errmbal = 0;
     try {
       errmbal = run_point(forcing, out, in, st, warnings);
       out.flush();

@@ -8,6 +8,7 @@
 #include "calendar.hpp"
 #include "errors.hpp"
 #include "radiation.hpp"
+#include "real.hpp"
 #include "snowtov2.hpp"
 
 namespace {
@@ -20,7 +21,7 @@ constexpr int32_t OUTPUT_UNIT = 1;
 class PointSink final : public CoreSink {
  public:
   explicit PointSink(RecordWriter& out) : out_(out) {}
-  void record(int32_t unit, std::span<const float> values) override {
+  void record(int32_t unit, std::span<const real> values) override {
     if (unit != OUTPUT_UNIT)
       throw std::logic_error("snowpoint has no output unit " + std::to_string(unit));
     out_.put(values);
@@ -32,7 +33,7 @@ class PointSink final : public CoreSink {
   RecordWriter& out_;
 };
 
-void night_warning(float qsi, const Clock& c) {
+void night_warning(real qsi, const Clock& c) {
   console_line("Warning ! you have nonzero nightime");
   console_line("incident radiation of " + format_real(qsi));
   console_line("at date " + std::to_string(c.year) + " " + std::to_string(c.month) + " " +
@@ -68,23 +69,23 @@ class DaySun {
 
 // Measured shortwave carried onto the slope: the transmission of the step,
 // from the horizontal index HRI0, applied to the sloping index HRI.
-float slope_shortwave(float qsi, const Clock& c, float dt, float hri, DaySun& sun) {
+real slope_shortwave(real qsi, const Clock& c, real dt, real hri, DaySun& sun) {
   using constants::io;
-  float hri0 = 0, coszen0 = 0;
+  real hri0 = 0, coszen0 = 0;
   hyri_step(sun.flat(c), c.hour, dt, hri0, coszen0);
   if (hri0 <= 0) {  // the sun stays below the horizon for the whole step
     if (qsi != 0) night_warning(qsi, c);
     return qsi;
   }
-  const float tau = std::min(qsi / (hri0 * io), 0.9f);
+  const real tau = std::min<real>(qsi / (hri0 * io), 0.9f);
   return tau * hri * io;
 }
 
 // Shortwave, longwave (or net radiation) and the radiation flag of the step,
 // by the radiation option irad. atf keeps its value when irad >= 3.
-void set_radiation(std::span<const float, NRECORD> v, const Clock& c, float dt, float hri,
-                   const PointInputs& in, DaySun& sun, float& atf,
-                   std::span<float, NFORCING> forcing, int32_t& iradfl) {
+void set_radiation(std::span<const real, NRECORD> v, const Clock& c, real dt, real hri,
+                   const PointInputs& in, DaySun& sun, real& atf,
+                   std::span<real, NFORCING> forcing, int32_t& iradfl) {
   using namespace constants;
   if (in.irad >= 3) {
     iradfl = 1;
@@ -97,7 +98,7 @@ void set_radiation(std::span<const float, NRECORD> v, const Clock& c, float dt, 
   else
     forcing[QSI] = slope_shortwave(v[REC_QSI], c, dt, hri, sun);
   if (in.irad < 2) {
-    const float cf = 1 - atf / in.bca;
+    const real cf = 1 - atf / in.bca;
     QLIF(forcing[QLI], v[REC_TA], v[REC_RH], tk, sigma, cf);
   } else {
     forcing[QLI] = v[REC_QLI];
@@ -106,8 +107,8 @@ void set_radiation(std::span<const float, NRECORD> v, const Clock& c, float dt, 
 }
 
 // Year, month, day, hour (end of the step), ATF-BC, HRI, forcing(1..7).
-void write_input_record(RecordWriter& out, const Clock& c, float atf, float hri,
-                        std::span<const float, NFORCING> forcing) {
+void write_input_record(RecordWriter& out, const Clock& c, real atf, real hri,
+                        std::span<const real, NFORCING> forcing) {
   out.put(c.year);
   out.put(c.month);
   out.put(c.day);
@@ -125,33 +126,33 @@ void console_line(std::string_view line) {
   std::fputc('\n', stdout);
 }
 
-float run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& in,
+real run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& in,
                 PointState& st, ImpossibleValues& warnings) {
   PointSink sink(out);
   DaySun sun(in);
-  std::array<float, NRECORD> v{};
-  std::array<float, NFORCING> forcing{};
-  std::array<float, NOUT> outv{};
-  std::array<float, NTIME> mtime{};
-  std::array<float, NSITE> sitev = in.sitev;
+  std::array<real, NRECORD> v{};
+  std::array<real, NFORCING> forcing{};
+  std::array<real, NOUT> outv{};
+  std::array<real, NTIME> mtime{};
+  std::array<real, NSITE> sitev = in.sitev;
   st.iflag[IDETAIL] = 1;
   st.iflag[IOUTUNIT] = OUTPUT_UNIT;
   st.iflag[IALBEDO] = 1;
   Clock& c = st.clock;
-  float atf = 0, errmbal = 0;
+  real atf = 0, errmbal = 0;
   while (read_record(forcing_file, v, ++st.nrecord) == ListReader::Status::Done) {
     warnings.check(v, st.nrecord, forcing_file.line());
     if (st.iqgopt == 2) sitev[QG] = v[REC_QG];
     std::copy_n(v.begin(), 4, forcing.begin());  // Ta, P, Ws, RH
-    float hri = 0, coszen = 0;
+    real hri = 0, coszen = 0;
     hyri_step(sun.slope(c), c.hour, st.dt, hri, coszen);  // HYRI of the step
     forcing[COSZEN] = coszen;
     set_radiation(v, c, st.dt, hri, in, sun, atf, forcing, st.iflag[IRADFL]);
 
     UPDATETIME(c.year, c.month, c.day, c.hour, st.dt);  // from here on: the end of the step
     write_input_record(out, c, atf, hri, forcing);
-    mtime = {static_cast<float>(c.year), static_cast<float>(c.month),
-             static_cast<float>(c.day), c.hour, 1};
+    mtime = {static_cast<real>(c.year), static_cast<real>(c.month),
+             static_cast<real>(c.day), c.hour, 1};
     SNOWTOV2(st.dt, 1, forcing, sitev, st.statev, st.tsprevday, st.taveprevday, st.nstepday,
              in.param, st.iflag, st.cump, st.cume, st.cummr, outv, mtime, sink);
     errmbal = st.W0 + st.cump - st.cummr - st.cume - st.statev[SWE];

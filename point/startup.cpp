@@ -6,6 +6,7 @@
 #include "errors.hpp"
 #include "impossible_values.hpp"
 #include "readers.hpp"
+#include "real.hpp"
 #include "record_writer.hpp"
 #include "tavg.hpp"
 
@@ -36,7 +37,7 @@ PointFiles read_master(const std::string& master, int32_t& irad) {
   return f;
 }
 
-std::string named(const char* name, int index, float value) {
+std::string named(const char* name, int index, real value) {
   return std::string(name) + " (value " + std::to_string(index + 1) + ") = " + format_real(value);
 }
 
@@ -81,7 +82,7 @@ void check_date(const std::string& file, int32_t line, const Clock& c) {
 }
 
 // month, day, year, hour, dt, U, W, tausn, ts0; then nskip, condmethod, iqgopt.
-void read_header(ListReader& forcing, PointState& st, float& ts0, int32_t& nskip) {
+void read_header(ListReader& forcing, PointState& st, real& ts0, int32_t& nskip) {
   Clock& c = st.clock;
   if (forcing.read({c.month, c.day, c.year, c.hour, st.dt, st.statev[UB], st.statev[SWE],
                     st.statev[TAUSN], ts0}) == Status::End)
@@ -109,8 +110,8 @@ void read_header(ListReader& forcing, PointState& st, float& ts0, int32_t& nskip
 // Skipped records take seven values (eight when the ground heat flux is
 // measured) and only advance the clock.
 void skip_records(ListReader& forcing, PointState& st, int32_t nskip) {
-  std::array<float, 8> record{};
-  const std::span<float> values(record.data(), st.iqgopt == 2 ? 8 : 7);
+  std::array<real, 8> record{};
+  const std::span<real> values(record.data(), st.iqgopt == 2 ? 8 : 7);
   for (int32_t k = 1; k <= nskip; ++k) {
     if (read_record(forcing, values, k) == Status::End)
       throw InputError(forcing.name(), forcing.line(),
@@ -123,7 +124,7 @@ void skip_records(ListReader& forcing, PointState& st, int32_t nskip) {
 
 // The histories start empty (-9999) but for the initial surface temperature and
 // the initial average snow temperature in their last element.
-void build_histories(PointState& st, const PointInputs& in, float ts0) {
+void build_histories(PointState& st, const PointInputs& in, real ts0) {
   using namespace constants;
   st.nstepday = static_cast<int32_t>(24 / st.dt);
   st.tsprevday.assign(st.nstepday, -9999);
@@ -146,7 +147,7 @@ PointInputs read_inputs(const std::string& master) {
 
 PointState start_run(ListReader& forcing, const PointInputs& in) {
   PointState st;
-  float ts0 = -9999;
+  real ts0 = -9999;
   int32_t nskip = 0;
   read_header(forcing, st, ts0, nskip);
   check_parameters(in, st.iqgopt);

@@ -10,6 +10,7 @@
 
 #include "arrays.hpp"
 #include "freeformat.hpp"
+#include "real.hpp"
 
 // The five files the master file names.
 struct PointFiles {
@@ -20,31 +21,31 @@ struct PointFiles {
 struct PointInputs {
   PointFiles files;
   int32_t irad = 0;  // radiation option
-  std::array<float, NPARAM> param{};
-  std::array<float, NSITE> sitev{};
-  float slope = 0, azi = 0, lat = 0;  // degrees
-  std::array<float, 12> dtbar{};       // mean diurnal temperature range per month, C
-  float bca = 0, bcc = 0;              // Bristow-Campbell coefficients
+  std::array<real, NPARAM> param{};
+  std::array<real, NSITE> sitev{};
+  real slope = 0, azi = 0, lat = 0;  // degrees
+  std::array<real, 12> dtbar{};       // mean diurnal temperature range per month, C
+  real bca = 0, bcc = 0;              // Bristow-Campbell coefficients
 };
 
 // The model clock.
 struct Clock {
   int32_t year = 0, month = 0, day = 0;
-  float hour = 0;
+  real hour = 0;
 };
 
 // What the forcing header sets and the simulation loop carries from step to step.
 struct PointState {
   Clock clock;  // start of the next step
-  float dt = 0;
+  real dt = 0;
   int32_t iqgopt = 0;
   int32_t nrecord = 0;  // data records read so far, the skipped ones included
-  std::array<float, NSTATE> statev{};
+  std::array<real, NSTATE> statev{};
   std::array<int32_t, NFLAG> iflag{};
   int32_t nstepday = 0;
-  std::vector<float> tsprevday, taveprevday;
-  float W0 = 0;  // water equivalent at the start, m
-  float cump = 0, cume = 0, cummr = 0;
+  std::vector<real> tsprevday, taveprevday;
+  real W0 = 0;  // water equivalent at the start, m
+  real cump = 0, cume = 0, cummr = 0;
 };
 
 // The nine values of a forcing data record.

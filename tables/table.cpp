@@ -39,6 +39,7 @@
 
 #include "freeformat.hpp"
 #include "program.hpp"
+#include "real.hpp"
 
 namespace {
 
@@ -127,12 +128,12 @@ class TokenReader {
     return token;
   }
 
-  float value(std::string_view token) const {
+  real value(std::string_view token) const {
     const char* first = token.data();
     const char* last = first + token.size();
     // from_chars takes no leading '+'; the sign that follows it must not be a second one.
     if (token.size() > 1 && *first == '+' && first[1] != '-' && first[1] != '+') ++first;
-    float v = 0;
+    real v = 0;
     const auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
     if (ec == std::errc::result_out_of_range && ptr == last) return tiny_or_fail(first, last, token);
     if (ec != std::errc() || ptr != last) fail(token, "not a number");
@@ -160,18 +161,18 @@ class TokenReader {
   }
 
   // A number out of the range of a 4-byte real: one closer to 0 than the
-  // smallest becomes 0 (as a float conversion rounds it), one beyond the
+  // smallest becomes 0 (as a real conversion rounds it), one beyond the
   // largest is an error. Which of the two it is shows in the decimal exponent
   // of its leading digit, read from the text (no wider type holds every such
   // number: 1 followed by a million digits).
-  float tiny_or_fail(const char* first, const char* last, std::string_view token) const {
+  real tiny_or_fail(const char* first, const char* last, std::string_view token) const {
     if (leading_exponent(first, last) >= 0) fail(token, "beyond the range of a 4-byte real");
     return *first == '-' ? -0.0f : 0.0f;
   }
 
   // The power of ten of the first non-zero digit of a number's text, which
   // from_chars has read whole: "1234" 3, "0.05" -2, "5e-7" -7; saturated far
-  // beyond any float's range.
+  // beyond any real's range.
   static int64_t leading_exponent(const char* p, const char* last) {
     constexpr int64_t FAR = int64_t{1} << 40;
     if (p < last && *p == '-') ++p;
@@ -237,7 +238,7 @@ class TableWriter {
     used_ += s.size();
   }
   // %g with six significant digits, then one blank.
-  void value(float v) {
+  void value(real v) {
     if (BLOCK - used_ < MAX_VALUE) flush();
     char* p = buf_.data() + used_;
     p = std::to_chars(p, p + MAX_VALUE, v, std::chars_format::general, 6).ptr;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "freeformat.hpp"
+#include "real.hpp"
 #include "record_writer.hpp"
 
 namespace fs = std::filesystem;
@@ -48,16 +49,16 @@ long count_lines(const fs::path& p) {
 long io_floor(const fs::path& dir, long groups) {
   ListReader in((dir / "forcing.dat").string());
   int32_t month, day, year;
-  float hour, dt;
-  float state[11];
+  real hour, dt;
+  real state[11];
   int32_t nskip;
   in.read({month, day, year, hour, dt});
   in.read_reals(state);
   in.read({nskip});
   RecordWriter mainout((dir / "floor_main.out").string());
   RecordWriter detail((dir / "floor_detail.out").string());
-  float rec[7];
-  float v[26];
+  real rec[7];
+  real v[26];
   long records = 0;
   while (in.read_reals(rec) == ListReader::Status::Done) {
     ++records;
@@ -66,17 +67,17 @@ long io_floor(const fs::path& dir, long groups) {
     mainout.put(year);
     mainout.put(month);
     mainout.put(day);
-    mainout.put(std::span<const float>(v, 26));
+    mainout.put(std::span<const real>(v, 26));
     mainout.end_record();
     for (int k = 0; k < nsub && groups > 0; ++k, --groups) {
       detail.put(year);
       detail.put(month);
       detail.put(day);
-      detail.put(std::span<const float>(v, 10));
+      detail.put(std::span<const real>(v, 10));
       detail.end_record();
-      detail.put(std::span<const float>(v, 22));
+      detail.put(std::span<const real>(v, 22));
       detail.end_record();
-      detail.put(std::span<const float>(v + 13, 9));
+      detail.put(std::span<const real>(v + 13, 9));
       detail.end_record();
     }
   }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "arrays.hpp"
+#include "real.hpp"
 #include "snowtov2.hpp"
 
 namespace {
@@ -25,7 +26,7 @@ constexpr int nstepday = 24;
 // Discards the output but keeps the compiler from dropping it.
 class CountingSink : public CoreSink {
  public:
-  void record(int32_t, std::span<const float> values) override { checksum += values[0]; }
+  void record(int32_t, std::span<const real> values) override { checksum += values[0]; }
   void console(std::string_view) override { ++lines; }
   double checksum = 0;
   int lines = 0;
@@ -34,28 +35,28 @@ class CountingSink : public CoreSink {
 // A small deterministic generator, so every run sees the same weather.
 struct Lcg {
   uint32_t s = 12345;
-  float next() {
+  real next() {
     s = s * 1664525u + 1013904223u;
-    return static_cast<float>(s >> 8) / 16777216.0f;
+    return static_cast<real>(s >> 8) / 16777216.0f;
   }
 };
 
-std::vector<float> winter_forcing() {
-  const float pi = std::numbers::pi_v<float>;
-  const float lat = 40 * pi / 180;
-  std::vector<float> forcing;
+std::vector<real> winter_forcing() {
+  const real pi = std::numbers::pi_v<real>;
+  const real lat = 40 * pi / 180;
+  std::vector<real> forcing;
   Lcg rng;
   int stormLeft = 0;
-  float stormRate = 0;
+  real stormRate = 0;
   const int days = 242;  // 1 November .. 30 June
   for (int day = 0; day < days; ++day) {
     const int doy = (305 + day) % 365;
     // seasonal air temperature: coldest in late January, a thaw in late
     // January, warming through spring
-    const float season = -6 - 7 * std::cos(2 * pi * (doy - 20) / 365.0f) +
+    const real season = -6 - 7 * std::cos(2 * pi * (doy - 20) / 365.0f) +
                          std::max(0.0f, 0.08f * (day - 150)) +
                          (day > 82 && day < 87 ? 12.0f : 0.0f);
-    const float decl = 0.409f * std::sin(2 * pi * (doy - 81) / 365.0f);
+    const real decl = 0.409f * std::sin(2 * pi * (doy - 81) / 365.0f);
     for (int hr = 0; hr < 24; ++hr) {
       if (stormLeft == 0 && rng.next() < 1.0f / 110) {  // a storm every four to five days
         stormLeft = 12 + static_cast<int>(rng.next() * 24);
@@ -63,18 +64,18 @@ std::vector<float> winter_forcing() {
       }
       const bool storm = stormLeft > 0;
       if (storm) --stormLeft;
-      const float ha = (hr + 0.5f - 12) * pi / 12;
-      const float coszen = std::max(
+      const real ha = (hr + 0.5f - 12) * pi / 12;
+      const real coszen = std::max(
           0.0f, std::sin(lat) * std::sin(decl) + std::cos(lat) * std::cos(decl) * std::cos(ha));
-      const float Ta = season + (storm ? 1.5f : 5.0f) * std::sin((hr - 9) * pi / 12) +
+      const real Ta = season + (storm ? 1.5f : 5.0f) * std::sin((hr - 9) * pi / 12) +
                        2 * (rng.next() - 0.5f);
-      const float TaK = Ta + 273.15f;
-      const float cloud = storm ? 0.9f : 0.2f * rng.next();
-      const float Qsi = 4914.0f * coszen * 0.75f * (1 - 0.7f * cloud);
-      const float Qli = (0.72f + 0.25f * cloud) * 2.0747e-7f * TaK * TaK * TaK * TaK;
-      const float Ws = (storm ? 5.0f : 1.5f) + 2 * rng.next();
-      const float RH = storm ? 0.95f : 0.5f + 0.3f * rng.next();
-      const float P = storm ? stormRate : 0.0f;
+      const real TaK = Ta + 273.15f;
+      const real cloud = storm ? 0.9f : 0.2f * rng.next();
+      const real Qsi = 4914.0f * coszen * 0.75f * (1 - 0.7f * cloud);
+      const real Qli = (0.72f + 0.25f * cloud) * 2.0747e-7f * TaK * TaK * TaK * TaK;
+      const real Ws = (storm ? 5.0f : 1.5f) + 2 * rng.next();
+      const real RH = storm ? 0.95f : 0.5f + 0.3f * rng.next();
+      const real P = storm ? stormRate : 0.0f;
       forcing.insert(forcing.end(), {Ta, P, Ws, RH, Qsi, Qli, coszen});
     }
   }
@@ -82,17 +83,17 @@ std::vector<float> winter_forcing() {
 }
 
 struct Point {
-  std::array<float, NPARAM> param{3,    -1,    0.99f, 2.09f, 2,     0.01f, 450,    1700,
+  std::array<real, NPARAM> param{3,    -1,    0.99f, 2.09f, 2,     0.01f, 450,    1700,
                                   0.05f, 20,   0.1f,  0.25f, 0.95f, 0.65f, 1.0f,  4.0f,
                                   0.0654f, 1.0f, 0.5f, 0,    0.002f, 0.5f};
-  std::array<float, NSITE> sitev{0.1f, 1, 74000, 0, 0.1f};
-  std::array<float, NSTATE> statev{0, 0, 0, 0, 0};
+  std::array<real, NSITE> sitev{0.1f, 1, 74000, 0, 0.1f};
+  std::array<real, NSTATE> statev{0, 0, 0, 0, 0};
   std::array<int32_t, NFLAG> iflag{0, 1, 7, 1, 3};
-  std::array<float, nstepday> tsprevday{};
-  std::array<float, nstepday> taveprevday{};
-  std::array<float, NOUT> outv{};
-  std::array<float, NTIME> mtime{2026, 11, 1, 0, 1};
-  float cump = 0, cume = 0, cummr = 0;
+  std::array<real, nstepday> tsprevday{};
+  std::array<real, nstepday> taveprevday{};
+  std::array<real, NOUT> outv{};
+  std::array<real, NTIME> mtime{2026, 11, 1, 0, 1};
+  real cump = 0, cume = 0, cummr = 0;
 
   explicit Point(int32_t condmethod) {
     iflag[CONDMETHOD] = condmethod;
@@ -101,14 +102,14 @@ struct Point {
     tsprevday.back() = 0;
     taveprevday.back() = 0;
   }
-  void step(std::span<const float> f, CoreSink& sink) {
+  void step(std::span<const real> f, CoreSink& sink) {
     SNOWTOV2(1, 1, f, sitev, statev, tsprevday, taveprevday, nstepday, param, iflag, cump, cume,
              cummr, outv, mtime, sink);
   }
 };
 
-const std::vector<float>& forcing() {
-  static const std::vector<float> f = winter_forcing();
+const std::vector<real>& forcing() {
+  static const std::vector<real> f = winter_forcing();
   return f;
 }
 
@@ -137,7 +138,7 @@ void describe_winter() {
   const auto& f = forcing();
   Point p(3);
   CountingSink sink;
-  float peak = 0, snow = 0, melt = 0;
+  real peak = 0, snow = 0, melt = 0;
   int snowHours = 0;
   std::printf("winter: SWE (mm) on the 1st of Nov..Jun:");
   const int monthStart[] = {0, 30, 61, 92, 123, 151, 182, 212};

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "freeformat.hpp"
+#include "real.hpp"
 #include "record_writer.hpp"
 
 namespace {
@@ -22,7 +23,7 @@ namespace {
 constexpr int RECORDS = 30 * 8766;  // 30 years of 365.25 days of 24 hours
 constexpr double GOAL_MB_S = 150;
 
-float hundredths(double v) { return static_cast<float>(std::round(v * 100) / 100); }
+real hundredths(double v) { return static_cast<real>(std::round(v * 100) / 100); }
 
 // Header and records in the point program's layout, with plausible values.
 void write_forcing(const std::string& path) {
@@ -39,7 +40,7 @@ void write_forcing(const std::string& path) {
     const int hour = i % 24;
     const bool day = hour >= 7 && hour <= 17;
     w.put(hundredths(temp(rng)));
-    w.put(u(rng) < 0.15 ? static_cast<float>(std::round(u(rng) * 50) / 10000) : 0.0f);
+    w.put(u(rng) < 0.15 ? static_cast<real>(std::round(u(rng) * 50) / 10000) : 0.0f);
     w.put(hundredths(std::max(0.0, wind(rng))));
     w.put(hundredths(0.4 + 0.6 * u(rng)));
     w.put(hundredths(4 + 10 * u(rng)));
@@ -57,11 +58,11 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 double read_with_list_reader(const std::string& path, int& records, double& checksum) {
   const auto t0 = std::chrono::steady_clock::now();
   ListReader in(path);
-  float header[9];
+  real header[9];
   int32_t options[3];
   in.read_reals(header);
   in.read_ints(options);
-  float v[9];
+  real v[9];
   records = 0;
   checksum = 0;
   while (in.read_reals(v) == ListReader::Status::Done) {

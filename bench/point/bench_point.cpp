@@ -17,6 +17,7 @@
 
 #include "forcing_generator.hpp"
 #include "freeformat.hpp"
+#include "real.hpp"
 #include "record_writer.hpp"
 
 namespace fs = std::filesystem;
@@ -40,10 +41,10 @@ double run_snowpoint(const fs::path& folder) {
 }
 
 // The numbers snowpoint wrote, step by step, to be written again by the floor.
-std::vector<float> model_output(const fs::path& file) {
-  std::vector<float> values;
+std::vector<real> model_output(const fs::path& file) {
+  std::vector<real> values;
   ListReader in(file.string());
-  std::array<float, 36> step{};
+  std::array<real, 36> step{};
   // One statement of 36 values spans a step's three lines.
   while (in.read_reals(step) == ListReader::Status::Done)
     values.insert(values.end(), step.begin(), step.end());
@@ -52,25 +53,25 @@ std::vector<float> model_output(const fs::path& file) {
 
 // Reading every forcing record and writing the same 13 + 22 + 1 numbers per
 // step as snowpoint, in three records, without computing any of them.
-double io_floor(const fs::path& folder, const std::vector<float>& values, int64_t& steps) {
+double io_floor(const fs::path& folder, const std::vector<real>& values, int64_t& steps) {
   const auto start = Clock::now();
   ListReader in((folder / "forcing.dat").string());
   RecordWriter out((folder / "floor.out").string());
-  std::array<float, 9> header{};
+  std::array<real, 9> header{};
   std::array<int32_t, 3> options{};
   in.read_reals(header);
   in.read_ints(options);
-  std::array<float, 9> v{};
+  std::array<real, 9> v{};
   steps = 0;
-  for (const float* s = values.data(); in.read_reals(v) == ListReader::Status::Done; s += 36) {
+  for (const real* s = values.data(); in.read_reals(v) == ListReader::Status::Done; s += 36) {
     if (s + 36 > values.data() + values.size()) break;
     ++steps;
     out.put(static_cast<int32_t>(s[0]));
     out.put(static_cast<int32_t>(s[1]));
     out.put(static_cast<int32_t>(s[2]));
-    out.put(std::span<const float>(s + 3, 10));
+    out.put(std::span<const real>(s + 3, 10));
     out.end_record();
-    out.put(std::span<const float>(s + 13, 22));
+    out.put(std::span<const real>(s + 13, 22));
     out.end_record();
     out.put(s[35]);
     out.end_record();
@@ -101,7 +102,7 @@ int main(int argc, char* argv[]) {
   // Best of three, each program warm from the previous runs.
   double model = 1e30, floor = 1e30;
   for (int k = 0; k < 3; ++k) model = std::min(model, run_snowpoint(folder));
-  const std::vector<float> values = model_output(folder / "point.out");
+  const std::vector<real> values = model_output(folder / "point.out");
   int64_t steps = 0;
   for (int k = 0; k < 3; ++k) floor = std::min(floor, io_floor(folder, values, steps));
   const double mb = fs::file_size(folder / "point.out") / 1e6;

@@ -1,6 +1,6 @@
 // pointtable on a 64 MB output file shaped like snowpoint's: per step a
 // 13-value input record, a 22-value detailed record and the mass balance error,
-// numbers in the shortest form that reads back to the same float.
+// numbers in the shortest form that reads back to the same real.
 //
 // Reports the converter's MB/s of input, its ratio to the goal of 60 MB/s, and
 // its ratio to the floor: parsing and formatting the same values in memory
@@ -20,6 +20,8 @@
 
 #include <unistd.h>
 
+#include "real.hpp"
+
 namespace {
 
 constexpr double GOAL_MB_PER_S = 60;
@@ -31,7 +33,7 @@ struct Sample {
   std::filesystem::path path;
 };
 
-void append(std::string& s, float v) {
+void append(std::string& s, real v) {
   char b[32];
   s.append(b, std::to_chars(b, b + sizeof b, v).ptr);
 }
@@ -42,8 +44,8 @@ const Sample& sample() {
   static const Sample s = [] {
     Sample m;
     std::mt19937 rng(20261221);
-    std::uniform_real_distribution<float> u(0, 1);
-    float hour = 0;
+    std::uniform_real_distribution<real> u(0, 1);
+    real hour = 0;
     while (m.text.size() < TARGET_BYTES) {
       hour = hour >= 23 ? 0 : hour + 1;
       m.text += "2004 1 15 ";
@@ -79,7 +81,7 @@ double floor_seconds() {
     char* o = out.data();
     const char* end = m.text.data() + m.text.size();
     for (size_t start : m.starts) {
-      float v;
+      real v;
       const char* p = m.text.data() + start;
       std::from_chars(p, end, v);
       o = std::to_chars(o, o + 32, v, std::chars_format::general, 6).ptr;
