@@ -322,18 +322,18 @@ void ListReader::fail(const char* expected) const {
                    std::string("expected ") + expected + ", found " + shown(token_, token_quoted_));
 }
 
-void ListReader::assign_int(int32_t& v) const {
+void ListReader::assign(int32_t& v) const {
   if (token_quoted_ || !parse_int(token_, v)) fail("an integer");
 }
 
-void ListReader::assign_real(real& v) const {
+void ListReader::assign(real& v) const {
   const RealText r = token_quoted_ ? RealText::Bad : parse_real(token_, v);
   if (r == RealText::Range)
     throw InputError(name_, token_line_, "real number out of range: " + shown(token_, false));
   if (r != RealText::Ok) fail("a real number");
 }
 
-void ListReader::assign_name(std::string& v) const {
+void ListReader::assign(std::string& v) const {
   std::string_view t = token_;
   while (!t.empty() && t.back() == ' ') t.remove_suffix(1);  // trailing blanks are no part of it
   if (t.size() > static_cast<size_t>(MAX_NAME))
@@ -417,24 +417,21 @@ ListReader::Status ListReader::read(std::initializer_list<Target> targets) {
 
 ListReader::Status ListReader::read_until_line_end(std::initializer_list<Target> targets, int32_t enough) {
   const Target* t = targets.begin();
-  return statement(static_cast<int32_t>(targets.size()), [&](int32_t i) {
-    switch (t[i].kind()) {
-      case Target::INT: assign_int(*static_cast<int32_t*>(t[i].ptr())); break;
-      case Target::REAL: assign_real(*static_cast<real*>(t[i].ptr())); break;
-      case Target::NAME: assign_name(*static_cast<std::string*>(t[i].ptr())); break;
-    }
-  }, [](int32_t) { return false; }, enough);
+  return statement(
+      static_cast<int32_t>(targets.size()),
+      [&](int32_t i) { std::visit([&](auto target) { assign(target.get()); }, t[i]); },
+      [](int32_t) { return false; }, enough);
 }
 
 ListReader::Status ListReader::read_reals(std::span<real> values) {
   return statement(
-      static_cast<int32_t>(values.size()), [&](int32_t i) { assign_real(values[i]); },
+      static_cast<int32_t>(values.size()), [&](int32_t i) { assign(values[i]); },
       [&](int32_t i) { return plain_real(values[i]); }, 0);
 }
 
 ListReader::Status ListReader::read_ints(std::span<int32_t> values) {
   return statement(
-      static_cast<int32_t>(values.size()), [&](int32_t i) { assign_int(values[i]); },
+      static_cast<int32_t>(values.size()), [&](int32_t i) { assign(values[i]); },
       [](int32_t) { return false; }, 0);
 }
 

@@ -18,10 +18,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "real.hpp"
@@ -42,20 +44,10 @@ class ListReader {
   ListReader(const ListReader&) = delete;
   ListReader& operator=(const ListReader&) = delete;
 
-  // One target of a read statement.
-  class Target {
-   public:
-    Target(int32_t& v) : kind_(INT), p_(&v) {}
-    Target(real& v) : kind_(REAL), p_(&v) {}
-    Target(std::string& v) : kind_(NAME), p_(&v) {}
-    enum Kind { INT, REAL, NAME };
-    Kind kind() const { return kind_; }
-    void* ptr() const { return p_; }
-
-   private:
-    Kind kind_;
-    void* p_;
-  };
+  // One target of a read statement: an integer, a real or a name, which the
+  // statement assigns as the text's type requires.
+  using Target = std::variant<std::reference_wrapper<int32_t>, std::reference_wrapper<real>,
+                              std::reference_wrapper<std::string>>;
 
   enum class Status {
     Done,  // every target reached (assigned, left by a null value, or skipped by a slash)
@@ -101,9 +93,9 @@ class ListReader {
   bool load_line();
   bool next_line();
   bool fill();
-  void assign_int(int32_t& v) const;
-  void assign_real(real& v) const;
-  void assign_name(std::string& v) const;
+  void assign(int32_t& v) const;
+  void assign(real& v) const;
+  void assign(std::string& v) const;
   [[noreturn]] void fail(const char* expected) const;
 
   std::FILE* file_ = nullptr;
