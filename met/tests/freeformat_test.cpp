@@ -123,6 +123,11 @@ TEST(ListReader, ReadsRealsInEveryNotationRoundedOnce) {
            {"1e-50", 0.0f},  // below the smallest float
            {"1.234567", 1.234567f}, {"-9999999", -9999999.0f}, {"0.000001", 0.000001f},
            {"12345678", 12345678.0f}, {"101325.25", 101325.25f}, {"-0.0", -0.0f},
+           // Nine digits, beyond the exact integers of a float. Floats near 101325 are
+           // 1/128 apart: .106 is 13.57/128, so the value rounds to 101325 + 14/128. Its
+           // digits 101325106 as a float first (8 apart there) become 101325104, and
+           // 101325.104 = 101325 + 13.31/128 would round to 101325 + 13/128 instead.
+           {"101325.106", 101325.109375f},
        }) {
     // the general statement and the fast path of the forcing records agree
     Input in(std::string(text) + "\n" + text);
