@@ -4,13 +4,18 @@
 // A read statement starts at the beginning of a new line, takes as many values
 // as it needs from that line and the following ones, and ignores the rest of
 // the last line it used. Blanks, tabs, commas and line ends separate values;
-// a run of blanks is one separator; CRLF reads like LF. A slash outside quotes
+// a run of blanks is one separator; CRLF reads like LF, and a file of CR line
+// ends (no LF at all) is read by its CRs; a UTF-8 byte-order mark before the
+// first line is skipped. A slash outside quotes
 // ends the statement, leaving the values not yet read unchanged; an empty
 // field between two commas leaves its value unchanged; r*v is r copies of v and
 // r* is r null values. Integers have no decimal point or exponent; reals may
 // have both (1, 1., .5, -2.5e-3, 1.5E+2, 1.5D0, +3) and are rounded once,
 // straight from the text to a real. Names end at the first blank, comma or
-// slash unless quoted with ' or "; a doubled quote inside stands for one.
+// slash unless quoted with ' or "; a doubled quote inside stands for one. A
+// quote that does not close before the end of the input (or within 4096
+// characters), and a closing quote followed by anything but a separator, are
+// errors naming the line where the value starts.
 //
 // A value that cannot be read as its type throws InputError naming the file,
 // the line and the text. End of input before a statement is complete is not an
@@ -93,6 +98,8 @@ class ListReader {
   bool load_line();
   bool next_line();
   bool fill();
+  void first_text();
+  [[noreturn]] void unclosed_quote(const std::string& start, const char* what) const;
   void assign(int32_t& v) const;
   void assign(real& v) const;
   void assign(std::string& v) const;
@@ -103,11 +110,13 @@ class ListReader {
   std::string name_;
   std::vector<char> buf_;  // holds at least the whole line of the cursor
   size_t pos_ = 0, end_ = 0;
-  size_t line_end_ = 0;    // the cursor line's '\n', or end_ for a last line without one
+  size_t line_end_ = 0;  // the cursor line's '\n', or end_ for a last line without one
   bool line_loaded_ = false;
   bool eof_ = false;
   bool past_last_line_ = false;  // the cursor is on the empty line after the last
-  int32_t line_ = 1;  // line of the cursor
+  bool started_ = false;         // the first block has been read
+  char eol_ = '\n';              // what ends a line: '\r' in a file of old Mac line ends
+  int32_t line_ = 1;             // line of the cursor
   int32_t statement_line_ = 0;
   int32_t first_value_line_ = 0;
   int32_t values_read_ = 0;
