@@ -4,6 +4,7 @@
 #include <span>
 
 #include "calendar.hpp"
+#include "distinct_files.hpp"
 #include "errors.hpp"
 #include "impossible_values.hpp"
 #include "readers.hpp"
@@ -167,6 +168,15 @@ BasinInputs start_up(const std::string& master) {
   real bca = 0, bcc = 0;
   BCPARM(in.dtbar, bca, bcc, in.coeff_file);
   in.dc = read_depletion_curve(in.curve_file);
+  check_distinct_files(
+      master,
+      {{"master file", master},
+       {"forcing file", in.forcing_file},
+       {"parameter file", in.param_file},
+       {"site file", in.site_file},
+       {"coefficient file", in.coeff_file},
+       {"depletion-curve file", in.curve_file}},
+      {{"main output file", in.main_file}, {"detailed output file", in.detail_file}});
 
   in.forcing = std::make_unique<ListReader>(in.forcing_file);
   read_forcing_header(in);

@@ -10,10 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <string>
 #include <stdexcept>
+#include <string>
 
 #include "daily_range.hpp"
+#include "distinct_files.hpp"
 #include "errors.hpp"
 #include "freeformat.hpp"
 #include "program.hpp"
@@ -88,6 +89,10 @@ void check_start(const Header1& h, const ListReader& in, int32_t line) {
 }
 
 int run_dtr() {
+  // "dtr.out" must not be the file that standard input or output is, nor may
+  // standard output be standard input (an appending redirection of the input).
+  check_distinct_files("command line", {{"standard input", "/dev/stdin"}},
+                       {{"standard output", "/dev/stdout"}, {"monthly means file", DTR_OUT}});
   ListReader in(stdin, "standard input");
   RecordWriter out(stdout, "standard output");
 

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "calendar.hpp"
+#include "distinct_files.hpp"
 #include "errors.hpp"
 #include "impossible_values.hpp"
 #include "readers.hpp"
@@ -142,6 +143,14 @@ PointInputs read_inputs(const std::string& master) {
   READVALS(in.param, in.files.param, NPARAM);
   READSV(in.sitev, in.files.site, NSITE, in.slope, in.azi, in.lat);
   BCPARM(in.dtbar, in.bca, in.bcc, in.files.coef);
+  const PointFiles& f = in.files;
+  check_distinct_files(master,
+                       {{"master file", master},
+                        {"forcing file", f.forcing},
+                        {"parameter file", f.param},
+                        {"site-variable file", f.site},
+                        {"transmission-coefficient file", f.coef}},
+                       {{"output file", f.output}});
   return in;
 }
 

@@ -24,8 +24,8 @@
 // a line end.
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +37,7 @@
 #include <system_error>
 #include <vector>
 
+#include "distinct_files.hpp"
 #include "freeformat.hpp"
 #include "program.hpp"
 #include "real.hpp"
@@ -309,6 +310,7 @@ int main(int argc, char* argv[]) {
     // The input is opened first so that a missing input leaves an existing
     // output file untouched.
     TokenReader in(argv[1]);
+    check_distinct_files("command line", {{"input file", argv[1]}}, {{"output file", argv[2]}});
     TableWriter out(argv[2]);
     convert(in, out);
     return 0;
