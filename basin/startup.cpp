@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t maxyear = 200000;  // leaves the clock room to run on
 constexpr real maxdt = 8784;        // hours in a leap year
 
 void read_master(const std::string& master, BasinInputs& in) {
@@ -73,9 +72,9 @@ void check_start_date(const BasinInputs& in, const ListReader& r) {
   const std::string& file = in.forcing_file;
   // The step wrapper receives the date packed as year*10000 + month*100 + day
   // in a 4-byte integer, which holds years from 0 to 214747.
-  if (in.year < 0 || in.year > maxyear)
+  if (in.year < 0 || in.year > limits::maxyear)
     throw InputError(file, r.line(),
-                     "year must be 0 to " + std::to_string(maxyear) + ", found " +
+                     "year must be 0 to " + std::to_string(limits::maxyear) + ", found " +
                          std::to_string(in.year));
   if (in.month < 1 || in.month > 12)
     throw InputError(file, r.line(), "month must be 1 to 12, found " + std::to_string(in.month));

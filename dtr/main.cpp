@@ -17,6 +17,7 @@
 #include "distinct_files.hpp"
 #include "errors.hpp"
 #include "freeformat.hpp"
+#include "impossible_values.hpp"
 #include "program.hpp"
 #include "real.hpp"
 #include "record_writer.hpp"
@@ -81,6 +82,12 @@ void check_start(const Header1& h, const ListReader& in, int32_t line) {
   } catch (const std::invalid_argument& e) {
     throw InputError(in.name(), line, e.what());
   }
+  // dtr's clock adds a year at most once a day.
+  if (h.year < -limits::maxyear || h.year > limits::maxyear)
+    throw InputError(in.name(), line,
+                     "year " + std::to_string(h.year) + " is not within -" +
+                         std::to_string(limits::maxyear) + " to " +
+                         std::to_string(limits::maxyear));
   const int32_t ndays = days_in_month(h.year, h.month);  // dtr's own calendar
   if (h.day < 1 || h.day > ndays)
     throw InputError(in.name(), line,

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "errors.hpp"
@@ -19,6 +20,7 @@ constexpr size_t BUFFER_SIZE = 1 << 18;
 constexpr size_t MAX_QUOTED = 4096;
 // How much of a value the messages about its quotes show.
 constexpr size_t QUOTE_SHOWN = 40;
+constexpr int32_t MAX_LINES = std::numeric_limits<int32_t>::max() - 1;
 
 // A carriage return is a blank where line feeds end the lines (CRLF), and a
 // line feed is one where carriage returns end them (old Mac files).
@@ -209,6 +211,9 @@ bool ListReader::load_line() {
 // last line the cursor rests on the (empty) line after it, also when the last
 // line has no line end.
 bool ListReader::next_line() {
+  // Lines, and the records a caller counts by them, are numbered in 4-byte integers.
+  if (line_ == MAX_LINES)
+    throw InputError(name_, line_, "the file has more lines than the reader counts");
   if (line_end_ >= end_) {
     pos_ = end_;
     if (!past_last_line_) ++line_;

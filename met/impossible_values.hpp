@@ -50,6 +50,11 @@ inline constexpr real qinmin = -10;    // kJ/m2/hr: incoming radiation is not ne
 // nothing, so net radiation on snow does not fall below -1155. Clear nights
 // give -200 to -400: a bound of -10 would flag every one of them.
 inline constexpr real qnetmin = -1155;
+// Years a forcing file's clock may start in. The clock adds one a year; even
+// 2^31 daily records, the most a file's line count allows, add fewer than six
+// million, so a run stays far from the limit of a 4-byte integer. (snowbasin
+// packs the date as year*10000 + month*100 + day and starts at year 0.)
+inline constexpr int32_t maxyear = 200000;
 // Core steps in 24 hours, the length of the two temperature histories: steps
 // of one second. Every step sums both histories, so a day of shorter steps
 // costs more than an hourly season, and their histories take gigabytes.

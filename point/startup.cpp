@@ -66,9 +66,14 @@ void check_parameters(const PointInputs& in, int32_t iqgopt) {
 }
 
 // The header's date must be a date: the calendar tables have twelve months,
-// and an hour of 24 or more would have the clock carry days from it for as
-// long as it takes.
+// an hour of 24 or more would have the clock carry days from it for as long
+// as it takes, and a year near the limit of its integer would overflow it.
 void check_date(const std::string& file, int32_t line, const Clock& c) {
+  if (c.year < -limits::maxyear || c.year > limits::maxyear)
+    throw InputError(file, line,
+                     "year = " + std::to_string(c.year) + " must be within -" +
+                         std::to_string(limits::maxyear) + " to " +
+                         std::to_string(limits::maxyear));
   if (c.month < 1 || c.month > 12)
     throw InputError(file, line, "month = " + std::to_string(c.month) + " must be 1 to 12");
   const int32_t length = days_in_month(c.year, c.month);
