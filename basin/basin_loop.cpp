@@ -99,12 +99,12 @@ MassBalance run_records(BasinInputs& in, RecordWriter& mainout, ChannelSink& sin
 
 }  // namespace
 
-int run_basin(const std::string& master) {
-  BasinInputs in = start_up(master);
+int run_basin(const RunOptions& options) {
+  BasinInputs in = start_up(options.master);
   RecordWriter mainout(in.main_file);
   RecordWriter detail(in.detail_file);
   ChannelSink sink(detail);
-  ForcingChecks checks(in.forcing_file, in.biflag[BI_IRAD]);
+  ForcingChecks checks(in.forcing_file, in.biflag, options.warn_only);
 
   MassBalance mb;
   try {

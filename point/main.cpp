@@ -11,21 +11,26 @@
 #include "startup.hpp"
 
 namespace {
-const ProgramInfo INFO{"snowpoint", "[masterfile]",
-                       "Simulates the snowpack at one point from the files the master file "
-                       "names; without an argument it asks for the master file name."};
+const ProgramInfo INFO{
+    "snowpoint", "[--warn-only] [masterfile]",
+    "Simulates the snowpack at one point from the files the master file "
+    "names; without an argument it asks for the master file name.\n"
+    "--warn-only: run on with forcing values that no weather gives (warned of at "
+    "the end) instead of stopping at the first."};
 }  // namespace
 
 int main(int argc, char* argv[]) {
   return run_program("snowpoint", [&] {
     // Inside run_program, which fails the run when standard output cannot be written.
     if (info_option(argc, argv, INFO)) return 0;
-    const PointInputs in = read_inputs(master_file_name(argc, argv));
+    const RunOptions options = run_options(argc, argv);
+    const PointInputs in = read_inputs(options.master);
     ListReader forcing(in.files.forcing);
     PointState st = start_run(forcing, in);
     // Opened only now: a failure of the start-up leaves no output file behind.
     RecordWriter out(in.files.output);
-    ImpossibleValues warnings = point_forcing_warnings(in.files.forcing, in.irad);
+    ImpossibleValues warnings =
+        point_forcing_warnings(in.files.forcing, in.irad, st.iqgopt, options.warn_only);
     const auto report = [&] {
       for (const std::string& line : warnings.lines()) console_line(line);
     };
