@@ -442,11 +442,13 @@ bool ListReader::plain_real(real& v) {
 }
 
 template <class Assign, class Plain>
-ListReader::Status ListReader::statement(int32_t n, Assign assign, Plain plain, int32_t line_stop) {
+ListReader::Status ListReader::statement(int32_t n, Assign assign, Plain plain, int32_t line_stop,
+                                         std::span<int32_t> lines) {
   begin_statement(n, line_stop);
   for (int32_t i = 0; i < n; ++i) {
     if (plain(i)) {
       if (i == 0) first_value_line_ = token_line_;
+      if (!lines.empty()) lines[i] = token_line_;
       ++values_read_;
       continue;
     }
@@ -454,6 +456,7 @@ ListReader::Status ListReader::statement(int32_t n, Assign assign, Plain plain, 
     if (item == Item::End) return Status::End;
     if (item == Item::Slash) return Status::Done;  // the rest keep their values
     if (i == 0) first_value_line_ = token_line_;
+    if (!lines.empty()) lines[i] = token_line_;
     if (item == Item::Value) assign(i);
     ++values_read_;
   }
@@ -471,6 +474,21 @@ ListReader::Status ListReader::read_until_line_end(std::initializer_list<Target>
       static_cast<int32_t>(targets.size()),
       [&](int32_t i) { std::visit([&](auto target) { assign(target.get()); }, t[i]); },
       [](int32_t) { return false; }, enough);
+}
+
+ListReader::Status ListReader::read(std::initializer_list<Target> targets,
+                                    std::span<int32_t> lines) {
+  const Target* t = targets.begin();
+  return statement(
+      static_cast<int32_t>(targets.size()),
+      [&](int32_t i) { std::visit([&](auto target) { assign(target.get()); }, t[i]); },
+      [](int32_t) { return false; }, 0, lines.first(targets.size()));
+}
+
+ListReader::Status ListReader::read_reals(std::span<real> values, std::span<int32_t> lines) {
+  return statement(
+      static_cast<int32_t>(values.size()), [&](int32_t i) { assign(values[i]); },
+      [&](int32_t i) { return plain_real(values[i]); }, 0, lines.first(values.size()));
 }
 
 ListReader::Status ListReader::read_reals(std::span<real> values) {

@@ -69,6 +69,11 @@ class ListReader {
   Status read_until_line_end(std::initializer_list<Target> targets, int32_t enough);
   // The same as read() for n reals; the fast path of the forcing records.
   Status read_reals(std::span<real> values);
+  // The same statements, also giving the line of each value (or null) in
+  // `lines`, one per target; a target after a slash or the end of input keeps
+  // its line.
+  Status read(std::initializer_list<Target> targets, std::span<int32_t> lines);
+  Status read_reals(std::span<real> values, std::span<int32_t> lines);
   // The same for n integers.
   Status read_ints(std::span<int32_t> values);
 
@@ -89,7 +94,8 @@ class ListReader {
  private:
   enum class Item { Value, Null, Slash, End };
   template <class Assign, class Plain>
-  Status statement(int32_t n, Assign assign, Plain plain, int32_t line_stop);
+  Status statement(int32_t n, Assign assign, Plain plain, int32_t line_stop,
+                   std::span<int32_t> lines = {});
   bool plain_real(real& v);
   void begin_statement(int32_t n, int32_t line_stop);
   Item next_item();
