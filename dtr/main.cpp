@@ -18,6 +18,7 @@
 #include "errors.hpp"
 #include "freeformat.hpp"
 #include "impossible_values.hpp"
+#include "interrupt.hpp"
 #include "program.hpp"
 #include "real.hpp"
 #include "record_writer.hpp"
@@ -67,11 +68,18 @@ void copy_header2(ListReader& in, RecordWriter& out) {
 }
 
 // The data records, each pushed through the filter; a record that the end of
-// the input cuts short is dropped.
-void filter_records(ListReader& in, DailyRangeFilter& filter) {
+// the input cuts short is dropped. A signal stops the pushing between two
+// records and leaves the days not yet written unwritten: their ranges need
+// the days after them. Returns the number of records pushed.
+int32_t filter_records(ListReader& in, DailyRangeFilter& filter) {
   Reading r{};  // a null value keeps the previous record's value; in the first record, 0
-  while (in.read_reals(r) == ListReader::Status::Done) filter.push(r);
-  filter.finish();
+  int32_t pushed = 0;
+  while (!interruption() && in.read_reals(r) == ListReader::Status::Done) {
+    filter.push(r);
+    ++pushed;
+  }
+  if (!interruption()) filter.finish();
+  return pushed;
 }
 
 // The header's start checked as the filter will check it, its complaints
@@ -96,6 +104,7 @@ void check_start(const Header1& h, const ListReader& in, int32_t line) {
 }
 
 int run_dtr() {
+  const InterruptWatch interrupts;
   // "dtr.out" must not be the file that standard input or output is, nor may
   // standard output be standard input (an appending redirection of the input).
   check_distinct_files("command line", {{"standard input", "/dev/stdin"}},
@@ -116,15 +125,20 @@ int run_dtr() {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> dtrfile(std::fopen(DTR_OUT, "wb"), std::fclose);
   if (!dtrfile) throw OutputError(DTR_OUT, std::string("cannot create: ") + std::strerror(errno));
   std::fputs("month  average  no of days\n", dtrfile.get());
+  int32_t pushed = 0;
   {
     RecordWriter dtrout(dtrfile.get(), DTR_OUT);
     DailyRangeFilter filter(h.month, h.day, h.year, h.hour, h.dt, out, &dtrout);
-    filter_records(in, filter);
+    pushed = filter_records(in, filter);
     dtrout.flush();
   }
   out.flush();
   if (std::fclose(dtrfile.release()) != 0)
     throw OutputError(DTR_OUT, std::string("write failed: ") + std::strerror(errno));
+  if (interruption())
+    end_interrupted("dtr", "after data record " + std::to_string(pushed) +
+                               ": standard output holds the whole days before the last two, "
+                               "dtr.out the months completed");
   return 0;
 }
 
