@@ -109,7 +109,7 @@ SunAndSky radiation_inputs(int32_t irad, int32_t year, int32_t month, int32_t da
     real hri0 = 0, coszen0 = 0;
     HYRI(year, month, day, hour, dt, 0.0f, sitev[SITE_AZI], sitev[SITE_LAT], hri0, coszen0);
     if (hri0 > 0) {
-      const real tau = std::min(m.qsiobs / (hri0 * io), taumax);
+      const real tau = std::min<real>(m.qsiobs / (hri0 * io), taumax);
       forcing[QSI] = tau * r.hri * io;
     } else {
       forcing[QSI] = m.qsiobs;

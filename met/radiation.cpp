@@ -8,7 +8,7 @@
 #include "real.hpp"
 #include "vapour.hpp"
 
-using constants::pi;
+constexpr real pi = constants::pi;  // the solar geometry computes in real
 
 namespace {
 

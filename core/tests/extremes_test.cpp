@@ -119,14 +119,14 @@ TEST(Extremes, EveryStepEndsFiniteAndTheSurfaceSolutionFallsBackAsDesigned) {
     int bad = 0;
     float peak = 0;
     for (int k = 0; k < steps; ++k) {
-      std::span<const float> f = std::span(forcing).subspan(static_cast<size_t>(k) * NFORCING,
-                                                             NFORCING);
+      std::span<const float> f =
+          std::span(forcing).subspan(static_cast<size_t>(k) * NFORCING, NFORCING);
       std::array<float, NFORCING> col;
       std::copy(f.begin(), f.end(), col.begin());
       // with measured net radiation: from a cold night to a bright noon
       if (iradfl != 0) col[QSI] = -800 + 3000 * col[COSZEN];
-      SNOWTOV2(1, 1, col, pack.sitev, statev, tsprevday, taveprevday, 24, pack.param, iflag,
-               cump, cume, cummr, outv, pack.mtime, sink);
+      SNOWTOV2(1, 1, col, pack.sitev, statev, tsprevday, taveprevday, 24, pack.param, iflag, cump,
+               cume, cummr, outv, pack.mtime, sink);
       const bool ok = all_finite(statev) && all_finite(outv) &&
                       all_finite(sink.records.back().values) && statev[SWE] >= 0 &&
                       std::isfinite(cump + cume + cummr);
@@ -180,14 +180,13 @@ TEST(Extremes, HeldExtremesEndFinite) {
             c.Ta, c.P, c.Ws, c.RH, 3600 * c.sun, 0.8f * 2.0747e-7f * TaK * TaK * TaK * TaK, c.sun};
         bool ok = true;
         for (int k = 0; k < 48 && ok; ++k) {
-          SNOWTOV2(1, 1, f, pack.sitev, statev, tsprevday, taveprevday, 24, pack.param, iflag,
-                   cump, cume, cummr, outv, pack.mtime, sink);
+          SNOWTOV2(1, 1, f, pack.sitev, statev, tsprevday, taveprevday, 24, pack.param, iflag, cump,
+                   cume, cummr, outv, pack.mtime, sink);
           ok = all_finite(statev) && all_finite(outv) && all_finite(sink.records.back().values) &&
                statev[SWE] >= 0;
         }
-        EXPECT_TRUE(ok) << "condmethod " << condmethod << ", W " << W0 << ", Ta " << c.Ta
-                        << ", Ws " << c.Ws << ", RH " << c.RH << ", P " << c.P << ", sun "
-                        << c.sun;
+        EXPECT_TRUE(ok) << "condmethod " << condmethod << ", W " << W0 << ", Ta " << c.Ta << ", Ws "
+                        << c.Ws << ", RH " << c.RH << ", P " << c.P << ", sun " << c.sun;
         Fallbacks fb;
         EXPECT_TRUE(read_fallbacks(sink.lines, fb));
       }

@@ -1,3 +1,5 @@
+#include "snowtov2.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include "daily_ave.hpp"
 #include "fixture.hpp"
 #include "recording_sink.hpp"
-#include "snowtov2.hpp"
 
 TEST(DailyAve, MeanOfTheValuesAboveTheThreshold) {
   struct Case {
@@ -31,8 +32,28 @@ namespace {
 
 // Indices of the detailed record.
 enum DetailIndex : int {
-  D_U, D_W, D_TAUSN, D_PRAIN, D_PSNOW, D_A, D_QH, D_QE, D_E, D_MR, D_QM, D_Q, D_FM, D_TAVE,
-  D_TS, D_CUMP, D_CUME, D_CUMMR, D_QNET, D_SMELT, D_REFDEP, D_TOTREFDEP
+  D_U,
+  D_W,
+  D_TAUSN,
+  D_PRAIN,
+  D_PSNOW,
+  D_A,
+  D_QH,
+  D_QE,
+  D_E,
+  D_MR,
+  D_QM,
+  D_Q,
+  D_FM,
+  D_TAVE,
+  D_TS,
+  D_CUMP,
+  D_CUME,
+  D_CUMMR,
+  D_QNET,
+  D_SMELT,
+  D_REFDEP,
+  D_TOTREFDEP
 };
 
 // One point's arrays, as a model program holds them through a run.
@@ -205,11 +226,13 @@ TEST(Snowtov2, InvalidPreviousTemperaturesAreReplaced) {
   p.tsprevday.back() = -9999;  // a history without any value
   p.taveprevday.back() = -300;
   p.step(hour(-5, 0, 200, 700));
-  // -9999 + 273.15 and -300 + 273.15 in single precision (273.15 is stored as
-  // 273.149994): -9725.85 and -26.850006
+  // -9999 + 273.15 and -300 + 273.15, worked in double and written in the
+  // precision of the stored reals: -300 + 273.149999999999977 is
+  // -26.850000000000023 in double, -26.85 once rounded to a float.
+  const std::string tave = sizeof(real) == 4 ? "-26.85" : "-26.850000000000023";
   const std::vector<std::string> want{
       "Invalid previous time step surface temperature -9725.85 set to 273 K",
-      "Invalid previous time step average temperature -26.850006 set to 273 K"};
+      "Invalid previous time step average temperature " + tave + " set to 273 K"};
   EXPECT_EQ(p.sink.lines, want);
   EXPECT_EQ(p.sink.records.size(), 1u);  // the step went on
 }
@@ -285,9 +308,8 @@ TEST(Snowtov2, LongerArraysGiveTheSameResults) {
   statev.resize(NSTATE + 6, -77);
   std::vector<float> outv(NOUT + 10, -77);
   const auto f = hour(-3, 0.001f, 900, 700);
-  SNOWTOV2(1, 1, f, sitev, statev, longer.tsprevday, longer.taveprevday, 24, param,
-           longer.iflag, longer.cump, longer.cume, longer.cummr, outv, longer.pack.mtime,
-           longer.sink);
+  SNOWTOV2(1, 1, f, sitev, statev, longer.tsprevday, longer.taveprevday, 24, param, longer.iflag,
+           longer.cump, longer.cume, longer.cummr, outv, longer.pack.mtime, longer.sink);
   for (int i = 0; i < NSTATE; ++i) EXPECT_EQ(statev[i], exact.statev[i]) << i;
   for (int i = 0; i < NOUT; ++i) EXPECT_EQ(outv[i], exact.outv[i]) << i;
   for (size_t i = NSTATE; i < statev.size(); ++i) EXPECT_EQ(statev[i], -77);
