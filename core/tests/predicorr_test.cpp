@@ -118,12 +118,9 @@ TEST(Predicorr, SettledWithinTheTolerancesOfEnergyAndWater) {
     bool settled;
   };
   const Case cases[] = {
-      {"no change", 0, 0, true},
-      {"both at their tolerance", -2000, 0.025, true},
-      {"energy beyond", 2000.5, 0, false},
-      {"energy beyond, downwards", -2000.5, 0.001, false},
-      {"water beyond", 10, 0.0251, false},
-      {"water well beyond, energy steady", 0, -0.1, false},
+      {"no change", 0, 0, true},           {"both at their tolerance", -2000, 0.025, true},
+      {"energy beyond", 2000.5, 0, false}, {"energy beyond, downwards", -2000.5, 0.001, false},
+      {"water beyond", 10, 0.0251, false}, {"water well beyond, energy steady", 0, -0.1, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(corrector_settled(0, 0, c.dU, c.dW), c.settled) << c.what;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "real.hpp"
+
 // The 36 columns of a step, in output order.
 enum Column : int {
   COL_YEAR, COL_MONTH, COL_DAY, COL_HOUR, COL_ATF, COL_HRI, COL_TA, COL_P, COL_WS, COL_RH,
@@ -16,7 +18,7 @@ enum Column : int {
   COL_NETRAD, COL_SMELT, COL_REFDEP, COL_TOTREFDEP,
   COL_MASSERROR, NCOLUMN
 };
-using Step = std::array<float, NCOLUMN>;
+using Step = std::array<real, NCOLUMN>;  // as the build writes them
 
 struct RunResult {
   int status = -1;
@@ -55,4 +57,4 @@ class Scratch {
 };
 
 // Numbers of one line of text.
-std::vector<float> numbers(const std::string& line);
+std::vector<real> numbers(const std::string& line);
