@@ -71,8 +71,8 @@ inline constexpr real tamax_impossible = 70;
 // Relative humidity, a fraction: unusual above 1.05 (a sensor's
 // supersaturated reading stays within a few hundredths of 1), impossible above
 // 1.5 (85 is a percentage) and below 0.
-inline constexpr real rhmax = 1.05f;
-inline constexpr real rhmax_impossible = 1.5f;
+inline constexpr real rhmax = 1.05;
+inline constexpr real rhmax_impossible = 1.5;
 // Precipitation, m/hr: the heaviest rain ever measured fell at about 0.4 m/hr
 // for less than an hour; 1 m/hr is precipitation in mm/hr or a corrupted value.
 inline constexpr real pmax_impossible = 1;

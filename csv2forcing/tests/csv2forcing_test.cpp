@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "subprocess.hpp"
+#include "folder.hpp"
 
 using testing_support::Folder;
 using testing_support::Outcome;
@@ -43,8 +43,7 @@ const char* const HEADER = "timestamp,ta,p,ws,rh\n";
 std::vector<std::string> files_in(const Folder& dir) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path("")))
-    if (const std::string name = entry.path().filename().string(); !name.starts_with("."))
-      names.push_back(name);
+    if (const std::string name = entry.path().filename().string(); !name.starts_with(".")) names.push_back(name);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -228,104 +227,53 @@ TEST(Csv2forcing, FillsTheDailyRangeAsDtrDoes) {
 TEST(Csv2forcing, FaultsNameTheLineAndTheColumn) {
   const std::string h = HEADER;
   const std::string r0 = "2010-10-01 00:00,1,0,2,50\n", r1 = "2010-10-01 01:00,1,0,2,50\n";
+  // A step of 1/6 h as the build's reals (of type SNOW_REAL) write it.
+  const std::string ten_minutes =
+      sizeof(SNOW_REAL) == sizeof(float) ? "0.16666667" : "0.16666666666666666";
   struct Case {
     std::string csv, args, message;
   };
   const Case cases[] = {
-      {h + r1 + r0, "",
-       "in.csv line 3: column 1 \"timestamp\": 2010-10-01 00:00 comes before 2010-10-01 01:00 of "
-       "line 2: rows out of order"},
-      {h + r0 + r1 + r0, "",
-       "in.csv line 4: column 1 \"timestamp\": 2010-10-01 00:00 comes before 2010-10-01 01:00 of "
-       "line 3: rows out of order"},
-      {h + r0 + r1 + r1, "",
-       "in.csv line 4: column 1 \"timestamp\": 2010-10-01 01:00 repeats the timestamp of line 3"},
-      {h + r0 + r1 + "2010-10-01 03:00,1,0,2,50\n", "",
-       "in.csv line 4: column 1 \"timestamp\": 2010-10-01 03:00 comes 2 h after 2010-10-01 01:00 "
-       "of line 3, the step is 1 h: a gap in time"},
-      {h + r0 + r1, "--dt 2",
-       "in.csv line 3: column 1 \"timestamp\": 2010-10-01 01:00 comes 1 h after 2010-10-01 00:00 "
-       "of line 2, the step is 2 h: an irregular step"},
-      {h + r0 + "2010-10-01 01:00,1,,2,50\n", "",
-       "in.csv line 3: column 3 \"p\": missing value (empty)"},
-      {h + r0 + r1 + "2010-10-01 02:00,1,0,NA,50\n", "",
-       "in.csv line 4: column 4 \"ws\": missing value \"NA\""},
-      {h + "2010-10-01 00:00,NaN,0,2,50\n" + r1, "",
-       "in.csv line 2: column 2 \"ta\": missing value \"NaN\""},
-      {h + r0 + "2010-10-01 01:00,1,0,windy,50\n", "",
-       "in.csv line 3: column 4 \"ws\": expected a number, found \"windy\""},
+      {h + r1 + r0, "", "in.csv line 3: column 1 \"timestamp\": 2010-10-01 00:00 comes before 2010-10-01 01:00 of line 2: rows out of order"},
+      {h + r0 + r1 + r0, "", "in.csv line 4: column 1 \"timestamp\": 2010-10-01 00:00 comes before 2010-10-01 01:00 of line 3: rows out of order"},
+      {h + r0 + r1 + r1, "", "in.csv line 4: column 1 \"timestamp\": 2010-10-01 01:00 repeats the timestamp of line 3"},
+      {h + r0 + r1 + "2010-10-01 03:00,1,0,2,50\n", "", "in.csv line 4: column 1 \"timestamp\": 2010-10-01 03:00 comes 2 h after 2010-10-01 01:00 of line 3, the step is 1 h: a gap in time"},
+      {h + r0 + r1, "--dt 2", "in.csv line 3: column 1 \"timestamp\": 2010-10-01 01:00 comes 1 h after 2010-10-01 00:00 of line 2, the step is 2 h: an irregular step"},
+      {h + r0 + "2010-10-01 01:00,1,,2,50\n", "", "in.csv line 3: column 3 \"p\": missing value (empty)"},
+      {h + r0 + r1 + "2010-10-01 02:00,1,0,NA,50\n", "", "in.csv line 4: column 4 \"ws\": missing value \"NA\""},
+      {h + "2010-10-01 00:00,NaN,0,2,50\n" + r1, "", "in.csv line 2: column 2 \"ta\": missing value \"NaN\""},
+      {h + r0 + "2010-10-01 01:00,1,0,windy,50\n", "", "in.csv line 3: column 4 \"ws\": expected a number, found \"windy\""},
       {h + r0 + ",1,0,2,50\n", "", "in.csv line 3: column 1 \"timestamp\": missing value (empty)"},
-      {h + "2010/10/01 00:00,1,0,2,50\n", "",
-       "in.csv line 2: column 1 \"timestamp\": \"2010/10/01 00:00\" is not a timestamp YYYY-MM-DD "
-       "HH:MM[:SS]"},
-      {h + r0 + "2010-02-30 00:00,1,0,2,50\n", "",
-       "in.csv line 3: column 1 \"timestamp\": \"2010-02-30 00:00\" is not a timestamp YYYY-MM-DD "
-       "HH:MM[:SS]"},
-      {h + r0 + "2010-10-01 01:00,1,0,2\n", "",
-       "in.csv line 3: the row has 4 columns, the header 5"},
-      {"timestamp,ta,p_inch,ws,rh\n" + r0 + r1, "",
-       "in.csv line 1: column 3 \"p_inch\": unknown unit \"inch\" of precipitation (known: mm, m, "
-       "mm/h, mm/hr)"},
-      {"timestamp,ta_F,p,ws,rh\n" + r0 + r1, "",
-       "in.csv line 1: column 2 \"ta_F\": unknown unit \"F\" of air temperature (known: C, degC, "
-       "deg_C, \xC2\xB0"
-       "C, celsius, K, kelvin)"},
-      {"timestamp,ta,p,ws,rh,snow_depth\n", "",
-       "in.csv line 1: column 6 \"snow_depth\": unknown column (name it with --columns "
-       "\"snow_depth=QUANTITY\" or leave it out with --ignore \"snow_depth\")"},
-      {"timestamp;ta;p;ws;rh\n", "",
-       "in.csv line 1: the header row holds no comma: the columns must be separated by commas"},
+      {h + "2010/10/01 00:00,1,0,2,50\n", "", "in.csv line 2: column 1 \"timestamp\": \"2010/10/01 00:00\" is not a timestamp YYYY-MM-DD HH:MM[:SS]"},
+      {h + r0 + "2010-02-30 00:00,1,0,2,50\n", "", "in.csv line 3: column 1 \"timestamp\": \"2010-02-30 00:00\" is not a timestamp YYYY-MM-DD HH:MM[:SS]"},
+      {h + r0 + "2010-10-01 01:00,1,0,2\n", "", "in.csv line 3: the row has 4 columns, the header 5"},
+      {"timestamp,ta,p_inch,ws,rh\n" + r0 + r1, "", "in.csv line 1: column 3 \"p_inch\": unknown unit \"inch\" of precipitation (known: mm, m, mm/h, mm/hr)"},
+      {"timestamp,ta_F,p,ws,rh\n" + r0 + r1, "", "in.csv line 1: column 2 \"ta_F\": unknown unit \"F\" of air temperature (known: C, degC, deg_C, \xC2\xB0" "C, celsius, K, kelvin)"},
+      {"timestamp,ta,p,ws,rh,snow_depth\n", "", "in.csv line 1: column 6 \"snow_depth\": unknown column (name it with --columns \"snow_depth=QUANTITY\" or leave it out with --ignore \"snow_depth\")"},
+      {"timestamp;ta;p;ws;rh\n", "", "in.csv line 1: the header row holds no comma: the columns must be separated by commas"},
       {"timestamp,ta,p,ws,rh,\n", "", "in.csv line 1: column 6 has no name (a comma too many?)"},
-      {"timestamp,ta,p,ws,rh\n", "--columns Tair=ta",
-       "in.csv line 1: unknown column \"Tair\" in --columns: the header has none"},
-      {"timestamp,ta,p,ws,Hum\n", "--columns Hum=moisture",
-       "in.csv line 1: column 5 \"Hum\" (\"moisture\" in --columns): unknown quantity"},
-      {"timestamp,ta,p,rh\n", "",
-       "in.csv line 1: no wind speed column (ws, wind, wind_speed, windspeed)"},
-      {"timestamp,ta,p,ws,rh,temperature\n", "",
-       "in.csv line 1: column 6 \"temperature\": a second air temperature column (the first is "
-       "column 2 \"ta\")"},
-      {"time_utc,ta,p,ws,rh\n", "",
-       "in.csv line 1: column 1 \"time_utc\": a timestamp column takes no unit, found \"utc\""},
-      {"timestamp,ta,p,ws,rh_%\n", "--rh fraction",
-       "in.csv line 1: column 5 \"rh_%\": the header says percent, --rh says fraction"},
-      {h + r0 + r1, "--rh fraction",
-       "in.csv line 2: column 5 \"rh\": relative humidity 50 read as a fraction is above 1.5: the "
-       "column holds percent (give --rh percent or name the column rh_%)"},
+      {"timestamp,ta,p,ws,rh\n", "--columns Tair=ta", "in.csv line 1: unknown column \"Tair\" in --columns: the header has none"},
+      {"timestamp,ta,p,ws,Hum\n", "--columns Hum=moisture", "in.csv line 1: column 5 \"Hum\" (\"moisture\" in --columns): unknown quantity"},
+      {"timestamp,ta,p,rh\n", "", "in.csv line 1: no wind speed column (ws, wind, wind_speed, windspeed)"},
+      {"timestamp,ta,p,ws,rh,temperature\n", "", "in.csv line 1: column 6 \"temperature\": a second air temperature column (the first is column 2 \"ta\")"},
+      {"time_utc,ta,p,ws,rh\n", "", "in.csv line 1: column 1 \"time_utc\": a timestamp column takes no unit, found \"utc\""},
+      {"timestamp,ta,p,ws,rh_%\n", "--rh fraction", "in.csv line 1: column 5 \"rh_%\": the header says percent, --rh says fraction"},
+      {h + r0 + r1, "--rh fraction", "in.csv line 2: column 5 \"rh\": relative humidity 50 read as a fraction is above 1.5: the column holds percent (give --rh percent or name the column rh_%)"},
       // Unlabelled and decided by its first value, 0.9: a fraction, which 50 cannot be.
-      {h + "2010-10-01 00:00,1,0,2,0.9\n" + r1, "",
-       "in.csv line 3: column 5 \"rh\": relative humidity 50 read as a fraction is above 1.5: the "
-       "column holds percent (give --rh percent or name the column rh_%)"},
+      {h + "2010-10-01 00:00,1,0,2,0.9\n" + r1, "", "in.csv line 3: column 5 \"rh\": relative humidity 50 read as a fraction is above 1.5: the column holds percent (give --rh percent or name the column rh_%)"},
       {"", "", "in.csv: empty: no header row"},
       {h, "", "in.csv: no data rows after the header"},
       {h + r0, "", "in.csv line 2: a single data row: give its step with --dt"},
-      {h + r0 + "2010-10-03 00:00,1,0,2,50\n", "",
-       "in.csv line 3: column 1 \"timestamp\": the first two rows are 48 h apart; the step must be "
-       "at most 24 h"},
-      {h + r0 + "2010-10-01 00:10,1,0,2,50\n", "",
-       "in.csv line 2: column 1 \"timestamp\": the daily temperature range cannot be filled: time "
-       "step 0.16666667 h gives 144 readings per day; dtr takes 1 to 96"},
-      {h + "2010-10-01 00:00,1,0,2,50\n2010-10-01 00:00\"x\",1,0,2,50\n", "",
-       "in.csv line 3: column 1 \"timestamp\": \"2010-10-01 00:00\"x\"\" is not a timestamp "
-       "YYYY-MM-DD HH:MM[:SS]"},
-      {h + "\"2010-10-01 00:00,1,0,2,50\n", "",
-       "in.csv line 2: column 1: a quote opened and not closed on its line"},
-      {h + r0 + r1, "--foo",
-       "command line: unknown option --foo (csv2forcing --help shows the usage)"},
-      {h + r0 + r1, "--dt one",
-       "command line: --dt takes a number, found \"one\" (csv2forcing --help shows the usage)"},
-      {h + r0 + r1, "--dt 25",
-       "command line: --dt takes a step above 0 and at most 24 hours (csv2forcing --help shows the "
-       "usage)"},
-      {h + r0 + r1, "--nskip 1.5",
-       "command line: --nskip takes an integer, found \"1.5\" (csv2forcing --help shows the "
-       "usage)"},
-      {h + r0 + r1, "--rh maybe",
-       "command line: --rh takes percent, fraction or auto, found \"maybe\" (csv2forcing --help "
-       "shows the usage)"},
-      {h + r0 + r1, "--columns Tair",
-       "command line: --columns takes HEADER=QUANTITY[_UNIT] pairs separated by commas, found "
-       "\"Tair\" (csv2forcing --help shows the usage)"},
+      {h + r0 + "2010-10-03 00:00,1,0,2,50\n", "", "in.csv line 3: column 1 \"timestamp\": the first two rows are 48 h apart; the step must be at most 24 h"},
+      {h + r0 + "2010-10-01 00:10,1,0,2,50\n", "", "in.csv line 2: column 1 \"timestamp\": the daily temperature range cannot be filled: time step " + ten_minutes + " h gives 144 readings per day; dtr takes 1 to 96"},
+      {h + "2010-10-01 00:00,1,0,2,50\n2010-10-01 00:00\"x\",1,0,2,50\n", "", "in.csv line 3: column 1 \"timestamp\": \"2010-10-01 00:00\"x\"\" is not a timestamp YYYY-MM-DD HH:MM[:SS]"},
+      {h + "\"2010-10-01 00:00,1,0,2,50\n", "", "in.csv line 2: column 1: a quote opened and not closed on its line"},
+      {h + r0 + r1, "--foo", "command line: unknown option --foo (csv2forcing --help shows the usage)"},
+      {h + r0 + r1, "--dt one", "command line: --dt takes a number, found \"one\" (csv2forcing --help shows the usage)"},
+      {h + r0 + r1, "--dt 25", "command line: --dt takes a step above 0 and at most 24 hours (csv2forcing --help shows the usage)"},
+      {h + r0 + r1, "--nskip 1.5", "command line: --nskip takes an integer, found \"1.5\" (csv2forcing --help shows the usage)"},
+      {h + r0 + r1, "--rh maybe", "command line: --rh takes percent, fraction or auto, found \"maybe\" (csv2forcing --help shows the usage)"},
+      {h + r0 + r1, "--columns Tair", "command line: --columns takes HEADER=QUANTITY[_UNIT] pairs separated by commas, found \"Tair\" (csv2forcing --help shows the usage)"},
   };
   for (const Case& c : cases) {
     Folder dir;
