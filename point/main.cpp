@@ -35,8 +35,9 @@ int main(int argc, char* argv[]) {
   return run_program("snowpoint", [&] {
     // Inside run_program, which fails the run when standard output cannot be written.
     if (info_option(argc, argv, INFO)) return 0;
-    const InterruptWatch interrupts;
     const RunOptions options = run_options(argc, argv);
+    // After the prompt for the master file: Ctrl-C there ends the program at once.
+    const InterruptWatch interrupts;
     const PointInputs in = read_inputs(options.master);
     ListReader forcing(in.files.forcing);
     PointState st = start_run(forcing, in);
