@@ -51,7 +51,9 @@ Timestamp RecordConverter::timestamp(const std::vector<std::string>& fields, int
   const std::string& text = fields[layout_.timestamp.field];
   if (is_missing(text)) fail(layout_.timestamp, line, missing_value(text));
   const auto t = parse_timestamp(text);
-  if (!t) fail(layout_.timestamp, line, "\"" + text + "\" is not a timestamp YYYY-MM-DD HH:MM[:SS]");
+  if (!t)
+    fail(layout_.timestamp, line,
+         "\"" + text + "\" is not a timestamp YYYY-MM-DD HH:MM[:SS][Z|+HH:MM]");
   return *t;
 }
 
