@@ -76,7 +76,8 @@ def convert(met, csv):
     for line, when, v in read_rows(met):
         sw, lw, snowfall, rainfall, ta, rh, ws, pa = v
         if snowfall < 0 or rainfall < 0:
-            raise MetError(f"{met} line {line}: negative precipitation rate")
+            raise MetError(f"{met} line {line}: a negative precipitation rate (snowfall {snowfall:g}, rainfall "
+                           f"{rainfall:g} kg m-2 s-1)")
         if rh > 100:
             rh = 100.0
             capped += 1
@@ -109,8 +110,8 @@ def main(argv=None):
         print(f"met2csv: {e}", file=sys.stderr)
         return 1
     print(f"met2csv: {s['rows']} hours {s['first']:%Y-%m-%d %H:%M} to {s['last']:%Y-%m-%d %H:%M} UTC; "
-          f"snowfall {s['snow']:.1f} mm, rainfall {s['rain']:.1f} mm; relative humidity above 100 % in "
-          f"{s['capped']} hours, set to 100 %; mean pressure {s['pressure']:.0f} Pa")
+          f"snowfall {s['snow']:.1f} mm, rainfall {s['rain']:.1f} mm; relative humidity above 100 % set to "
+          f"100 % in {s['capped']} of them; mean pressure {s['pressure']:.0f} Pa")
     return 0
 
 

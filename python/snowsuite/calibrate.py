@@ -228,9 +228,10 @@ class Evaluations:
     """Runs batches of parameter sets on the workers and keeps the count,
     the best set and the failures."""
 
-    def __init__(self, pool, budget):
+    def __init__(self, pool, base):
         self.pool = pool
-        self.budget = budget
+        self.base = base  # the files' own values, which both methods try first
+        self.base_value = None
         self.count = 0
         self.best = (math.inf, None)
         self.failures = []
@@ -244,6 +245,8 @@ class Evaluations:
                 self.failures.append((x, failure))
             if value < self.best[0]:
                 self.best = (value, x)
+            if self.base_value is None and np.array_equal(x, self.base):
+                self.base_value = value
         return [value for value, _ in results]
 
     def one(self, x):
@@ -254,15 +257,18 @@ def optimise(problem, optimizer, pool):
     """The best parameter set found within the budget, and the evaluations."""
     from scipy import optimize
 
-    ev = Evaluations(pool, optimizer["budget"])
     lower = np.array([b[0] for b in problem.bounds])
     upper = np.array([b[1] for b in problem.bounds])
     x0 = np.clip(problem.base(), lower, upper)
+    ev = Evaluations(pool, x0)
     if optimizer["method"] == "differential_evolution":
-        n = len(problem.names)
-        per_generation = optimizer["popsize"] * n
-        # One generation is the initial population; maxiter counts the rest.
-        maxiter = max(optimizer["budget"] // per_generation - 1, 0)
+        # SciPy's population has popsize members per parameter, and 5 at least;
+        # one generation is the initial population, maxiter counts the rest.
+        per_generation = max(optimizer["popsize"] * len(problem.names), 5)
+        if optimizer["budget"] < per_generation:
+            raise CalibrationError(f"a budget of {optimizer['budget']} runs is less than one population of "
+                                   f"{per_generation} (popsize times the parameters, and 5 at least)")
+        maxiter = optimizer["budget"] // per_generation - 1
         optimize.differential_evolution(_evaluate_value, problem.bounds, maxiter=maxiter,
                                         popsize=optimizer["popsize"], seed=optimizer["seed"], x0=x0,
                                         workers=lambda f, xs: ev.map(_evaluate, xs), updating="deferred",
@@ -357,13 +363,12 @@ def calibrate(config, snowpoint, workers):
     with tempfile.TemporaryDirectory(prefix="snowcal-") as root:
         with multiprocessing.get_context("fork").Pool(workers, _start_worker, (problem, root)) as pool:
             ev = optimise(problem, config["optimizer"], pool)
-            # The files' own values, run once more for the comparison.
-            base_value = ev.map(_evaluate, [problem.base()])[0]
     seconds = time.monotonic() - start
     if ev.best[1] is None:
         raise CalibrationError(f"every one of the {ev.count} runs failed; the first: {ev.failures[0][1]}")
     print(f"calibration: {ev.count} runs on {workers} worker{'s' if workers != 1 else ''} in {seconds:.1f} s; "
-          f"objective {ev.best[0]:.4g} (the files' values: {base_value:.4g})")
+          f"objective {ev.best[0]:.4g} (the files' values{'' if np.array_equal(ev.base, problem.base()) else ' within the bounds'}: "
+          f"{ev.base_value:.4g})")
     print(parameter_table(problem, ev.best[1]))
     r = write_calibrated(problem, config, ev)
     print(f"written:    {os.path.join(config['output'], 'param.dat')}, {os.path.join(config['output'], 'site.dat')}")

@@ -112,7 +112,9 @@ def daily(steps, how="mean"):
     hour = pd.to_timedelta(float(how), unit="h")
     days = pd.DatetimeIndex(sorted(set((steps.index - hour).ceil("D"))))
     at = days + hour
-    values = steps.reindex(at, method="ffill", tolerance=dt if dt > pd.Timedelta(0) else None)
+    # Less than a step back: a run that ended earlier holds no state at the hour.
+    tolerance = dt - pd.Timedelta(1, unit="ns") if dt > pd.Timedelta(0) else None
+    values = steps.reindex(at, method="ffill", tolerance=tolerance)
     return pd.Series(values.to_numpy(), index=days).dropna()
 
 
@@ -185,10 +187,11 @@ def report(r):
     ]
     melt = f"melt-out:   {_day(r['meltout'])} (observed {_day(r['obs_meltout'])}"
     if r["meltout_error"] is not None:
-        melt += f", {r['meltout_error']:+d} days"
+        e = r["meltout_error"]
+        melt += f", {e:+d} day{'' if abs(e) == 1 else 's'}"
     lines.append(melt + ")")
     if "depth_rmse" in r:
-        lines.append(f"depth RMSE: {r['depth_rmse']:.2f} m, bias {r['depth_bias']:+.2f} m over {r['depth_days']} days")
+        lines.append(f"depth RMSE: {r['depth_rmse']:.3f} m, bias {r['depth_bias']:+.3f} m over {r['depth_days']} days")
     return "\n".join(lines)
 
 
