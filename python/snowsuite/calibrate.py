@@ -245,7 +245,8 @@ class Evaluations:
                 self.failures.append((x, failure))
             if value < self.best[0]:
                 self.best = (value, x)
-            if self.base_value is None and np.array_equal(x, self.base):
+            # differential evolution hands x0 back through its unit scaling
+            if self.base_value is None and np.allclose(x, self.base, rtol=1e-9, atol=0):
                 self.base_value = value
         return [value for value, _ in results]
 
@@ -363,6 +364,8 @@ def calibrate(config, snowpoint, workers):
     with tempfile.TemporaryDirectory(prefix="snowcal-") as root:
         with multiprocessing.get_context("fork").Pool(workers, _start_worker, (problem, root)) as pool:
             ev = optimise(problem, config["optimizer"], pool)
+            if ev.base_value is None:  # not met among the runs: run it for the comparison
+                ev.map(_evaluate, [ev.base])
     seconds = time.monotonic() - start
     if ev.best[1] is None:
         raise CalibrationError(f"every one of the {ev.count} runs failed; the first: {ev.failures[0][1]}")
