@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "subprocess.hpp"
+#include "folder.hpp"
 
 using testing_support::Folder;
 using testing_support::Outcome;

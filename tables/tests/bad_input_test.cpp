@@ -1,12 +1,12 @@
 // The three converters on bad input and failing outputs, run as a user runs
 // them: the exit status, the whole message and what the output file holds.
 
-#include "subprocess.hpp"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+
+#include "folder.hpp"
 
 using testing_support::Folder;
 using testing_support::Outcome;
@@ -103,6 +103,9 @@ TEST(TablesBadInput, FailWithAMessageAndKeepWhatWasConverted) {
   for (const auto& p : PROGRAMS) {
     const std::string name = std::filesystem::path(p.path).filename().string();
     for (const auto& c : cases) {
+      // The converters read reals of the build's type SNOW_REAL; the range of
+      // an 8-byte real is another test.
+      if (sizeof(SNOW_REAL) != sizeof(float) && c.err.find("4-byte real") != std::string::npos) continue;
       Folder dir;
       dir.write("in.txt", c.input);
       const Outcome r = dir.shell((c.setup.empty() ? "" : c.setup + " && ") + "'" + p.path + "' " + c.args);
