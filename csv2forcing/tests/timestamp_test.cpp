@@ -257,3 +257,12 @@ TEST(Csv2forcing, TimestampsThatCannotBePutOnOneClock) {
     EXPECT_EQ(r.out, "") << c.message;
   }
 }
+
+TEST(Csv2forcing, HelpNamesTheClockOptions) {
+  Folder dir;
+  const Outcome help = dir.run(CSV2FORCING, "--help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* option : {"--utc-offset H", "--longitude DEG"})
+    EXPECT_NE(help.out.find(std::string("  ") + option + " "), std::string::npos) << option;
+  EXPECT_NE(help.out.find("local solar time"), std::string::npos) << help.out;
+}

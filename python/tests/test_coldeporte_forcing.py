@@ -61,14 +61,19 @@ def test_the_hours_become_a_forcing_file_in_solar_time(tmp_path):
     assert r.returncode == 0, r.stderr
     assert r.stdout.endswith("csv2forcing: time: mean solar time at longitude 5.77, UTC+00:23:05 "
                              "(--longitude 5.77)\n")
-    lines = (tmp_path / "forcing.dat").read_text().splitlines()
-    assert lines[:2] == ["11 30 2005 23.384722 1 0 0 0 -9999", "0 4 1"]
-    assert lines[2:] == [
-        "-3 0 2 0.8 -0.5 0 0 0 900",
-        "-2 0.0018 3 0.95 2.5 0 0 0 936",
-        "0.5 0.0018 1.5 1 2.5 360 0 0 1080",
-        "-1 0.00036 0.5 0.9 2.5 180 0 0 1008",
+    # Numbers, not their text: a build with 8-byte reals writes 23.384722222222223.
+    records = [[float(v) for v in line.split()] for line in (tmp_path / "forcing.dat").read_text().splitlines()]
+    assert records[0] == pytest.approx([11, 30, 2005, 23 + 1385 / 3600, 1, 0, 0, 0, -9999], rel=1e-6)
+    assert records[1] == [0, 4, 1]
+    want = [
+        [-3, 0, 2, 0.8, -0.5, 0, 0, 0, 900],
+        [-2, 0.0018, 3, 0.95, 2.5, 0, 0, 0, 936],
+        [0.5, 0.0018, 1.5, 1, 2.5, 360, 0, 0, 1080],
+        [-1, 0.00036, 0.5, 0.9, 2.5, 180, 0, 0, 1008],
     ]
+    assert len(records) == 2 + len(want)
+    for got, w in zip(records[2:], want):
+        assert got == pytest.approx(w, rel=1e-5, abs=1e-6)
 
 
 @pytest.mark.parametrize("line, message", [
