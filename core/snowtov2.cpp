@@ -125,7 +125,7 @@ void SNOWTOV2(real dt, int32_t nt, std::span<const real> forcing, std::span<cons
   double totRefDep = U > 0 ? statev[TOTREFDEPTH] : 0.0;
   const double Uold = U;
 
-  const double lnz = std::log(param[Z] / param[ZO]);
+  const double lnz = std::log(static_cast<double>(param[Z]) / param[ZO]);
   const double windfn = (1 - 0.8 * sitev[FC]) * vk * vk * 3600 / (lnz * lnz);
   const double porevol = 1 / (param[RHO] / rhow) - 1 / (rhoi / rhow);
   const double rhog = param[RHOG];
@@ -178,6 +178,12 @@ void SNOWTOV2(real dt, int32_t nt, std::span<const real> forcing, std::span<cons
       std::copy(std::begin(values), std::end(values), detail);  // stored as real
       sink.record(iflag[IOUTUNIT], detail);
     }
+    // The state goes on to the next step as it is stored, so that nt steps in
+    // one call give what nt calls give.
+    U = static_cast<real>(U);
+    W = static_cast<real>(W);
+    refDep = static_cast<real>(refDep);
+    totRefDep = static_cast<real>(totRefDep);
   }
 
   statev[UB] = U;
