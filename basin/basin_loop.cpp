@@ -83,9 +83,17 @@ MassBalance run_records(BasinInputs& in, RecordWriter& mainout, ChannelSink& sin
     bforcing[BF_QSIOBS] = rec[REC_QSIOBS];
     bforcing[BF_QNETOB] = rec[REC_QNETOB];
 
-    const BasinStep step = SNOWTOV(in.bsitev, in.statev, in.param, in.dc, in.biflag, in.dtbar,
-                                   bforcing, in.tsprevday, in.taveprevday, in.dt, in.nstepday,
-                                   sink);
+    BasinStep step;
+    try {
+      step = SNOWTOV(in.bsitev, in.statev, in.param, in.dc, in.biflag, in.dtbar, bforcing,
+                     in.tsprevday, in.taveprevday, in.dt, in.nstepday, sink);
+    } catch (const NonFiniteState& e) {  // the outputs keep every step before this one
+      int32_t year = in.year, month = in.month, day = in.day;
+      real hour = in.hour;
+      UPDATETIME(year, month, day, hour, in.dt);  // the end of the step, as the records are stamped
+      throw StepError(in.forcing_file, forcing.line(), in.records, year, month, day, hour,
+                      e.what());
+    }
     UPDATETIME(in.year, in.month, in.day, in.hour, in.dt);
 
     mb.cump.add(step.precipitation);

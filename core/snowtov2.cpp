@@ -38,6 +38,25 @@ StepContext shared_temperatures(std::span<const real> tsprevday, std::span<const
   return ctx;
 }
 
+// U, W, Ts and Tave carry from step to step (Ts and Tave in the histories):
+// one that is no longer a finite number, as stored, stops the run before its
+// record is written.
+void check_finite(double U, double W, double Ts, double Tave) {
+  struct Quantity {
+    const char* name;
+    double value;
+  };
+  for (const Quantity& q : {Quantity{"the energy content U", U},
+                            {"the water equivalent W", W},
+                            {"the surface temperature Ts", Ts},
+                            {"the average snow temperature Tave", Tave}}) {
+    const real stored = static_cast<real>(q.value);
+    if (!std::isfinite(stored))
+      throw NonFiniteState(std::string(q.name) + " is not a finite number (" + format_real(stored) +
+                           ")");
+  }
+}
+
 // The histories move one step on: the oldest value drops out, the step just
 // completed becomes the last element.
 void append_history(std::span<real> history, int32_t nstepday, double value) {
@@ -166,6 +185,7 @@ void SNOWTOV2(real dt, int32_t nt, std::span<const real> forcing, std::span<cons
     Tave = TAVG(U, W, rhow, cs, T0, rhog, de, cg, hf);
     totRefDep = total_refreezing_depth(totRefDep, refDep, param[LC], f.Mr, U, Uold);
 
+    check_finite(U, W, f.Ts, Tave);
     append_history(tsprevday, nstepday, f.Ts);
     append_history(taveprevday, nstepday, Tave);
 

@@ -14,7 +14,8 @@
 // forcing[i * NFORCING]). The detailed record (NDETAIL values) of every step
 // goes to sink.record(iflag[IOUTUNIT], ...) when iflag[IDETAIL] == 1; warnings
 // go to sink.console(...). Throws PhysicsStop when the melt outflow comes out
-// negative.
+// negative, and NonFiniteState, before the step's record, when U, W, Ts or
+// Tave of a step is not a finite number.
 void SNOWTOV2(real dt, int32_t nt, std::span<const real> forcing, std::span<const real> sitev,
               std::span<real> statev, std::span<real> tsprevday, std::span<real> taveprevday,
               int32_t nstepday, std::span<const real> param, std::span<const int32_t> iflag,

@@ -153,8 +153,13 @@ real run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& i
     write_input_record(out, c, atf, hri, forcing);
     mtime = {static_cast<real>(c.year), static_cast<real>(c.month),
              static_cast<real>(c.day), c.hour, 1};
-    SNOWTOV2(st.dt, 1, forcing, sitev, st.statev, st.tsprevday, st.taveprevday, st.nstepday,
-             in.param, st.iflag, st.cump, st.cume, st.cummr, outv, mtime, sink);
+    try {
+      SNOWTOV2(st.dt, 1, forcing, sitev, st.statev, st.tsprevday, st.taveprevday, st.nstepday,
+               in.param, st.iflag, st.cump, st.cume, st.cummr, outv, mtime, sink);
+    } catch (const NonFiniteState& e) {  // the output keeps every step before this one
+      throw StepError(in.files.forcing, forcing_file.line(), st.nrecord, c.year, c.month, c.day,
+                      c.hour, e.what());
+    }
     errmbal = st.W0 + st.cump - st.cummr - st.cume - st.statev[SWE];
     out.put(errmbal);
     out.end_record();

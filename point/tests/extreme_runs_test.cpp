@@ -1,5 +1,5 @@
-// Air far colder than the range of the vapour-pressure polynomials (-50 C),
-// as at the coldest stations in midwinter.
+// Runs at the edges: air far colder than the range of the vapour-pressure
+// polynomials, and a state that is no longer a number.
 
 #include <gtest/gtest.h>
 
@@ -43,6 +43,33 @@ TEST(ColdAir, AMonthAtMinus65StaysFiniteAndPlausible) {
   EXPECT_NEAR(steps.back()[COL_SWE], 0.3, 1e-3);
   EXPECT_LT(std::fabs(steps.back()[COL_CUME]), 1e-3);
   EXPECT_LT(steps.back()[COL_TAVE], -60);  // a month brings the pack close to the air
+}
+
+// Precipitation beyond any weather (1e36 m/hr; 1e305 in the 8-byte build)
+// in record 4 gives heat beyond the range of a real: the energy content
+// becomes infinite. The run stops there, says where and why, and the output
+// keeps the three steps before and the input record of the fourth, with no
+// value that is not a number.
+TEST(NonFiniteState, StopsTheRunAndNamesTheStepAndTheQuantity) {
+  const std::string flood = sizeof(SNOW_REAL) == sizeof(float) ? "1e36" : "1e305";
+  Scratch s("flat");
+  std::string text = "3 23 2003 2 1 -2000 0.2 0 -5\n0 4 1\n";
+  for (int k = 1; k <= 6; ++k)
+    text += std::string("-4 ") + (k == 4 ? flood : "0") + " 2 0.7 10 0 -200 2 800\n";
+  s.write("forcing.dat", text);
+  const RunResult r = s.run();
+  EXPECT_NE(r.status, 0);
+  // -inf, or in the 8-byte build -nan: the step's arithmetic overflows first
+  const std::string want =
+      "snowpoint: forcing.dat line 6: record 4, the step ending 2003-03-23 6 h: the energy content "
+      "U is not a finite number (";
+  EXPECT_EQ(r.err.substr(0, want.size()), want) << r.err;
+  EXPECT_EQ(r.out.find("TOTAL MASS BALANCE ERROR"), std::string::npos) << r.out;
+  const std::vector<std::string> lines = s.output_lines();
+  ASSERT_EQ(lines.size(), 3u * 3 + 1);
+  EXPECT_EQ(lines.back().rfind("2003 3 23 6 ", 0), 0u) << lines.back();
+  for (const std::string& line : lines)
+    for (real v : numbers(line)) EXPECT_TRUE(std::isfinite(v)) << line;
 }
 
 }  // namespace
