@@ -99,7 +99,8 @@ MassBalance run_records(BasinInputs& in, RecordWriter& mainout, ChannelSink& sin
     mb.cump.add(step.precipitation);
     mb.cume.add(step.snowevaporation * in.dt);
     mb.cummr.add(step.surfacewaterinput * in.dt);
-    mb.errmbal = mb.w0 + mb.cump.sum - mb.cummr.sum - mb.cume.sum - in.statev[SWE];
+    mb.errmbal = static_cast<real>(static_cast<double>(mb.w0) + mb.cump.sum - mb.cummr.sum -
+                                   mb.cume.sum - in.statev[SWE]);
     if (in.biflag[BI_OUTPUT] == 1) write_main_record(mainout, in, step, mb, bforcing);
   }
   return mb;

@@ -135,7 +135,7 @@ double total_refreezing_depth(double totRefDep, double refDep, double lc, double
 void SNOWTOV2(real dt, int32_t nt, std::span<const real> forcing, std::span<const real> sitev,
               std::span<real> statev, std::span<real> tsprevday, std::span<real> taveprevday,
               int32_t nstepday, std::span<const real> param, std::span<const int32_t> iflag,
-              real& cump, real& cume, real& cummr, std::span<real> outv,
+              RunTotal& cump, RunTotal& cume, RunTotal& cummr, std::span<real> outv,
               std::span<const real> mtime, CoreSink& sink) {
   double U = statev[UB];
   double W = statev[SWE];
@@ -178,9 +178,9 @@ void SNOWTOV2(real dt, int32_t nt, std::span<const real> forcing, std::span<cons
       statev[TAUSN] = tausn;
     }
 
-    cump = cump + (in.Psnow + in.Prain) * dt;
-    cume = cume + f.E * dt;
-    cummr = cummr + f.Mr * dt;
+    cump.add((in.Psnow + in.Prain) * dt);
+    cume.add(f.E * dt);
+    cummr.add(f.Mr * dt);
 
     Tave = TAVG(U, W, rhow, cs, T0, rhog, de, cg, hf);
     totRefDep = total_refreezing_depth(totRefDep, refDep, param[LC], f.Mr, U, Uold);
@@ -192,7 +192,7 @@ void SNOWTOV2(real dt, int32_t nt, std::span<const real> forcing, std::span<cons
     if (iflag[IDETAIL] == 1) {
       const double values[NDETAIL] = {U,      W,       statev[TAUSN], in.Prain, in.Psnow, in.A,
                                       f.Qh,   f.Qe,    f.E,           f.Mr,     f.Qm,     f.Q,
-                                      f.FM,   Tave,    f.Ts,          cump,     cume,     cummr,
+                                      f.FM,   Tave,    f.Ts,          cump.sum, cume.sum, cummr.sum,
                                       f.Qnet, f.Smelt, refDep,        totRefDep};
       real detail[NDETAIL];
       std::copy(std::begin(values), std::end(values), detail);  // stored as real

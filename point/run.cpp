@@ -160,7 +160,8 @@ real run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& i
       throw StepError(in.files.forcing, forcing_file.line(), st.nrecord, c.year, c.month, c.day,
                       c.hour, e.what());
     }
-    errmbal = st.W0 + st.cump - st.cummr - st.cume - st.statev[SWE];
+    errmbal = static_cast<real>(static_cast<double>(st.W0) + st.cump.sum - st.cummr.sum -
+                                st.cume.sum - st.statev[SWE]);
     out.put(errmbal);
     out.end_record();
 

@@ -64,7 +64,7 @@ struct Point {
   std::array<int32_t, NFLAG> iflag{0, 1, 17, 1, 2};
   std::vector<real> tsprevday = std::vector<real>(24, -9999);
   std::vector<real> taveprevday = std::vector<real>(24, -9999);
-  real cump = 0, cume = 0, cummr = 0;
+  RunTotal cump, cume, cummr;
   std::array<real, NOUT> outv{};
   RecordingSink sink;
 
@@ -140,7 +140,7 @@ TEST(Snowtov2, WaterAndEnergyBalanceOfEveryStep) {
   EXPECT_TRUE(p.sink.lines.empty());
   EXPECT_TRUE(snowed && rained && melted && meltedOut);
   // the season's water balance
-  EXPECT_NEAR(W, 0.04 + p.cump - p.cume - p.cummr, 1e-6);
+  EXPECT_NEAR(W, 0.04 + p.cump.sum - p.cume.sum - p.cummr.sum, 1e-6);
 }
 
 TEST(Snowtov2, DetailedRecordOnRequestToTheCallersOutput) {
@@ -185,7 +185,7 @@ TEST(Snowtov2, SnowfallMultiplierAppliesToSnowOnly) {
     p.step(hour(c.Ta, 0.002, 0, 700), 2);
     EXPECT_NEAR(p.outv[OUT_PSNOW], c.wantSnow, 1e-9) << c.what;
     EXPECT_NEAR(p.outv[OUT_PRAIN], c.wantRain, 1e-9) << c.what;
-    EXPECT_NEAR(p.cump, 2 * (c.wantSnow + c.wantRain), 1e-9) << c.what;
+    EXPECT_NEAR(p.cump.sum, 2 * (c.wantSnow + c.wantRain), 1e-9) << c.what;
   }
 }
 
