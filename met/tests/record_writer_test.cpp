@@ -49,7 +49,7 @@ TEST(RecordWriter, WritesTheShortestTextThatReadsBackExactly) {
 TEST(RecordWriter, KeepsEveryRecordOfALongRun) {
   Folder dir;
   const std::string path = dir.path() + "/long.dat";
-  constexpr int N = 50000;  // many blocks of values, written by the writer's own thread
+  constexpr int N = 50000;  // many buffers of text
   std::string want;
   {
     RecordWriter w(path);
@@ -63,8 +63,8 @@ TEST(RecordWriter, KeepsEveryRecordOfALongRun) {
   EXPECT_EQ(slurp(path), want);
 }
 
-// A full disk met by a block that the writer's thread writes is reported by a
-// later put or by flush, with the same message as a direct write.
+// A full disk met by a full buffer in the middle of a run is reported by the
+// put that filled it.
 TEST(RecordWriter, ReportsAFullDiskMetInTheMiddleOfALongRun) {
   bool reported = false;
   try {
@@ -89,8 +89,8 @@ TEST(RecordWriter, ReportsAFullDiskMetInTheMiddleOfALongRun) {
 #endif
 #endif
 
-// A process that may not start a thread (here: no room for a thread's stack
-// under its memory limit) still gets every record, written in its own thread.
+// A process under a tight memory limit (here: no room for a thread's stack)
+// still gets every record: the writer needs nothing beyond its buffer.
 TEST(RecordWriter, WritesEveryRecordWhenNoThreadCanBeStarted) {
 #ifdef SNOW_ADDRESS_SANITIZER
   GTEST_SKIP() << "the address sanitizer needs memory beyond any tight limit";
@@ -155,6 +155,29 @@ TEST(RecordWriter, ReportsAnOutputThatCannotBeCreatedOrWritten) {
   // the destructor flushes once more and must not throw
 }
 
+// The last buffer of a run goes out at close, and so does its error: a run
+// whose end meets a full disk fails.
+TEST(RecordWriter, CloseWritesTheRestAndReportsItsFailure) {
+  Folder dir;
+  const std::string path = dir.path() + "/closed.dat";
+  RecordWriter w(path);
+  w.put(2.5f);
+  w.end_record();
+  w.close();
+  EXPECT_EQ(slurp(path), "2.5\n");
+  w.close();  // closed once only
+
+  RecordWriter full("/dev/full");
+  full.put(2.5f);
+  full.end_record();
+  try {
+    full.close();
+    FAIL() << "no error";
+  } catch (const OutputError& e) {
+    EXPECT_STREQ(e.what(), "/dev/full: write failed: No space left on device");
+  }
+}
+
 TEST(RecordWriter, WritesToAnOpenStream) {
   Folder dir;
   std::FILE* f = std::fopen((dir.path() + "/s").c_str(), "wb");
@@ -162,7 +185,7 @@ TEST(RecordWriter, WritesToAnOpenStream) {
     RecordWriter w(f, "standard output");
     w.put(7);
     w.end_record();
-    w.flush();
+    w.close();
     EXPECT_EQ(slurp(dir.path() + "/s"), "7\n");
   }
   EXPECT_EQ(std::fclose(f), 0) << "the stream stays open for its owner";
