@@ -17,8 +17,6 @@ using namespace constants;
 // Transmission coefficients of the basin's shortwave estimate.
 constexpr real bca = 0.8f;
 constexpr real bcc = 2.4f;
-// Largest transmission taken from measured shortwave.
-constexpr real taumax = 0.9f;
 // Snowfall that more than triples the pre-snowfall store starts a new accumulation.
 constexpr real newaccumulation = 3;
 // A basin store this small counts as none.
@@ -108,18 +106,7 @@ SunAndSky radiation_inputs(int32_t irad, int32_t year, int32_t month, int32_t da
   } else {
     real hri0 = 0, coszen0 = 0;
     HYRI(year, month, day, hour, dt, 0.0f, sitev[SITE_AZI], sitev[SITE_LAT], hri0, coszen0);
-    if (hri0 > 0) {
-      const real tau = std::min(m.qsiobs / (hri0 * io), taumax);
-      forcing[QSI] = tau * r.hri * io;
-    } else {
-      forcing[QSI] = m.qsiobs;
-      if (m.qsiobs != 0) {
-        sink.console("Warning ! you have nonzero nightime");
-        sink.console("incident radiation of " + format_real(m.qsiobs));
-        sink.console("at date " + std::to_string(year) + " " + std::to_string(month) + " " +
-                     std::to_string(day) + " " + format_real(hour));
-      }
-    }
+    forcing[QSI] = slope_shortwave(m.qsiobs, r.hri, hri0, year, month, day, hour, sink);
   }
   const real cf = 1 - r.atf / bca;
   QLIF(forcing[QLI], forcing[TA], forcing[RH], tk, sigma, cf);
