@@ -21,6 +21,7 @@
 #include "forcing_generator.hpp"
 #include "freeformat.hpp"
 #include "real.hpp"
+#include "record_lengths.hpp"
 #include "record_writer.hpp"
 #include "timing.hpp"
 
@@ -28,7 +29,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t VALUES = 36;  // per step: 13 input values, 22 of the core, the mass balance error
+constexpr size_t VALUES =
+    NPOINTSTEP;  // per step: 13 input values, 22 of the core, the mass balance error
 
 // The numbers snowpoint wrote, step by step, to be written again by the floor.
 std::vector<real> model_output(const fs::path& file) {
