@@ -64,21 +64,21 @@ TEST(RecordWriter, KeepsEveryRecordOfALongRun) {
 }
 
 // A full disk met by a full buffer in the middle of a run is reported by the
-// put that filled it.
+// put that filled it, and again by every later write.
 TEST(RecordWriter, ReportsAFullDiskMetInTheMiddleOfALongRun) {
-  bool reported = false;
-  try {
-    RecordWriter w("/dev/full");
-    for (int i = 0; i < 200000; ++i) {
-      w.put(1.5f);
-      w.end_record();
-    }
-    w.flush();
-  } catch (const OutputError& e) {
-    reported = true;
-    EXPECT_STREQ(e.what(), "/dev/full: write failed: No space left on device");
-  }
-  EXPECT_TRUE(reported);
+  RecordWriter w("/dev/full");
+  int i = 0;
+  const int n = 200000;  // 800 kB of "1.5\n": many buffers
+  EXPECT_EQ(error_of<OutputError>([&] {
+              for (; i < n; ++i) {
+                w.put(1.5f);
+                w.end_record();
+              }
+            }),
+            "/dev/full: write failed: No space left on device");
+  EXPECT_LT(i, n) << "reported only at the end";
+  EXPECT_EQ(error_of<OutputError>([&] { w.flush(); }),
+            "/dev/full: write failed: No space left on device");
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -137,21 +137,13 @@ TEST(RecordWriter, WritesEveryRecordWhenNoThreadCanBeStarted) {
 }
 
 TEST(RecordWriter, ReportsAnOutputThatCannotBeCreatedOrWritten) {
-  try {
-    RecordWriter w("/nonexistent/out.dat");
-    FAIL() << "no error";
-  } catch (const OutputError& e) {
-    EXPECT_STREQ(e.what(), "/nonexistent/out.dat: cannot create: No such file or directory");
-  }
+  EXPECT_EQ(error_of<OutputError>([] { RecordWriter w("/nonexistent/out.dat"); }),
+            "/nonexistent/out.dat: cannot create: No such file or directory");
   RecordWriter full("/dev/full");
   full.put(1.5f);
   full.end_record();
-  try {
-    full.flush();
-    FAIL() << "no error";
-  } catch (const OutputError& e) {
-    EXPECT_STREQ(e.what(), "/dev/full: write failed: No space left on device");
-  }
+  EXPECT_EQ(error_of<OutputError>([&] { full.flush(); }),
+            "/dev/full: write failed: No space left on device");
   // the destructor flushes once more and must not throw
 }
 
@@ -170,12 +162,8 @@ TEST(RecordWriter, CloseWritesTheRestAndReportsItsFailure) {
   RecordWriter full("/dev/full");
   full.put(2.5f);
   full.end_record();
-  try {
-    full.close();
-    FAIL() << "no error";
-  } catch (const OutputError& e) {
-    EXPECT_STREQ(e.what(), "/dev/full: write failed: No space left on device");
-  }
+  EXPECT_EQ(error_of<OutputError>([&] { full.close(); }),
+            "/dev/full: write failed: No space left on device");
 }
 
 TEST(RecordWriter, WritesToAnOpenStream) {
