@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -58,7 +59,8 @@ inline double finish(pid_t pid, const std::string& what) {
   rusage u{};
   const pid_t ended = wait4(pid, &status, 0, &u);
   if (ended <= 0 || (pid > 0 && ended != pid) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "bench: %s failed\n", what.c_str());
+    std::fprintf(stderr, "bench: %s failed (process %d, wait status %d: %s)\n", what.c_str(),
+                 static_cast<int>(ended), status, ended < 0 ? std::strerror(errno) : "");
     std::exit(1);
   }
   return cpu_seconds(u);

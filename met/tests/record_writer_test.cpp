@@ -89,9 +89,9 @@ TEST(RecordWriter, ReportsAFullDiskMetInTheMiddleOfALongRun) {
 #endif
 #endif
 
-// A process under a tight memory limit (here: no room for a thread's stack)
+// A process under a tight memory limit (4 MB beyond what it holds at the start)
 // still gets every record: the writer needs nothing beyond its buffer.
-TEST(RecordWriter, WritesEveryRecordWhenNoThreadCanBeStarted) {
+TEST(RecordWriter, WritesEveryRecordUnderATightMemoryLimit) {
 #ifdef SNOW_ADDRESS_SANITIZER
   GTEST_SKIP() << "the address sanitizer needs memory beyond any tight limit";
 #else
@@ -107,7 +107,7 @@ TEST(RecordWriter, WritesEveryRecordWhenNoThreadCanBeStarted) {
       long pages = 0;
       std::ifstream("/proc/self/statm") >> pages;
       // 4 MB more than the process has: room for the text of a block, none
-      // for a thread's 8 MB stack.
+      // for a thread's 8 MB stack, which the writer does not need.
       const rlim_t limit = rlim_t(pages) * sysconf(_SC_PAGESIZE) + (4 << 20);
       const rlimit as{limit, limit};
       if (setrlimit(RLIMIT_AS, &as) == 0) {
