@@ -15,12 +15,12 @@ namespace {
 using namespace constants;
 
 // Transmission coefficients of the basin's shortwave estimate.
-constexpr real bca = 0.8f;
-constexpr real bcc = 2.4f;
+constexpr real bca = 0.8;
+constexpr real bcc = 2.4;
 // Snowfall that more than triples the pre-snowfall store starts a new accumulation.
 constexpr real newaccumulation = 3;
 // A basin store this small counts as none.
-constexpr real wsmall = 1e-6f;
+constexpr real wsmall = 1e-6;
 
 // A step of the basin store: small against the store, so its rounding is
 // carried on rather than lost.

@@ -34,7 +34,7 @@ void ATF(real& atf, real trange, int32_t month, std::span<const real, 12> dtbar,
 void QLIF(real& qli, real ta, real rh, real tk, real sigma, real cf);
 
 // Largest atmospheric transmission taken from measured shortwave.
-inline constexpr real taumax = 0.9f;
+inline constexpr real taumax = 0.9;
 
 // Incoming shortwave on the slope from the shortwave `qsiobs` measured on the
 // horizontal over the step: the step's transmission qsiobs/(HRI0 io), at most
