@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <span>
@@ -90,14 +89,8 @@ long io_floor(const fs::path& dir, long groups) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  int repeat = 3;
-  fs::path dir = fs::temp_directory_path() / "bench_basin";
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc)
-      repeat = std::max(1, std::atoi(argv[++i]));
-    else
-      dir = argv[i];
-  }
+  const auto [repeat, dir] =
+      bench::parse_options(argc, argv, {3, fs::temp_directory_path() / "bench_basin"});
   fs::create_directories(dir);
   for (const char* f : {"param.dat", "site.dat", "coef.dat", "curve.dat"})
     fs::copy_file(fs::path(BASIN_EXAMPLE_DIR) / f, dir / f, fs::copy_options::overwrite_existing);

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -81,14 +80,8 @@ void copy_example(const fs::path& folder) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  int repeat = 7;
-  fs::path folder = fs::temp_directory_path() / "snowpoint-bench";
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc)
-      repeat = std::max(1, std::atoi(argv[++i]));
-    else
-      folder = argv[i];
-  }
+  const auto [repeat, folder] =
+      bench::parse_options(argc, argv, {7, fs::temp_directory_path() / "snowpoint-bench"});
   fs::create_directories(folder);
   copy_example(folder);
   SeasonPlan plan;

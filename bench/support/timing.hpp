@@ -81,6 +81,21 @@ inline Timing run(const std::string& program, const std::string& arg,
   return t;
 }
 
+// The command line of a benchmark against its floor: [--repeat N] [folder].
+struct Options {
+  int repeat;
+  std::filesystem::path folder;
+};
+inline Options parse_options(int argc, char* argv[], Options o) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc)
+      o.repeat = std::max(1, std::atoi(argv[++i]));
+    else
+      o.folder = argv[i];
+  }
+  return o;
+}
+
 inline double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
