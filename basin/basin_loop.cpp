@@ -118,8 +118,8 @@ int run_basin(const std::string& master) {
   MassBalance mb;
   try {
     mb = run_records(in, mainout, sink, checks);
-    mainout.flush();
-    detail.flush();
+    mainout.close();
+    detail.close();
   } catch (...) {
     // The impossible values met before the run stopped may be what stopped it.
     checks.report(sink);
