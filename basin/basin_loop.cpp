@@ -10,6 +10,7 @@
 #include "compensated_sum.hpp"
 #include "errors.hpp"
 #include "forcing_checks.hpp"
+#include "interrupt.hpp"
 #include "real.hpp"
 #include "record_writer.hpp"
 #include "snowtov.hpp"
@@ -42,6 +43,16 @@ void write_main_record(RecordWriter& out, const BasinInputs& in, const BasinStep
   out.end_record();
 }
 
+// Where a signal stopped the run, for its message.
+std::string interrupted_at(const BasinInputs& in, int32_t skipped) {
+  const int32_t steps = in.records - skipped;
+  if (steps == 0) return "before the first step: the output files are empty";
+  return "after record " + std::to_string(in.records) + " of " + in.forcing_file +
+         ", the step ending " + std::to_string(in.year) + " " + std::to_string(in.month) + " " +
+         std::to_string(in.day) + " " + format_real(in.hour) + ": the output files hold the " +
+         std::to_string(steps) + " steps up to it, whole";
+}
+
 }  // namespace
 
 int32_t pack_date(int32_t year, int32_t month, int32_t day) {
@@ -71,7 +82,9 @@ MassBalance run_records(BasinInputs& in, RecordWriter& mainout, ChannelSink& sin
   const std::span<real> values = std::span(rec).first(in.nvalues);
   std::array<real, NBFORCING> bforcing{};
   ListReader& forcing = *in.forcing;
-  while (read_record(forcing, values, in.records + 1) == ListReader::Status::Done) {
+  // A signal ends the run between two forcing records (see interrupt.hpp).
+  while (!interruption() &&
+         read_record(forcing, values, in.records + 1) == ListReader::Status::Done) {
     checks.check(++in.records, forcing.line(), values);
     in.biflag[BI_DATE] = pack_date(in.year, in.month, in.day);
     in.biflag[BI_TIME] = pack_time(in.hour);
@@ -108,12 +121,14 @@ MassBalance run_records(BasinInputs& in, RecordWriter& mainout, ChannelSink& sin
 
 }  // namespace
 
-int run_basin(const std::string& master) {
-  BasinInputs in = start_up(master);
+int run_basin(const RunOptions& options) {
+  const InterruptWatch interrupts;
+  BasinInputs in = start_up(options.master);
+  const int32_t skipped = in.records;
   RecordWriter mainout(in.main_file);
   RecordWriter detail(in.detail_file);
   ChannelSink sink(detail);
-  ForcingChecks checks(in.forcing_file, in.biflag[BI_IRAD]);
+  ForcingChecks checks(in.forcing_file, in.biflag, options.warn_only);
 
   MassBalance mb;
   try {
@@ -126,6 +141,7 @@ int run_basin(const std::string& master) {
     throw;
   }
   checks.report(sink);
+  if (interruption()) end_interrupted("snowbasin", interrupted_at(in, skipped));
   std::printf("TOTAL MASS BALANCE ERROR = %s\n", format_real(mb.errmbal).c_str());
   return 0;
 }
