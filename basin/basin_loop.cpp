@@ -10,6 +10,7 @@
 #include "compensated_sum.hpp"
 #include "errors.hpp"
 #include "forcing_checks.hpp"
+#include "interrupt.hpp"
 #include "real.hpp"
 #include "record_writer.hpp"
 #include "snowtov.hpp"
@@ -42,6 +43,16 @@ void write_main_record(RecordWriter& out, const BasinInputs& in, const BasinStep
   out.end_record();
 }
 
+// Where a signal stopped the run, for its message.
+std::string interrupted_at(const BasinInputs& in, int32_t skipped) {
+  const int32_t steps = in.records - skipped;
+  if (steps == 0) return "before the first step: the output files are empty";
+  return "after record " + std::to_string(in.records) + " of " + in.forcing_file +
+         ", the step ending " + std::to_string(in.year) + " " + std::to_string(in.month) + " " +
+         std::to_string(in.day) + " " + format_real(in.hour) + ": the output files hold the " +
+         std::to_string(steps) + " steps up to it, whole";
+}
+
 }  // namespace
 
 int32_t pack_date(int32_t year, int32_t month, int32_t day) {
@@ -71,7 +82,9 @@ MassBalance run_records(BasinInputs& in, RecordWriter& mainout, ChannelSink& sin
   const std::span<real> values = std::span(rec).first(in.nvalues);
   std::array<real, NBFORCING> bforcing{};
   ListReader& forcing = *in.forcing;
-  while (read_record(forcing, values, in.records + 1) == ListReader::Status::Done) {
+  // A signal ends the run between two forcing records (see interrupt.hpp).
+  while (!interruption() &&
+         read_record(forcing, values, in.records + 1) == ListReader::Status::Done) {
     checks.check(++in.records, forcing.line(), values);
     in.biflag[BI_DATE] = pack_date(in.year, in.month, in.day);
     in.biflag[BI_TIME] = pack_time(in.hour);
@@ -83,15 +96,24 @@ MassBalance run_records(BasinInputs& in, RecordWriter& mainout, ChannelSink& sin
     bforcing[BF_QSIOBS] = rec[REC_QSIOBS];
     bforcing[BF_QNETOB] = rec[REC_QNETOB];
 
-    const BasinStep step = SNOWTOV(in.bsitev, in.statev, in.param, in.dc, in.biflag, in.dtbar,
-                                   bforcing, in.tsprevday, in.taveprevday, in.dt, in.nstepday,
-                                   sink);
+    BasinStep step;
+    try {
+      step = SNOWTOV(in.bsitev, in.statev, in.param, in.dc, in.biflag, in.dtbar, bforcing,
+                     in.tsprevday, in.taveprevday, in.dt, in.nstepday, sink);
+    } catch (const NonFiniteState& e) {  // the outputs keep every step before this one
+      int32_t year = in.year, month = in.month, day = in.day;
+      real hour = in.hour;
+      UPDATETIME(year, month, day, hour, in.dt);  // the end of the step, as the records are stamped
+      throw StepError(in.forcing_file, forcing.line(), in.records, year, month, day, hour,
+                      e.what());
+    }
     UPDATETIME(in.year, in.month, in.day, in.hour, in.dt);
 
     mb.cump.add(step.precipitation);
     mb.cume.add(step.snowevaporation * in.dt);
     mb.cummr.add(step.surfacewaterinput * in.dt);
-    mb.errmbal = mb.w0 + mb.cump.sum - mb.cummr.sum - mb.cume.sum - in.statev[SWE];
+    mb.errmbal = static_cast<real>(static_cast<double>(mb.w0) + mb.cump.sum - mb.cummr.sum -
+                                   mb.cume.sum - in.statev[SWE]);
     if (in.biflag[BI_OUTPUT] == 1) write_main_record(mainout, in, step, mb, bforcing);
   }
   return mb;
@@ -99,24 +121,27 @@ MassBalance run_records(BasinInputs& in, RecordWriter& mainout, ChannelSink& sin
 
 }  // namespace
 
-int run_basin(const std::string& master) {
-  BasinInputs in = start_up(master);
+int run_basin(const RunOptions& options) {
+  const InterruptWatch interrupts;
+  BasinInputs in = start_up(options.master);
+  const int32_t skipped = in.records;
   RecordWriter mainout(in.main_file);
   RecordWriter detail(in.detail_file);
   ChannelSink sink(detail);
-  ForcingChecks checks(in.forcing_file, in.biflag[BI_IRAD]);
+  ForcingChecks checks(in.forcing_file, in.biflag, options.warn_only);
 
   MassBalance mb;
   try {
     mb = run_records(in, mainout, sink, checks);
-    mainout.flush();
-    detail.flush();
+    mainout.close();
+    detail.close();
   } catch (...) {
     // The impossible values met before the run stopped may be what stopped it.
     checks.report(sink);
     throw;
   }
   checks.report(sink);
+  if (interruption()) end_interrupted("snowbasin", interrupted_at(in, skipped));
   std::printf("TOTAL MASS BALANCE ERROR = %s\n", format_real(mb.errmbal).c_str());
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "program.hpp"
 #include "real.hpp"
 
 // The clock packed for the step wrapper: year*10000 + month*100 + day and
@@ -16,4 +17,4 @@ int32_t pack_time(real hour);
 real dew_point(real ta, real rh);
 
 // Runs the basin model on the inputs the master file names; returns the exit status.
-int run_basin(const std::string& master);
+int run_basin(const RunOptions& options);

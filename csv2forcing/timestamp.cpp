@@ -148,18 +148,19 @@ OutputClock output_clock(const ClockOption& option, const Timestamp& first) {
     // Mean solar noon comes 4 minutes earlier for every degree east of
     // Greenwich; whole seconds are as fine as the timestamps are.
     const int64_t shift = std::llround(*option.longitude / 15 * SECONDS_PER_HOUR);
-    return {shift, "mean solar time at longitude " + value(*option.longitude) + ", " +
+    return {shift, "time: mean solar time at longitude " + value(*option.longitude) + ", " +
                        utc_clock(shift) + " (--longitude " + value(*option.longitude) + ")"};
   }
   if (option.utc_offset) {
     if (!first.zoned)
       throw std::invalid_argument(format_timestamp(first) + unzoned + " for --utc-offset");
     const int64_t shift = std::llround(*option.utc_offset * SECONDS_PER_HOUR);
-    return {shift, utc_clock(shift) + " (--utc-offset " + value(*option.utc_offset) + ")"};
+    return {shift,
+            "time: " + utc_clock(shift) + " (--utc-offset " + value(*option.utc_offset) + ")"};
   }
-  if (!first.zoned) return {0, "as written, no time zone given"};
-  return {first.utc_offset, "as written, " + utc_clock(first.utc_offset) +
-                                " (the first row's zone), not shifted to solar time"};
+  if (!first.zoned) return {0, ""};
+  return {first.utc_offset, "time: " + utc_clock(first.utc_offset) +
+                                " as written (the first row's zone), not shifted to solar time"};
 }
 
 std::optional<std::string> zone_mismatch(const Timestamp& first, const Timestamp& t) {

@@ -48,10 +48,11 @@ struct ClockOption {
 };
 
 // The clock of the forcing file: `shift` seconds added to a row's `seconds`
-// give its time there; `description` says which clock it is, for the summary.
+// give its time there; `note` says which clock it is, for the summary line
+// ("time: ..."), and is empty for timestamps of no zone written as they are.
 struct OutputClock {
   int64_t shift = 0;
-  std::string description;
+  std::string note;
 };
 
 // The clock for rows whose first timestamp is `first`. Without an option the

@@ -3,12 +3,26 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // The master file name: the first argument, or else the prompt
 // "give filename of input files" on standard output and one line from
 // standard input (its first 200 characters, trailing blanks removed). An empty
 // answer or no input throws InputError.
 std::string master_file_name(int argc, char* argv[]);
+
+// What the command line of a model program asks of its run:
+//   snowpoint [--warn-only] [masterfile]
+// Options may stand before or after the master file name; only the first
+// other argument is used.
+struct RunOptions {
+  std::string master;      // the master file name, from the command line or the prompt
+  bool warn_only = false;  // --warn-only: impossible forcing values are warned of and used
+};
+
+// The options, then the master file name as master_file_name() finds it in
+// the other arguments (any of them, "--helpme" too, is a file name).
+RunOptions run_options(int argc, char* argv[]);
 
 // What "--help" and "--version" tell about a program.
 struct ProgramInfo {

@@ -20,12 +20,13 @@
 // taken N at a time; after the last full record comes one more line holding
 // what remains (nothing, when the input holds whole records), so an input of
 // whole records ends with an empty line and a cut-short last record is a
-// shorter last line. The result does not depend on whether the input ends with
-// a line end.
+// shorter last line, after which the program reports the cut record and exits
+// with status 1. The result does not depend on whether the input ends with a
+// line end.
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -37,9 +38,12 @@
 #include <system_error>
 #include <vector>
 
+#include "distinct_files.hpp"
 #include "freeformat.hpp"
+#include "interrupt.hpp"
 #include "program.hpp"
 #include "real.hpp"
+#include "record_lengths.hpp"
 
 namespace {
 
@@ -55,13 +59,13 @@ namespace {
 #if defined(TABLE_POINT)
 constexpr const char* PROGRAM = "pointtable";
 constexpr const char* PURPOSE = "Turns snowpoint's output file into a table: a line of labels, then one line of 36 values per step.";
-constexpr int32_t VALUES_PER_RECORD = 36;
+constexpr int32_t VALUES_PER_RECORD = NPOINTSTEP;
 constexpr std::string_view HEADER = POINT_LABELS_1_TO_35 "MassError(m)";
 #elif defined(TABLE_BASIN)
 constexpr const char* PROGRAM = "basintable";
 constexpr const char* PURPOSE =
     "Turns snowbasin's main output file into a table: a line of labels, then one line of 29 values per step.";
-constexpr int32_t VALUES_PER_RECORD = 29;
+constexpr int32_t VALUES_PER_RECORD = NMAIN;
 constexpr std::string_view HEADER =
     "Year Month Day Hour "
     "surfacewaterinput snowevaporation areafractionsnow cump cume cummr ERRMBAL "
@@ -71,7 +75,7 @@ constexpr std::string_view HEADER =
 constexpr const char* PROGRAM = "basinfulltable";
 constexpr const char* PURPOSE =
     "Turns snowbasin's detailed output file into a table: a line of labels, then one line of 44 values per sub-step.";
-constexpr int32_t VALUES_PER_RECORD = 44;
+constexpr int32_t VALUES_PER_RECORD = NDETAILGROUP;
 constexpr std::string_view HEADER =
     POINT_LABELS_1_TO_35 "BAW Afrac meltflag Wtgt Wtgtmax Wmax Aftgt BaSwin BaSub ";
 #else
@@ -275,17 +279,27 @@ class TableWriter {
 };
 
 // Converts the whole input; on a bad token the line in progress is ended and
-// everything converted before it is written out before the error goes on.
-void convert(TokenReader& in, TableWriter& out) {
+// everything converted before it is written out before the error goes on. A
+// last record cut short (a model run killed, a full disk) is written as a
+// shorter last line and then reported as the error it is. A signal ends the
+// conversion after a whole record (see interrupt.hpp).
+void convert(TokenReader& in, TableWriter& out, const char* input, const char* output) {
   out.text(HEADER);
   out.line_end();
   int32_t k = 0;  // values on the line in progress
+  int64_t records = 0;
   try {
     for (std::string_view token = in.next(); !token.empty(); token = in.next()) {
       out.value(in.value(token));
       if (++k == VALUES_PER_RECORD) {
         out.line_end();
         k = 0;
+        ++records;
+        if (interruption()) {
+          out.close();
+          end_interrupted(PROGRAM, "after record " + std::to_string(records) + " of " + input +
+                                       ": " + output + " holds the records up to it, whole");
+        }
       }
     }
   } catch (const ConversionError&) {
@@ -295,6 +309,12 @@ void convert(TokenReader& in, TableWriter& out) {
   }
   out.line_end();  // the line after the last whole record: the remainder, or nothing
   out.close();
+  if (k > 0)
+    throw ConversionError(
+        std::string(input) + ": the last record is cut short after " + std::to_string(k) +
+        " of its " + std::to_string(VALUES_PER_RECORD) +
+        " values (an interrupted model run? a full disk?); the table ends with them on a shorter "
+        "line");
 }
 
 }  // namespace
@@ -308,9 +328,11 @@ int main(int argc, char* argv[]) {
     }
     // The input is opened first so that a missing input leaves an existing
     // output file untouched.
+    const InterruptWatch interrupts;
     TokenReader in(argv[1]);
+    check_distinct_files("command line", {{"input file", argv[1]}}, {{"output file", argv[2]}});
     TableWriter out(argv[2]);
-    convert(in, out);
+    convert(in, out, argv[1], argv[2]);
     return 0;
   });
 }

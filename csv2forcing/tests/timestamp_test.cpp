@@ -142,26 +142,33 @@ TEST(Csv2forcing, HeaderOnTheClockAskedFor) {
   }
 }
 
-// The summary line says which clock the forcing is on.
+// The summary line says which clock the forcing is on, and its period is on
+// that clock: UTC-03:30 puts 00:00Z at 20:30 of the day before, mean solar
+// time at 5.77 E at 00:23:05.
 TEST(Csv2forcing, SaysWhichClockItWrote) {
   struct Case {
-    const char *first, *second, *args, *line;
+    const char *first, *second, *args, *period, *time;
   };
   for (const auto& c : {
-           Case{"2010-10-01 00:00", "2010-10-01 01:00", "", "as written, no time zone given"},
+           Case{"2010-10-01 00:00", "2010-10-01 01:00", "", "2010-10-01 00:00 to 2010-10-01 02:00",
+                ""},
            Case{"2010-10-01T00:00Z", "2010-10-01T01:00Z", "",
-                "as written, UTC (the first row's zone), not shifted to solar time"},
+                "2010-10-01 00:00 to 2010-10-01 02:00",
+                "; time: UTC as written (the first row's zone), not shifted to solar time"},
            Case{"2010-10-01T00:00+01:00", "2010-10-01T01:00+01:00", "",
-                "as written, UTC+01:00 (the first row's zone), not shifted to solar time"},
+                "2010-10-01 00:00 to 2010-10-01 02:00",
+                "; time: UTC+01:00 as written (the first row's zone), not shifted to solar time"},
            Case{"2010-10-01T00:00Z", "2010-10-01T01:00Z", "--utc-offset -3.5",
-                "UTC-03:30 (--utc-offset -3.5)"},
+                "2010-09-30 20:30 to 2010-09-30 22:30", "; time: UTC-03:30 (--utc-offset -3.5)"},
            Case{"2010-10-01T00:00Z", "2010-10-01T01:00Z", "--longitude 5.77",
-                "mean solar time at longitude 5.77, UTC+00:23:05 (--longitude 5.77)"},
+                "2010-10-01 00:23:05 to 2010-10-01 02:23:05",
+                "; time: mean solar time at longitude 5.77, UTC+00:23:05 (--longitude 5.77)"},
        }) {
     Folder dir;
     const Outcome r = convert(dir, rows({c.first, c.second}), c.args);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, std::string("csv2forcing: time: ") + c.line + "\n");
+    EXPECT_EQ(r.out, std::string("out.dat: 2 steps of 1 h from ") + c.period +
+                         "; radiation: irad 0 (estimated)" + c.time + "\n");
   }
 }
 

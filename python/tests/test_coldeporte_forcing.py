@@ -59,8 +59,7 @@ def test_the_hours_become_a_forcing_file_in_solar_time(tmp_path):
     r = subprocess.run([CSV2FORCING, "--stamp", "end", "--longitude", "5.77", "station.csv", "forcing.dat"],
                        cwd=tmp_path, capture_output=True, text=True)
     assert r.returncode == 0, r.stderr
-    assert r.stdout.endswith("csv2forcing: time: mean solar time at longitude 5.77, UTC+00:23:05 "
-                             "(--longitude 5.77)\n")
+    assert r.stdout.endswith("; time: mean solar time at longitude 5.77, UTC+00:23:05 (--longitude 5.77)\n")
     # Numbers, not their text: a build with 8-byte reals writes 23.384722222222223.
     records = [[float(v) for v in line.split()] for line in (tmp_path / "forcing.dat").read_text().splitlines()]
     assert records[0] == pytest.approx([11, 30, 2005, 23 + 1385 / 3600, 1, 0, 0, 0, -9999], rel=1e-6)
