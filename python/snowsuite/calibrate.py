@@ -45,6 +45,7 @@ reported at the end with its parameters and message.
 
 import argparse
 import math
+import signal
 import os
 import shutil
 import subprocess
@@ -416,4 +417,6 @@ def main(argv=None):
 
 
 if __name__ == "__main__":
+    # A reader that stops early (| head) ends the command quietly, as it ends any other.
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     sys.exit(main())

@@ -28,6 +28,7 @@ made at a fixed time. Days are days of the run's clock.
 
 import argparse
 import math
+import signal
 import sys
 
 import numpy as np
@@ -235,4 +236,6 @@ def main(argv=None):
 
 
 if __name__ == "__main__":
+    # A reader that stops early (| head) ends the command quietly, as it ends any other.
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     sys.exit(main())
