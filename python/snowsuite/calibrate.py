@@ -45,9 +45,9 @@ reported at the end with its parameters and message.
 
 import argparse
 import math
-import signal
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -55,7 +55,6 @@ import time
 import tomllib
 
 import numpy as np
-import pandas as pd
 
 from . import paramfile, skill
 
