@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr real NONE = UNBOUNDED;
+constexpr double NONE = UNBOUNDED;
 
 std::string with_unit(real v, const char* unit) {
   return format_real(v) + (*unit ? std::string(" ") + unit : "");

@@ -52,7 +52,7 @@ int main(int argc, char* argv[]) {
     real errmbal = 0;
     try {
       errmbal = run_point(forcing, out, in, st, warnings);
-      out.flush();
+      out.close();
     } catch (...) {
       report();  // the impossible values met so far may be why the run stopped
       throw;
