@@ -10,8 +10,7 @@ namespace {
 constexpr int SIGNALS[3] = {SIGTERM, SIGINT, SIGHUP};
 
 // The one piece of state the handler touches: a lock-free atomic, which a
-// handler may write and which the loop sees even when the signal was taken by
-// the record writer's thread.
+// handler may write and which the loop sees whichever thread took the signal.
 std::atomic<int> noted = 0;
 static_assert(std::atomic<int>::is_always_lock_free);
 
