@@ -24,6 +24,33 @@ std::string master_file_name(int argc, char* argv[]) {
   return line;
 }
 
+std::optional<std::string> take_option(int& argc, char* argv[], std::string_view name) {
+  std::optional<std::string> value;
+  int kept = 1;
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view arg = argv[k];
+    const bool joined =
+        arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=';
+    if (arg != name && !joined) {
+      argv[kept++] = argv[k];
+      continue;
+    }
+    if (value) throw InputError("command line", std::string(name) + " is given twice");
+    if (joined) {
+      value = std::string(arg.substr(name.size() + 1));
+    } else if (k + 1 < argc) {
+      value = argv[++k];
+    } else {
+      throw InputError("command line", std::string(name) + " needs a file name after it");
+    }
+    if (value->empty())
+      throw InputError("command line", std::string(name) + " needs a file name after it");
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  return value;
+}
+
 bool info_option(int argc, char* argv[], const ProgramInfo& info) {
   if (argc < 2) return false;
   const std::string arg = argv[1];

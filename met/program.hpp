@@ -2,13 +2,20 @@
 // What every program of the suite does around its work.
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // The master file name: the first argument, or else the prompt
 // "give filename of input files" on standard output and one line from
 // standard input (its first 200 characters, trailing blanks removed). An empty
 // answer or no input throws InputError.
 std::string master_file_name(int argc, char* argv[]);
+
+// Takes "--name VALUE" (or "--name=VALUE") out of the arguments wherever it
+// stands, so that the positional arguments keep their places; nullopt when it
+// is not there. A name without its value, or given twice, throws InputError.
+std::optional<std::string> take_option(int& argc, char* argv[], std::string_view name);
 
 // What "--help" and "--version" tell about a program.
 struct ProgramInfo {

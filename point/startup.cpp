@@ -154,5 +154,6 @@ PointState start_run(ListReader& forcing, const PointInputs& in) {
   skip_records(forcing, st, nskip);
   build_histories(st, in, ts0);
   st.W0 = st.statev[SWE];
+  st.qg = in.sitev[QG];
   return st;
 }
