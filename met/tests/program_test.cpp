@@ -108,7 +108,10 @@ TEST(TakeOption, RemovesTheOptionAndItsValueWherever) {
     EXPECT_EQ(got, value);
     if (got.rfind("error", 0) == 0) continue;
     std::string left;
-    for (int k = 1; k < argc; ++k) left += (k > 1 ? " " : "") + std::string(argv[k]);
+    for (int k = 1; k < argc; ++k) {
+      if (k > 1) left += ' ';
+      left += argv[k];
+    }
     EXPECT_EQ(left, rest);
     EXPECT_EQ(argv[argc], nullptr);
   }
