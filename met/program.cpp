@@ -24,7 +24,8 @@ std::string master_file_name(int argc, char* argv[]) {
   return line;
 }
 
-std::optional<std::string> take_option(int& argc, char* argv[], std::string_view name) {
+std::optional<std::string> take_option(int& argc, char* argv[], std::string_view name,
+                                       std::string_view what) {
   std::optional<std::string> value;
   int kept = 1;
   for (int k = 1; k < argc; ++k) {
@@ -41,14 +42,28 @@ std::optional<std::string> take_option(int& argc, char* argv[], std::string_view
     } else if (k + 1 < argc) {
       value = argv[++k];
     } else {
-      throw InputError("command line", std::string(name) + " needs a file name after it");
+      throw InputError("command line", std::string(name) + " needs " + std::string(what) + " after it");
     }
     if (value->empty())
-      throw InputError("command line", std::string(name) + " needs a file name after it");
+      throw InputError("command line", std::string(name) + " needs " + std::string(what) + " after it");
   }
   argc = kept;
   argv[argc] = nullptr;
   return value;
+}
+
+bool take_flag(int& argc, char* argv[], std::string_view name) {
+  bool found = false;
+  int kept = 1;
+  for (int k = 1; k < argc; ++k) {
+    if (argv[k] == name)
+      found = true;
+    else
+      argv[kept++] = argv[k];
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  return found;
 }
 
 bool info_option(int argc, char* argv[], const ProgramInfo& info) {

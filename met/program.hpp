@@ -14,8 +14,13 @@ std::string master_file_name(int argc, char* argv[]);
 
 // Takes "--name VALUE" (or "--name=VALUE") out of the arguments wherever it
 // stands, so that the positional arguments keep their places; nullopt when it
-// is not there. A name without its value, or given twice, throws InputError.
-std::optional<std::string> take_option(int& argc, char* argv[], std::string_view name);
+// is not there. A name without its value (`what`, for the message), or given
+// twice, throws InputError.
+std::optional<std::string> take_option(int& argc, char* argv[], std::string_view name,
+                                       std::string_view what = "a file name");
+
+// Takes the flag "--name" out of the arguments; whether it was there.
+bool take_flag(int& argc, char* argv[], std::string_view name);
 
 // What "--help" and "--version" tell about a program.
 struct ProgramInfo {

@@ -37,6 +37,7 @@
 #include <system_error>
 #include <vector>
 
+#include "csv_time.hpp"
 #include "freeformat.hpp"
 #include "program.hpp"
 #include "real.hpp"
@@ -78,7 +79,9 @@ constexpr std::string_view HEADER =
 #error "define TABLE_POINT, TABLE_BASIN or TABLE_BASINFULL"
 #endif
 
-const ProgramInfo INFO{PROGRAM, "inputfile outputfile", PURPOSE};
+const ProgramInfo INFO{PROGRAM,
+                      "[--csv [--utc-offset H | --longitude DEG]] inputfile outputfile",
+                      PURPOSE};
 
 struct ConversionError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -127,6 +130,9 @@ class TokenReader {
     pos_ = stop;
     return token;
   }
+
+  int32_t line() const { return line_; }
+  const std::string& name() const { return path_; }
 
   real value(std::string_view token) const {
     const char* first = token.data();
@@ -245,6 +251,12 @@ class TableWriter {
     *p++ = ' ';
     used_ = p - buf_.data();
   }
+  // The shortest text that reads back as the same real (no blank after it).
+  void shortest(real v) {
+    if (BLOCK - used_ < MAX_VALUE) flush();
+    char* p = buf_.data() + used_;
+    used_ = std::to_chars(p, p + MAX_VALUE, v).ptr - buf_.data();
+  }
   void line_end() {
     if (used_ == BLOCK) flush();
     buf_[used_++] = '\n';
@@ -297,20 +309,85 @@ void convert(TokenReader& in, TableWriter& out) {
   out.close();
 }
 
+// The CSV table: a header of "time" and the labels, then one row per whole
+// record, the record's time stamp in ISO 8601 first and its values, exactly
+// as read, after it. The values of a cut-short last record make no row: they
+// stop the conversion with a message once the whole records are written.
+void convert_csv(TokenReader& in, TableWriter& out, const TimeZone& zone) {
+  out.text("time");
+  for (size_t at = 0; at < HEADER.size();) {
+    const size_t end = std::min(HEADER.find(' ', at), HEADER.size());
+    if (end > at) {
+      out.text(",");
+      out.text(HEADER.substr(at, end - at));
+    }
+    at = end + 1;
+  }
+  out.line_end();
+  std::vector<real> record(VALUES_PER_RECORD);
+  int32_t k = 0;  // values of the record in progress
+  int32_t rows = 0;
+  try {
+    for (std::string_view token = in.next(); !token.empty(); token = in.next()) {
+      record[k] = in.value(token);
+      if (++k < VALUES_PER_RECORD) continue;
+      k = 0;
+      ++rows;
+      try {
+        // Year, Month, Day and Hour are the first four values of every record.
+        out.text(iso_time(record[0], record[1], record[2], record[3], zone));
+      } catch (const std::invalid_argument& e) {
+        throw ConversionError(in.name() + " line " + std::to_string(in.line()) + ": record " +
+                              std::to_string(rows) + ": " + e.what() +
+                              ": the file is no output of the model this program converts");
+      }
+      for (real v : record) {
+        out.text(",");
+        out.shortest(v);
+      }
+      out.line_end();
+    }
+    if (k > 0)
+      throw ConversionError(in.name() + ": the last record holds " + std::to_string(k) + " of " +
+                            std::to_string(VALUES_PER_RECORD) +
+                            " values: the file is cut short, and the table ends with the " +
+                            std::to_string(rows) + " whole records before it");
+  } catch (const ConversionError&) {
+    out.close();
+    throw;
+  }
+  out.close();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   return run_program(PROGRAM, [&] {
     if (info_option(argc, argv, INFO)) return 0;
+    const bool csv = take_flag(argc, argv, "--csv");
+    const std::optional<std::string> utc_offset = take_option(argc, argv, "--utc-offset", "an offset in hours");
+    const std::optional<std::string> longitude = take_option(argc, argv, "--longitude", "a longitude in degrees");
     if (argc < 3) {
-      std::fprintf(stderr, "usage: %s inputfile outputfile\n", PROGRAM);
+      std::fprintf(stderr, "usage: %s [--csv [--utc-offset H | --longitude DEG]] inputfile outputfile\n", PROGRAM);
       return 1;
+    }
+    if (!csv && (utc_offset || longitude))
+      throw ConversionError(
+          "command line: --utc-offset and --longitude give the time zone of the --csv time column");
+    TimeZone zone;
+    try {
+      zone = time_zone(utc_offset, longitude);
+    } catch (const std::invalid_argument& e) {
+      throw ConversionError(std::string("command line: ") + e.what());
     }
     // The input is opened first so that a missing input leaves an existing
     // output file untouched.
     TokenReader in(argv[1]);
     TableWriter out(argv[2]);
-    convert(in, out);
+    if (csv)
+      convert_csv(in, out, zone);
+    else
+      convert(in, out);
     return 0;
   });
 }
