@@ -2,30 +2,22 @@
 // snowbasin run in a folder of its own on small fixture files: what a user
 // checks of a run (status, console, standard error, the two outputs).
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "folder.hpp"
 
+namespace fs = std::filesystem;
+using testing_support::slurp;
 
 using Table = std::vector<std::vector<double>>;
-
-inline std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 inline Table numbers(const fs::path& p) {
   Table t;
@@ -58,6 +50,7 @@ struct BasinRun {
   std::string console = "stdout.txt";
   std::vector<std::string> folders;
 
+  std::unique_ptr<testing_support::Folder> folder;  // made by run()
   fs::path dir;
   int status = -1;
   std::string out, err;
@@ -82,21 +75,18 @@ struct BasinRun {
 
   // Runs snowbasin with the master file as its argument, or typed at the prompt.
   int run(bool prompt = false) {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    dir = fs::temp_directory_path() / ("snowbasin_" + name + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    folder = std::make_unique<testing_support::Folder>();
+    dir = folder->dir();
     std::map<std::string, std::string> all = files;
     all.try_emplace("master.dat", master());
     all.try_emplace("forcing.dat", forcing());
-    for (const auto& [f, text] : all) std::ofstream(dir / f, std::ios::binary) << text;
+    for (const auto& [f, text] : all) folder->write(f, text);
     for (const std::string& f : folders) fs::create_directories(dir / f);
-    const std::string cmd = "cd '" + dir.string() + "' && " +
-                            (prompt ? "echo master.dat | " SNOWBASIN_BIN
-                                    : SNOWBASIN_BIN " " + args + " < " + input) +
-                            " > " + console + " 2> stderr.txt";
-    const int rc = std::system(cmd.c_str());
-    status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    status = folder
+                 ->shell((prompt ? "echo master.dat | " SNOWBASIN_BIN
+                                 : SNOWBASIN_BIN " " + args + " < " + input) +
+                         " > " + console + " 2> stderr.txt")
+                 .status;
     out = slurp(dir / "stdout.txt");
     err = slurp(dir / "stderr.txt");
     main = numbers(dir / "main.out");
@@ -104,9 +94,6 @@ struct BasinRun {
     return status;
   }
   bool exists(const char* f) const { return fs::exists(dir / f); }
-  ~BasinRun() {
-    if (!dir.empty()) fs::remove_all(dir);
-  }
 };
 
 // Main record positions (0-based): date, step outputs, totals, state, forcing.

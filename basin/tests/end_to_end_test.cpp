@@ -257,11 +257,9 @@ TEST(SnowbasinExample, SeasonAccumulatesMeltsOutAndConservesMass) {
     r.files[f] = slurp(fs::path(BASIN_EXAMPLE_DIR) / f);
   r.files["master.dat"] =
       "forcing.dat\nmain.out\ndetail.out\nparam.dat\nsite.dat\ncoef.dat\ncurve.dat\n0\n1\n4\n1\n0\n";
-  const fs::path gen =
-      fs::temp_directory_path() / ("snowbasin_example_forcing_" + std::to_string(::getpid()));
-  ASSERT_EQ(std::system((MAKE_BASIN_FORCING_BIN " '" + gen.string() + "'").c_str()), 0);
-  r.files["forcing.dat"] = slurp(gen);
-  fs::remove(gen);
+  const testing_support::Folder gen;
+  ASSERT_EQ(gen.shell(MAKE_BASIN_FORCING_BIN " forcing.dat").status, 0);
+  r.files["forcing.dat"] = gen.read("forcing.dat");
   ASSERT_EQ(r.run(), 0) << r.err;
   ASSERT_EQ(r.main.size(), 273u * 24);  // 1 October to 30 June, hourly
   double peak = 0;
@@ -280,11 +278,9 @@ TEST(SnowbasinExample, ThirtyYearsCloseTheirWaterBalance) {
     r.files[f] = slurp(fs::path(BASIN_EXAMPLE_DIR) / f);
   r.files["master.dat"] =
       "forcing.dat\nmain.out\ndetail.out\nparam.dat\nsite.dat\ncoef.dat\ncurve.dat\n0\n0\n4\n1\n0\n";
-  const fs::path gen =
-      fs::temp_directory_path() / ("snowbasin_30_years_" + std::to_string(::getpid()));
-  ASSERT_EQ(std::system((MAKE_BASIN_FORCING_BIN " '" + gen.string() + "' 10957").c_str()), 0);
-  r.files["forcing.dat"] = slurp(gen);
-  fs::remove(gen);
+  const testing_support::Folder gen;
+  ASSERT_EQ(gen.shell(MAKE_BASIN_FORCING_BIN " forcing.dat 10957").status, 0);
+  r.files["forcing.dat"] = gen.read("forcing.dat");
   ASSERT_EQ(r.run(), 0) << r.err;
   EXPECT_LT(std::abs(mass_error(r.out)), 1e-5) << r.out;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,16 +49,10 @@ struct Window {
 class BasinSplit {
  public:
   BasinSplit(int days, int nsub, const Window& window = {}) : nsub_(nsub) {
-    dir_ = fs::temp_directory_path() /
-           ("snowbasin_restart_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-            std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     for (const char* f : {"param.dat", "site.dat", "coef.dat", "curve.dat"})
-      fs::copy_file(fs::path(BASIN_EXAMPLE_DIR) / f, dir_ / f);
+      fs::copy_file(fs::path(BASIN_EXAMPLE_DIR) / f, dir_.path(f));
     EXPECT_EQ(run(MAKE_BASIN_FORCING_BIN " forcing.dat " + std::to_string(days)).status, 0);
-    std::istringstream in(slurp(dir_ / "forcing.dat"));
+    std::istringstream in(read("forcing.dat"));
     std::string line;
     for (int k = 0; std::getline(in, line); ++k) (k < 3 ? header_ : records_).push_back(line);
     if (window.days > 0) {
@@ -69,25 +64,13 @@ class BasinSplit {
     master("whole", "forcing.dat");
     whole_ = run(SNOWBASIN_BIN " --save-state whole.state whole.txt");
     EXPECT_EQ(whole_.status, 0) << whole_.err;
-    main_ = numbers(dir_ / "whole.main");
+    main_ = numbers(dir_.path("whole.main"));
   }
-  ~BasinSplit() { fs::remove_all(dir_); }
 
-  struct Result {
-    int status;
-    std::string out, err;
-  };
-  Result run(const std::string& command) const {
-    const std::string cmd =
-        "cd '" + dir_.string() + "' && " + command + " > stdout.txt 2> stderr.txt";
-    const int rc = std::system(cmd.c_str());
-    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(dir_ / "stdout.txt"),
-            slurp(dir_ / "stderr.txt")};
-  }
-  std::string read(const std::string& f) const { return slurp(dir_ / f); }
-  void write(const std::string& f, const std::string& text) const {
-    std::ofstream(dir_ / f, std::ios::binary) << text;
-  }
+  using Result = testing_support::Outcome;
+  Result run(const std::string& command) const { return dir_.shell(command); }
+  std::string read(const std::string& f) const { return dir_.read(f); }
+  void write(const std::string& f, const std::string& text) const { dir_.write(f, text); }
 
   // `name`.txt: forcing `forcing`, outputs `name`.main and `name`.detail.
   void master(const std::string& name, const std::string& forcing, int nsub = 0) const {
@@ -137,7 +120,7 @@ class BasinSplit {
   const Table& main() const { return main_; }
 
  private:
-  fs::path dir_;
+  testing_support::Folder dir_;
   int nsub_;
   std::vector<std::string> header_, records_;
   Result whole_;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "subprocess.hpp"
+#include "folder.hpp"
 
 using testing_support::Folder;
 using testing_support::Outcome;

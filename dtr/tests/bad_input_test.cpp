@@ -3,12 +3,12 @@
 // what "dtr.out" holds. The header's time step and month are refused in
 // Dtr.RejectsHeadersItCannotGroupIntoDays.
 
-#include "subprocess.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+
+#include "folder.hpp"
 
 using testing_support::Folder;
 using testing_support::Outcome;

@@ -1,14 +1,14 @@
 // dtr run as a user runs it: a forcing file on standard input, the filled
 // file on standard output, the monthly means in "dtr.out".
 
-#include "subprocess.hpp"
-
 #include <gtest/gtest.h>
 
 #include <charconv>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "folder.hpp"
 
 using testing_support::Folder;
 using testing_support::Outcome;

@@ -19,7 +19,7 @@ struct Input {
       : r(std::make_unique<ListReader>(dir.file(name, text))) {}
   ListReader* operator->() { return r.get(); }
   ListReader& operator*() { return *r; }
-  TempDir dir;
+  Folder dir;
   std::unique_ptr<ListReader> r;
 };
 
@@ -290,7 +290,7 @@ TEST(ListReader, RewindsToTheFirstLine) {
 }
 
 TEST(ListReader, ReadsAnOpenStreamUnderItsGivenName) {
-  TempDir dir;
+  Folder dir;
   std::FILE* f = std::fopen(dir.file("x", "7 8\nbad\n").c_str(), "rb");
   {
     ListReader r(f, "standard input");
@@ -362,7 +362,7 @@ TEST(ListReader, ShowsUnprintableTextAsEscapes) {
 namespace {
 
 TEST(ListReader, FolderIsNoInputFile) {
-  TempDir dir;
+  Folder dir;
   EXPECT_EQ(error_of([&] { ListReader r(dir.path()); }), dir.path() + ": cannot open: Is a directory");
 }
 

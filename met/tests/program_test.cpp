@@ -16,7 +16,7 @@ namespace {
 // Runs master_file_name without arguments on `typed` as standard input;
 // returns the name (or "error: <message>") and what went to standard output.
 std::pair<std::string, std::string> typed_master_name(const std::string& typed) {
-  TempDir dir;
+  Folder dir;
   const int saved = dup(0);
   EXPECT_TRUE(std::freopen(dir.file("stdin", typed).c_str(), "r", stdin));
   char prog[] = "snowpoint";

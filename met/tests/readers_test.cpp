@@ -11,7 +11,7 @@
 namespace {
 
 TEST(READVALS, ReadsTheValuesHoweverTheyAreSpreadOverLines) {
-  TempDir dir;
+  Folder dir;
   std::string one_line, one_per_line;
   std::vector<float> want;
   for (int i = 1; i <= 22; ++i) {
@@ -27,7 +27,7 @@ TEST(READVALS, ReadsTheValuesHoweverTheyAreSpreadOverLines) {
 }
 
 TEST(READVALS, EndsTheRunOnEveryFault) {
-  TempDir dir;
+  Folder dir;
   const std::string p = dir.path() + "/param.dat";
   std::vector<float> param(22);
   struct Case { std::string text, message; };
@@ -44,7 +44,7 @@ TEST(READVALS, EndsTheRunOnEveryFault) {
 }
 
 TEST(READSV, ReadsSiteValuesThenSlopeAzimuthLatitudeOnTheNextLine) {
-  TempDir dir;
+  Folder dir;
   const std::vector<float> want = {0.5f, 1.1f, 101300, 2, 0.1f};
   // A comment after the fifth value, and even numbers there, are ignored.
   for (const char* text : {"0.5 1.1 101300 2 0.1 site variables\n30 180 45.5\n",
@@ -65,7 +65,7 @@ TEST(READSV, ReadsSiteValuesThenSlopeAzimuthLatitudeOnTheNextLine) {
 }
 
 TEST(BCPARM, ReadsCoefficientsAndMonthlyRanges) {
-  TempDir dir;
+  Folder dir;
   struct Case { const char* text; std::array<float, 12> want; };
   const float u = -1;  // a month the file does not give keeps its value
   for (const auto& [text, want] : {
@@ -85,7 +85,7 @@ TEST(BCPARM, ReadsCoefficientsAndMonthlyRanges) {
 }
 
 TEST(BCPARM, EndsTheRunOnEveryFault) {
-  TempDir dir;
+  Folder dir;
   const std::string p = dir.path() + "/bc.dat";
   struct Case { std::string text, message; };
   for (const auto& [text, message] : {

@@ -15,7 +15,7 @@
 namespace {
 
 TEST(RecordWriter, WritesRecordsOfValuesSeparatedByOneBlank) {
-  TempDir dir;
+  Folder dir;
   const std::string path = dir.file("out.dat", "old text that must go");
   {
     RecordWriter w(path);
@@ -29,7 +29,7 @@ TEST(RecordWriter, WritesRecordsOfValuesSeparatedByOneBlank) {
     w.put(v);
     w.end_record();
   }
-  EXPECT_EQ(read_file(path), "2004 3 1.5 -0.25\n\n0.1 1e-05 123456 273.15\n");
+  EXPECT_EQ(slurp(path), "2004 3 1.5 -0.25\n\n0.1 1e-05 123456 273.15\n");
 }
 
 TEST(RecordWriter, WritesTheShortestTextThatReadsBackExactly) {
@@ -47,7 +47,7 @@ TEST(RecordWriter, WritesTheShortestTextThatReadsBackExactly) {
 }
 
 TEST(RecordWriter, KeepsEveryRecordOfALongRun) {
-  TempDir dir;
+  Folder dir;
   const std::string path = dir.path() + "/long.dat";
   constexpr int N = 50000;  // many blocks of values, written by the writer's own thread
   std::string want;
@@ -60,7 +60,7 @@ TEST(RecordWriter, KeepsEveryRecordOfALongRun) {
       want += std::to_string(i) + " 0.5\n";
     }
   }
-  EXPECT_EQ(read_file(path), want);
+  EXPECT_EQ(slurp(path), want);
 }
 
 // A full disk met by a block that the writer's thread writes is reported by a
@@ -95,7 +95,7 @@ TEST(RecordWriter, WritesEveryRecordWhenNoThreadCanBeStarted) {
 #ifdef SNOW_ADDRESS_SANITIZER
   GTEST_SKIP() << "the address sanitizer needs memory beyond any tight limit";
 #else
-  TempDir dir;
+  Folder dir;
   const std::string path = dir.path() + "/nothread.dat";
   constexpr int N = 50000;
   const pid_t child = fork();
@@ -132,7 +132,7 @@ TEST(RecordWriter, WritesEveryRecordWhenNoThreadCanBeStarted) {
   ASSERT_EQ(WEXITSTATUS(status), 0);
   std::string want;
   for (int i = 0; i < N; ++i) want += std::to_string(i) + " 0.5\n";
-  EXPECT_EQ(read_file(path), want);
+  EXPECT_EQ(slurp(path), want);
 #endif
 }
 
@@ -156,14 +156,14 @@ TEST(RecordWriter, ReportsAnOutputThatCannotBeCreatedOrWritten) {
 }
 
 TEST(RecordWriter, WritesToAnOpenStream) {
-  TempDir dir;
+  Folder dir;
   std::FILE* f = std::fopen((dir.path() + "/s").c_str(), "wb");
   {
     RecordWriter w(f, "standard output");
     w.put(7);
     w.end_record();
     w.flush();
-    EXPECT_EQ(read_file(dir.path() + "/s"), "7\n");
+    EXPECT_EQ(slurp(dir.path() + "/s"), "7\n");
   }
   EXPECT_EQ(std::fclose(f), 0) << "the stream stays open for its owner";
 }

@@ -1,51 +1,19 @@
 #include "snowpoint_run.hpp"
 
-#include <sys/wait.h>
-
-#include <atomic>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
-namespace {
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-}  // namespace
-
 Scratch::Scratch(const std::string& fixture) {
-  static std::atomic<int> counter{0};
-  dir_ = fs::temp_directory_path() /
-         ("snowpoint-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-  fs::remove_all(dir_);
-  fs::create_directories(dir_);
-  if (!fixture.empty()) fs::copy(fs::path(FIXTURES) / fixture, dir_, fs::copy_options::recursive);
-}
-
-Scratch::~Scratch() {
-  std::error_code ec;
-  fs::remove_all(dir_, ec);
-}
-
-void Scratch::write(const std::string& name, const std::string& text) const {
-  std::ofstream(dir_ / name, std::ios::binary) << text;
+  if (!fixture.empty()) fs::copy(fs::path(FIXTURES) / fixture, dir(), fs::copy_options::recursive);
 }
 
 void Scratch::copy_in(const fs::path& file, const std::string& subfolder) const {
-  fs::create_directories(dir_ / subfolder);
-  fs::copy_file(file, dir_ / subfolder / file.filename(), fs::copy_options::overwrite_existing);
+  fs::create_directories(dir() / subfolder);
+  fs::copy_file(file, dir() / subfolder / file.filename(), fs::copy_options::overwrite_existing);
 }
-
-std::string Scratch::read(const std::string& name) const { return slurp(dir_ / name); }
-
-bool Scratch::exists(const std::string& name) const { return fs::exists(dir_ / name); }
 
 void Scratch::set_line(const std::string& name, int line, const std::string& text) const {
   std::istringstream in(read(name));
@@ -57,14 +25,7 @@ void Scratch::set_line(const std::string& name, int line, const std::string& tex
 RunResult Scratch::run_program(const std::string& program, const std::string& args,
                                const std::string& input) const {
   write(".stdin", input);
-  const std::string cmd = "cd '" + dir_.string() + "' && '" + program + "' " + args +
-                          " < .stdin > .stdout 2> .stderr";
-  const int raw = std::system(cmd.c_str());
-  RunResult r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = read(".stdout");
-  r.err = read(".stderr");
-  return r;
+  return Folder::run(program, args, ".stdin");
 }
 
 RunResult Scratch::run(const std::string& args, const std::string& input) const {

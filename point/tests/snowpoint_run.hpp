@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "folder.hpp"
+
 // The 36 columns of a step, in output order.
 enum Column : int {
   COL_YEAR, COL_MONTH, COL_DAY, COL_HOUR, COL_ATF, COL_HRI, COL_TA, COL_P, COL_WS, COL_RH,
@@ -18,23 +20,16 @@ enum Column : int {
 };
 using Step = std::array<float, NCOLUMN>;
 
-struct RunResult {
-  int status = -1;
-  std::string out, err;  // standard output, standard error
-};
+using RunResult = testing_support::Outcome;
 
-class Scratch {
+// A fresh temporary folder (tests/support) holding a copy of a fixture
+// folder, and snowpoint or any other program run in it.
+class Scratch : public testing_support::Folder {
  public:
-  // A fresh temporary folder holding a copy of fixtures/<fixture> (empty for "").
+  // A copy of fixtures/<fixture> (empty for "").
   explicit Scratch(const std::string& fixture);
-  ~Scratch();
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
 
-  void write(const std::string& name, const std::string& text) const;
   void copy_in(const std::filesystem::path& file, const std::string& subfolder = "") const;
-  std::string read(const std::string& name) const;
-  bool exists(const std::string& name) const;
   // Replaces line `line` (1-based) of a file.
   void set_line(const std::string& name, int line, const std::string& text) const;
 
@@ -47,11 +42,6 @@ class Scratch {
   // The output file's lines, and its steps of 13 + 22 + 1 values.
   std::vector<std::string> output_lines(const std::string& name = "point.out") const;
   std::vector<Step> steps(const std::string& name = "point.out") const;
-
-  const std::filesystem::path& dir() const { return dir_; }
-
- private:
-  std::filesystem::path dir_;
 };
 
 // Numbers of one line of text.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "real.hpp"
-#include "subprocess.hpp"
+#include "folder.hpp"
 
 using testing_support::Folder;
 

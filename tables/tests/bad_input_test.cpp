@@ -1,12 +1,12 @@
 // The three converters on bad input and failing outputs, run as a user runs
 // them: the exit status, the whole message and what the output file holds.
 
-#include "subprocess.hpp"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+
+#include "folder.hpp"
 
 using testing_support::Folder;
 using testing_support::Outcome;

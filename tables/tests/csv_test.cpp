@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "subprocess.hpp"
+#include "folder.hpp"
 
 using testing_support::Folder;
 

@@ -1,13 +1,13 @@
 // The table converters, run as a user runs them: input file, output file,
 // exit status and message.
 
-#include "subprocess.hpp"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <sstream>
 #include <string>
+
+#include "folder.hpp"
 
 using testing_support::Folder;
 

@@ -1,0 +1,52 @@
+#pragma once
+// What the tests of every program share: a fresh temporary folder that lives
+// as long as the test, files in it, and a built program run there through the
+// shell with its standard streams captured.
+
+#include <filesystem>
+#include <string>
+
+namespace testing_support {
+
+// The whole content of a file ("" when it cannot be read).
+std::string slurp(const std::filesystem::path& p);
+
+struct Outcome {
+  int status = -1;  // exit status of the program; -1 when it did not exit (a signal)
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+class Folder {
+ public:
+  // A new, empty folder under the system's temporary directory, named after
+  // the running test (when there is one) so that a kept folder is found.
+  Folder();
+  ~Folder();  // removes the folder and everything in it
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  const std::filesystem::path& dir() const { return dir_; }
+  std::string path() const { return dir_.string(); }
+  std::filesystem::path path(const std::string& name) const { return dir_ / name; }
+
+  void write(const std::string& name, const std::string& text) const;
+  // Writes `text` to the file `name` and returns the file's path.
+  std::string file(const std::string& name, const std::string& text) const;
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+
+  // Runs a shell command line in the folder as written, its own redirections
+  // included; what it does not redirect of its standard output and error is
+  // captured.
+  Outcome shell(const std::string& line) const;
+  // Runs `program args` in the folder; `input` names a file of the folder to
+  // give as standard input (none when empty).
+  Outcome run(const std::string& program, const std::string& args,
+              const std::string& input = "") const;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+}  // namespace testing_support
