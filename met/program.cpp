@@ -1,6 +1,7 @@
 #include "program.hpp"
 
 #include <cstdio>
+#include <filesystem>
 #include <exception>
 
 #include "errors.hpp"
@@ -66,6 +67,31 @@ bool take_flag(int& argc, char* argv[], std::string_view name) {
   return found;
 }
 
+// The build sets both; these are the default layout and the source tree's own.
+#ifndef SNOW_DOCS_FROM_BIN
+#define SNOW_DOCS_FROM_BIN "../share/doc/snowsuite/docs"
+#endif
+#ifndef SNOW_SOURCE_DOCS
+#define SNOW_SOURCE_DOCS "docs"
+#endif
+
+std::string documentation_page(const std::string& name) {
+  namespace fs = std::filesystem;
+  const std::string page = name + ".md";
+  std::error_code ec;
+  // An installed program finds its pages from where it lies: an installed
+  // copy may have been moved, or installed with another --prefix than the
+  // build was configured with.
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const fs::path installed = (self.parent_path() / SNOW_DOCS_FROM_BIN / page).lexically_normal();
+    if (fs::is_regular_file(installed, ec)) return installed.string();
+  }
+  const fs::path source = fs::path(SNOW_SOURCE_DOCS) / page;
+  if (fs::is_regular_file(source, ec)) return source.string();
+  return "docs/" + page + " of the suite's source";
+}
+
 bool info_option(int argc, char* argv[], const ProgramInfo& info) {
   if (argc < 2) return false;
   const std::string arg = argv[1];
@@ -75,8 +101,7 @@ bool info_option(int argc, char* argv[], const ProgramInfo& info) {
   }
   if (arg == "--help") {
     std::printf("usage: %s %s\n%s\n", info.name, info.arguments, info.purpose);
-    std::printf("documentation: docs/%s.md in the source tree, installed as PREFIX/%s/%s.md\n",
-                info.name, SNOW_DOCDIR, info.name);
+    std::printf("documentation: %s\n", documentation_page(info.name).c_str());
     return true;
   }
   return false;

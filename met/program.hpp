@@ -29,6 +29,11 @@ struct ProgramInfo {
   const char* purpose;    // one line
 };
 
+// The page of a program ("snowpoint" -> .../docs/snowpoint.md): in the
+// installed copy the program belongs to, else in the source tree it was built
+// from.
+std::string documentation_page(const std::string& name);
+
 // Answers "--help" or "--version" given as the first argument: prints the
 // usage (name, arguments, purpose, where the documentation is) or the version
 // on standard output and returns true; the caller then exits with status 0.
