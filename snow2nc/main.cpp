@@ -144,7 +144,7 @@ class Converter {
   void write_batch() {
     if (filled_ == 0) return;
     const size_t start = records_ - filled_;
-    out_.put(time_var_, start, std::span<const double>(times_).first(filled_));
+    out_.put_time(time_var_, start, std::span<const double>(times_).first(filled_));
     for (size_t q = 0; q < vars_.size(); ++q)
       out_.put(vars_[q], start, std::span<const real>(columns_).subspan(q * BATCH, filled_));
     filled_ = 0;

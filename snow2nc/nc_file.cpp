@@ -14,6 +14,7 @@ constexpr nc_type REAL_TYPE = std::is_same_v<real, float> ? NC_FLOAT : NC_DOUBLE
 // what the higher levels take, at a fraction of their time.
 constexpr int DEFLATE_LEVEL = 1;
 
+// The library's writer of the build's reals.
 int put_values(int id, int var, const size_t* start, const size_t* count, const float* v) {
   return nc_put_vara_float(id, var, start, count, v);
 }
@@ -64,7 +65,7 @@ void NcFile::attribute(int var, const char* name, const std::string& value) {
 
 void NcFile::end_definitions() { check(nc_enddef(id_), "cannot leave define mode"); }
 
-void NcFile::put(int var, size_t start, std::span<const double> values) {
+void NcFile::put_time(int var, size_t start, std::span<const double> values) {
   const size_t count = values.size();
   check(put_values(id_, var, &start, &count, values.data()), "cannot write");
 }

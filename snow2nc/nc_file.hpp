@@ -28,8 +28,9 @@ class NcFile {
   // Leaves define mode.
   void end_definitions();
 
-  // Values of records [start, start + values.size()).
-  void put(int var, size_t start, std::span<const double> values);
+  // Values of records [start, start + values.size()): of the time coordinate,
+  // and of a variable of reals.
+  void put_time(int var, size_t start, std::span<const double> values);
   void put(int var, size_t start, std::span<const real> values);
 
   // Writes everything out and closes; throws OutputError.

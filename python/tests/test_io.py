@@ -201,7 +201,8 @@ def test_a_point_run_through_netcdf(point_run):
     assert list(pd.DatetimeIndex(ds["time"].values)) == list(frame.index)
     for name in ds.data_vars:
         label = ds[name].attrs["label"]
-        assert np.array_equal(ds[name].values, frame[label].to_numpy(dtype=np.float32)), name
+        # The model's reals, 4-byte (or 8-byte in a SNOW_REAL=double build), as written.
+        assert np.array_equal(ds[name].values, frame[label].to_numpy(dtype=ds[name].dtype)), name
     ds.close()
 
 

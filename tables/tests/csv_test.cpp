@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "folder.hpp"
+#include "real.hpp"
 
 using testing_support::Folder;
 
@@ -98,15 +99,18 @@ TEST(CsvTables, ValuesAreTheShortestTextOfTheReal) {
     const char* token;
     const char* want;
   };
+  // 3.14159265 is no 4-byte real: the nearest one is written 3.1415927; 1e-50
+  // lies below the smallest one and reads as 0. An 8-byte build keeps both.
+  constexpr bool wide = sizeof(real) == 8;
   for (const auto& [token, want] : {Case{"0.1", "0.1"},
-                                    {"3.14159265", "3.1415927"},
+                                    {"3.14159265", wide ? "3.14159265" : "3.1415927"},
                                     {"123456.7", "123456.7"},
                                     {"1e-05", "1e-05"},
                                     {"-0", "-0"},
                                     {"2.5E+3", "2500"},
                                     {"nan", "nan"},
                                     {"-inf", "-inf"},
-                                    {"1e-50", "0"}}) {
+                                    {"1e-50", wide ? "1e-50" : "0"}}) {
     Folder dir;
     std::string input = "2011 1 15 1";
     for (int k = 5; k <= 29; ++k) input += std::string(" ") + token;
