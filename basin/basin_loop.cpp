@@ -50,7 +50,7 @@ int32_t pack_time(real hour) {
 }
 
 real dew_point(real ta, real rh) {
-  return 237.3f / (1 / (std::log(rh) / 17.27f + ta / (ta + 237.3f)) - 1);
+  return real(237.3) / (1 / (std::log(rh) / real(17.27) + ta / (ta + real(237.3))) - 1);
 }
 
 namespace {

@@ -15,14 +15,14 @@ namespace {
 using namespace constants;
 
 // Transmission coefficients of the basin's shortwave estimate.
-constexpr real bca = 0.8f;
-constexpr real bcc = 2.4f;
+constexpr real bca = 0.8;
+constexpr real bcc = 2.4;
 // Largest transmission taken from measured shortwave.
-constexpr real taumax = 0.9f;
+constexpr real taumax = 0.9;
 // Snowfall that more than triples the pre-snowfall store starts a new accumulation.
 constexpr real newaccumulation = 3;
 // A basin store this small counts as none.
-constexpr real wsmall = 1e-6f;
+constexpr real wsmall = 1e-6;
 
 // A step of the basin store: small against the store, so its rounding is
 // carried on rather than lost.
@@ -109,7 +109,7 @@ SunAndSky radiation_inputs(int32_t irad, int32_t year, int32_t month, int32_t da
     real hri0 = 0, coszen0 = 0;
     HYRI(year, month, day, hour, dt, 0.0f, sitev[SITE_AZI], sitev[SITE_LAT], hri0, coszen0);
     if (hri0 > 0) {
-      const real tau = std::min(m.qsiobs / (hri0 * io), taumax);
+      const real tau = std::min<real>(m.qsiobs / (hri0 * io), taumax);
       forcing[QSI] = tau * r.hri * io;
     } else {
       forcing[QSI] = m.qsiobs;

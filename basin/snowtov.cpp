@@ -12,7 +12,7 @@ namespace {
 
 // The diurnal cycle of the sub-step temperatures: it rises through the
 // record's temperature at 9 h and peaks at 15 h.
-constexpr real twopi = 6.283185f;
+constexpr real twopi = 6.283185;
 constexpr real hourmean = 9;
 // Wind speed taken when the record gives a negative one, m/s.
 constexpr real wsdefault = 2.0f;
@@ -39,7 +39,7 @@ SubClock unpack_clock(std::span<const int32_t> biflag) {
 }  // namespace
 
 real basin_pressure(real z) {
-  return 101.3f * std::pow((293 - 0.0065f * z) / 293, 5.256f) * 1000;
+  return real(101.3) * std::pow((293 - real(0.0065) * z) / 293, real(5.256)) * 1000;
 }
 
 BasinStep SNOWTOV(std::span<const real> bsitev, std::span<real> statev,

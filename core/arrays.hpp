@@ -104,22 +104,23 @@ enum TimeIndex : int { TIME_YEAR, TIME_MONTH, TIME_DAY, TIME_HOUR, TIME_ELEMENT,
 // Number of values of the core's detailed record.
 inline constexpr int NDETAIL = 22;
 
+// The core computes in double; the literals are written as given.
 namespace constants {
-inline constexpr real pi = 3.1415927f;
-inline constexpr real w1day = 0.261799f;  // daily angular frequency, rad/hr
-inline constexpr real g = 9.81f;          // m/s2
-inline constexpr real rhow = 1000.0f;     // kg/m3
-inline constexpr real rhoi = 917.0f;      // kg/m3
-inline constexpr real secperhr = 3600.0f;
-inline constexpr real Ra = 287.0f;        // J/kg/K
-inline constexpr real cp = 1.005f;        // kJ/kg/K
-inline constexpr real cs = 2.09f;         // kJ/kg/K
-inline constexpr real cw = 4.18f;         // kJ/kg/K
-inline constexpr real hs = 2834.0f;       // kJ/kg
-inline constexpr real hf = 333.5f;        // kJ/kg
-inline constexpr real sigma = 2.0747e-7f; // kJ/m2/hr/K4
-inline constexpr real tk = 273.15f;       // K
-inline constexpr real vk = 0.4f;
-inline constexpr real T0 = 0.0f;          // C
-inline constexpr real io = 4914.0f;       // solar constant, kJ/m2/hr
+inline constexpr double pi = 3.1415927;
+inline constexpr double w1day = 0.261799;  // daily angular frequency, rad/hr
+inline constexpr double g = 9.81;          // m/s2
+inline constexpr double rhow = 1000.0;     // kg/m3
+inline constexpr double rhoi = 917.0;      // kg/m3
+inline constexpr double secperhr = 3600.0;
+inline constexpr double Ra = 287.0;         // J/kg/K
+inline constexpr double cp = 1.005;         // kJ/kg/K
+inline constexpr double cs = 2.09;          // kJ/kg/K
+inline constexpr double cw = 4.18;          // kJ/kg/K
+inline constexpr double hs = 2834.0;        // kJ/kg
+inline constexpr double hf = 333.5;         // kJ/kg
+inline constexpr double sigma = 2.0747e-7;  // kJ/m2/hr/K4
+inline constexpr double tk = 273.15;        // K
+inline constexpr double vk = 0.4;
+inline constexpr double T0 = 0.0;     // C
+inline constexpr double io = 4914.0;  // solar constant, kJ/m2/hr
 }  // namespace constants

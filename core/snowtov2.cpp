@@ -7,6 +7,7 @@
 #include "albedo.hpp"
 #include "daily_ave.hpp"
 #include "format_real.hpp"
+#include "partsnow.hpp"
 #include "predicorr.hpp"
 #include "real.hpp"
 #include "tavg.hpp"
@@ -16,16 +17,15 @@ using namespace constants;
 namespace {
 
 // A temperature below absolute zero cannot be used; the step goes on at 0 C.
-void check_temperature(real& TK, const char* text, CoreSink& sink) {
+void check_temperature(double& TK, const char* text, CoreSink& sink) {
   if (TK < 0) {
-    sink.console(text + format_real(TK) + " set to 273 K");
+    sink.console(text + format_real(static_cast<real>(TK)) + " set to 273 K");
     TK = tk;
   }
 }
 
-StepContext shared_temperatures(std::span<const real> tsprevday,
-                                std::span<const real> taveprevday, int32_t nstepday,
-                                CoreSink& sink) {
+StepContext shared_temperatures(std::span<const real> tsprevday, std::span<const real> taveprevday,
+                                int32_t nstepday, CoreSink& sink) {
   StepContext ctx{};
   ctx.TsAveK = DAILY_AVE(tsprevday, nstepday, -100) + tk;
   ctx.TaveAveK = DAILY_AVE(taveprevday, nstepday, -100) + tk;
@@ -40,7 +40,7 @@ StepContext shared_temperatures(std::span<const real> tsprevday,
 
 // The histories move one step on: the oldest value drops out, the step just
 // completed becomes the last element.
-void append_history(std::span<real> history, int32_t nstepday, real value) {
+void append_history(std::span<real> history, int32_t nstepday, double value) {
   std::copy(history.begin() + 1, history.begin() + nstepday, history.begin());
   history[nstepday - 1] = value;
 }
@@ -48,12 +48,11 @@ void append_history(std::span<real> history, int32_t nstepday, real value) {
 // The forcing of one step as the integration sees it: precipitation split
 // into rain and snow, the albedo, the turbulent conductance, and the
 // radiation under the canopy. Sets everything of `in` that changes per step.
-void step_forcing(std::span<const real> col, std::span<const real> statev, real W,
-                  real windfn, real totRefDep, std::span<const int32_t> iflag,
-                  StepInputs& in) {
+void step_forcing(std::span<const real> col, std::span<const real> statev, double W, double windfn,
+                  double totRefDep, std::span<const int32_t> iflag, StepInputs& in) {
   const auto& param = in.param;
   const auto& sitev = in.sitev;
-  const real fc = sitev[FC];
+  const double fc = sitev[FC];
   in.Ta = col[TA];
   in.Ws = col[WS];
   in.RH = col[RH];
@@ -66,7 +65,7 @@ void step_forcing(std::span<const real> col, std::span<const real> statev, real 
   }
 
   // The snowfall multiplier applies to snow only.
-  const real P = col[PREC];
+  const double P = col[PREC];
   in.Psnow = PARTSNOW(P, in.Ta, param[TRAIN], param[TSNOW]);
   in.Prain = P - in.Psnow;
   in.Psnow = in.Psnow * sitev[DF];
@@ -88,7 +87,7 @@ void step_forcing(std::span<const real> col, std::span<const real> statev, real 
 
 // The energy content exceeds what melts the remaining snow: that snow leaves
 // as melt within the step, and the energy that melts it comes off U.
-void melt_out(real dt, real& U, real& W, Fluxes& f) {
+void melt_out(double dt, double& U, double& W, Fluxes& f) {
   f.Mr = f.Mr + W / dt;
   f.Qm = f.Qm + W / dt * rhow * hf;
   f.Q = f.Q - W / dt * rhow * hf;
@@ -98,8 +97,8 @@ void melt_out(real dt, real& U, real& W, Fluxes& f) {
 
 // The total refreezing depth follows the front while one exists, and starts
 // again once meltwater flows or wet snow gains energy.
-real total_refreezing_depth(real totRefDep, real refDep, real lc, real Mr, real U,
-                             real Uold) {
+double total_refreezing_depth(double totRefDep, double refDep, double lc, double Mr, double U,
+                              double Uold) {
   const bool wetting = Mr > 0 || (U > 0 && U > Uold);
   if (lc > 0) {
     if (refDep > 0)
@@ -109,7 +108,7 @@ real total_refreezing_depth(real totRefDep, real refDep, real lc, real Mr, real 
   } else if (wetting) {
     totRefDep = 0;
   }
-  return totRefDep < 0 ? 0.0f : totRefDep;
+  return totRefDep < 0 ? 0.0 : totRefDep;
 }
 
 }  // namespace
@@ -119,19 +118,19 @@ void SNOWTOV2(real dt, int32_t nt, std::span<const real> forcing, std::span<cons
               int32_t nstepday, std::span<const real> param, std::span<const int32_t> iflag,
               real& cump, real& cume, real& cummr, std::span<real> outv,
               std::span<const real> mtime, CoreSink& sink) {
-  real U = statev[UB];
-  real W = statev[SWE];
+  double U = statev[UB];
+  double W = statev[SWE];
   // Refreezing depths mean nothing in a pack without liquid water.
-  real refDep = U > 0 ? statev[REFDEPTH] : 0.0f;
-  real totRefDep = U > 0 ? statev[TOTREFDEPTH] : 0.0f;
-  const real Uold = U;
+  double refDep = U > 0 ? statev[REFDEPTH] : 0.0;
+  double totRefDep = U > 0 ? statev[TOTREFDEPTH] : 0.0;
+  const double Uold = U;
 
-  const real lnz = std::log(param[Z] / param[ZO]);
-  const real windfn = (1 - 0.8f * sitev[FC]) * vk * vk * 3600 / (lnz * lnz);
-  const real porevol = 1 / (param[RHO] / rhow) - 1 / (rhoi / rhow);
-  const real rhog = param[RHOG];
-  const real de = param[DE];
-  const real cg = param[CG];
+  const double lnz = std::log(param[Z] / param[ZO]);
+  const double windfn = (1 - 0.8 * sitev[FC]) * vk * vk * 3600 / (lnz * lnz);
+  const double porevol = 1 / (param[RHO] / rhow) - 1 / (rhoi / rhow);
+  const double rhog = param[RHOG];
+  const double de = param[DE];
+  const double cg = param[CG];
 
   StepInputs in{};
   in.dt = dt;
@@ -143,7 +142,7 @@ void SNOWTOV2(real dt, int32_t nt, std::span<const real> forcing, std::span<cons
   in.mtime = mtime;
 
   Fluxes f{};
-  real Tave = 0;
+  double Tave = 0;
   for (int32_t i = 0; i < nt; ++i) {
     const StepContext ctx = shared_temperatures(tsprevday, taveprevday, nstepday, sink);
     step_forcing(forcing.subspan(static_cast<size_t>(i) * NFORCING, NFORCING), statev, W, windfn,
@@ -154,7 +153,11 @@ void SNOWTOV2(real dt, int32_t nt, std::span<const real> forcing, std::span<cons
     if (Tave > 0) melt_out(dt, U, W, f);
     if (Tave > 10) U = rhog * de * cg * 10;  // snow-free ground does not warm beyond 10 C
 
-    if (iflag[IALBEDO] == 1) AGESN(statev[TAUSN], dt, in.Psnow, f.Ts, tk, param[DNEWSNOW]);
+    if (iflag[IALBEDO] == 1) {
+      double tausn = statev[TAUSN];
+      AGESN(tausn, dt, in.Psnow, f.Ts, tk, param[DNEWSNOW]);
+      statev[TAUSN] = tausn;
+    }
 
     cump = cump + (in.Psnow + in.Prain) * dt;
     cume = cume + f.E * dt;
@@ -167,10 +170,12 @@ void SNOWTOV2(real dt, int32_t nt, std::span<const real> forcing, std::span<cons
     append_history(taveprevday, nstepday, Tave);
 
     if (iflag[IDETAIL] == 1) {
-      const real detail[NDETAIL] = {U,      W,       statev[TAUSN], in.Prain, in.Psnow, in.A,
-                                     f.Qh,   f.Qe,    f.E,           f.Mr,     f.Qm,     f.Q,
-                                     f.FM,   Tave,    f.Ts,          cump,     cume,     cummr,
-                                     f.Qnet, f.Smelt, refDep,        totRefDep};
+      const double values[NDETAIL] = {U,      W,       statev[TAUSN], in.Prain, in.Psnow, in.A,
+                                      f.Qh,   f.Qe,    f.E,           f.Mr,     f.Qm,     f.Q,
+                                      f.FM,   Tave,    f.Ts,          cump,     cume,     cummr,
+                                      f.Qnet, f.Smelt, refDep,        totRefDep};
+      real detail[NDETAIL];
+      std::copy(std::begin(values), std::end(values), detail);  // stored as real
       sink.record(iflag[IOUTUNIT], detail);
     }
   }

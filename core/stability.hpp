@@ -7,19 +7,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "real.hpp"
-
-inline real RKINST(real Kn, real Ws, real Tak, real Ts, real z, real g, real fstab) {
-  real Kst = 0;  // no wind, no turbulent exchange
+inline double RKINST(double Kn, double Ws, double Tak, double Ts, double z, double g,
+                     double fstab) {
+  double Kst = 0;  // no wind, no turbulent exchange
   if (Ws > 0) {
-    const real Ri = (Tak - Ts) * g * z / (Ws * Ws * Tak);  // bulk Richardson number
+    const double Ri = (Tak - Ts) * g * z / (Ws * Ws * Tak);  // bulk Richardson number
     if (Ri >= 0) {
       Kst = Kn / (1 + 10 * Ri);  // stable air damps the exchange
     } else {
       // Unstable air enhances the exchange, up to 3 times. Beyond 4.33 the
       // power exceeds 3 (3^(4/3) = 4.3267), so the cap holds without it.
-      const real x = 1 - 16 * Ri;
-      Kst = Kn * (x > 4.34f ? 3.0f : std::min<real>(std::pow(x, 0.75f), 3.0f));
+      const double x = 1 - 16 * Ri;
+      Kst = Kn * (x > 4.34 ? 3.0 : std::min(std::pow(x, 0.75), 3.0));
     }
   }
   return Kn + fstab * (Kst - Kn);

@@ -10,31 +10,31 @@
 
 // The shared temperatures, in kelvin.
 struct StepContext {
-  real TsPrevK;    // surface temperature of the previous step
-  real TavePrevK;  // average snow temperature of the previous step
-  real TsAveK;     // 24-hour average of the surface temperature
-  real TaveAveK;   // 24-hour average of the average snow temperature
+  double TsPrevK;    // surface temperature of the previous step
+  double TavePrevK;  // average snow temperature of the previous step
+  double TsAveK;     // 24-hour average of the surface temperature
+  double TaveAveK;   // 24-hour average of the average snow temperature
 };
 
 // The forcing of the step and the per-call quantities, passed unchanged from
 // PREDICORR through QFM to the surface temperature solution.
 struct StepInputs {
-  real dt;      // time step, hr
-  real A;       // albedo of the step
-  real Ta;      // air temperature, C
-  real Prain;   // rain rate, m/hr
-  real Psnow;   // snowfall rate after the snowfall multiplier, m/hr
-  real Ws;      // wind speed, m/s
-  real RH;      // relative humidity, fraction
-  real Qsi;     // incoming shortwave, already scaled by (1 - fc), kJ/m2/hr
-  real Qli;     // incoming longwave, already scaled by (1 - fc), kJ/m2/hr
+  double dt;     // time step, hr
+  double A;      // albedo of the step
+  double Ta;     // air temperature, C
+  double Prain;  // rain rate, m/hr
+  double Psnow;  // snowfall rate after the snowfall multiplier, m/hr
+  double Ws;     // wind speed, m/s
+  double RH;     // relative humidity, fraction
+  double Qsi;    // incoming shortwave, already scaled by (1 - fc), kJ/m2/hr
+  double Qli;    // incoming longwave, already scaled by (1 - fc), kJ/m2/hr
   int32_t iradfl;
-  real kneutral;  // neutral turbulent conductance, m/hr
-  real Qnetob;    // measured net radiation, already scaled by (1 - fc), kJ/m2/hr
-  real porevol;   // pore volume per unit volume of water equivalent
+  double kneutral;  // neutral turbulent conductance, m/hr
+  double Qnetob;    // measured net radiation, already scaled by (1 - fc), kJ/m2/hr
+  double porevol;   // pore volume per unit volume of water equivalent
   std::span<const real> param;
   std::span<const real> sitev;
   int32_t condmethod;
   std::span<const real> mtime;  // date and model element, for warnings only
-  real totRefDep;               // total refreezing depth, m
+  double totRefDep;             // total refreezing depth, m
 };

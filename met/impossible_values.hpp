@@ -42,7 +42,7 @@ class ImpossibleValues {
 
 // The limits shared by the model programs.
 namespace limits {
-inline constexpr real rhmax = 1.05f;   // a fraction: 85 is a percentage
+inline constexpr real rhmax = 1.05;    // a fraction: 85 is a percentage
 inline constexpr real tamin = -90;     // C, below the coldest air ever measured
 inline constexpr real tamax = 60;      // C, above the hottest
 inline constexpr real qinmin = -10;    // kJ/m2/hr: incoming radiation is not negative

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "arrays.hpp"
 #include "calendar.hpp"
 #include "real.hpp"
 #include "vapour.hpp"
 
-using constants::pi;
+constexpr real pi = constants::pi;  // the solar geometry computes in real
 
 namespace {
 
@@ -42,10 +43,11 @@ real sunlit_integral(const SlopeSun& g, real a, real b) {
 }  // namespace
 
 SlopeSun slope_sun(int32_t year, int32_t month, int32_t day, real slope, real azi, real lat) {
-  // pi/2 rounds to a real beyond it, whose tangent has the wrong sign: a
-  // latitude of 90 degrees, and the equivalent latitude, stop at the real
-  // just short of the pole.
-  const real pole = std::nextafter(pi / 2, real(0));
+  // 90 degrees times pi/180 lies beyond the true pi/2 (pi = 3.1415927 is
+  // larger than the true pi, by more than a double's rounding), and its
+  // tangent has the wrong sign: a latitude of 90 degrees, and the equivalent
+  // latitude, stop at the real just short of the true pi/2.
+  const real pole = std::nextafter(static_cast<real>(std::numbers::pi / 2), real(0));
   const real s = slope * crad;
   const real b = azi * crad;
   const real phi = std::clamp(lat * crad, -pole, pole);
@@ -53,7 +55,7 @@ SlopeSun slope_sun(int32_t year, int32_t month, int32_t day, real slope, real az
   SlopeSun g;
   g.coss = std::cos(s);
   const real jd = static_cast<real>(JULIAN(year, month, day));
-  const real dec = crad * 23.5f * std::sin((jd - 82) * 0.017214207f);
+  const real dec = crad * 23.5f * std::sin((jd - 82) * real(0.017214207));
   // Rounding can carry the sine just past 1 on steep pole-facing slopes.
   const real lp = std::clamp(std::asin(std::clamp(std::sin(phi) * std::cos(s) +
                                                        std::cos(phi) * std::sin(s) * std::cos(b),
@@ -97,7 +99,7 @@ void HYRI(int32_t year, int32_t month, int32_t day, real hour, real dt, real slo
 
 void ATF(real& atf, real trange, int32_t month, std::span<const real, 12> dtbar, real a,
          real c) {
-  const real b = 0.036f * std::exp(-0.154f * dtbar[month - 1]);
+  const real b = real(0.036) * std::exp(-real(0.154) * dtbar[month - 1]);
   // No range (or a negative one, when the next day's minimum lies above the
   // day's maximum) means no transmission.
   atf = trange > 0 ? a * (1 - std::exp(-b * std::pow(trange, c))) : real(0);
@@ -106,6 +108,6 @@ void ATF(real& atf, real trange, int32_t month, std::span<const real, 12> dtbar,
 void QLIF(real& qli, real ta, real rh, real tk, real sigma, real cf) {
   const real ea = SVPW(ta) * rh;  // Pa
   const real tak = ta + tk;
-  const real ec = 1.08f * (1 - std::exp(-std::pow(ea / 100, tak / 2016)));  // clear-sky emissivity
+  const real ec = real(1.08) * (1 - std::exp(-std::pow(ea / 100, tak / 2016)));  // clear-sky emissivity
   qli = (cf + (1 - cf) * ec) * sigma * tak * tak * tak * tak;
 }

@@ -77,7 +77,7 @@ real slope_shortwave(real qsi, const Clock& c, real dt, real hri, DaySun& sun) {
     if (qsi != 0) night_warning(qsi, c);
     return qsi;
   }
-  const real tau = std::min<real>(qsi / (hri0 * io), 0.9f);
+  const real tau = std::min<real>(qsi / (hri0 * io), real(0.9));
   return tau * hri * io;
 }
 

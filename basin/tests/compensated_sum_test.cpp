@@ -19,7 +19,7 @@ namespace {
 TEST(CompensatedSum, AMillionSmallStepsOnALargeStoreKeepTheirWater) {
   RunTotal total;
   total.add(0.5f);
-  float plain = 0.5f;
+  float plain = 0.5f;  // what a float total would hold
   for (int i = 0; i < 1000000; ++i) {
     total.add(1e-6f);
     plain += 1e-6f;
@@ -32,14 +32,14 @@ TEST(CompensatedSum, TheBasinStoreCarriesItsRoundingFromStepToStep) {
   // 100000 losses of 2.5e-7 m on half the basin, each step loading and
   // storing the state as the depletion step does: 0.4 - 100000 * 0.5 * 2.5e-7 = 0.3875.
   const std::vector<DepletionPoint> flat = {{0, 1}, {1, 1}};
-  std::array<float, NBASINSTATEKEPT> statev{};
+  std::array<real, NBASINSTATEKEPT> statev{};
   statev[SWE] = 0.4f;
   statev[AFRAC] = 0.5f;
   statev[WMAX] = 0.5f;
   statev[MELTFLAG] = 1;
   for (int i = 0; i < 100000; ++i) {
     DepletionState s = load_depletion_state(statev);
-    float cume = 0, cummr = 2.5e-7f, u = 0;
+    real cume = 0, cummr = 2.5e-7f, u = 0;
     basin_update(s, -2.5e-7f, 0, 0, cume, cummr, u, flat);
     store_depletion_state(s, statev);
   }

@@ -12,7 +12,7 @@ const std::vector<DepletionPoint> curve = {{0, 0}, {0.5f, 0.6f}, {1, 1}};
 
 TEST(Ablat, ReadsTheCurveBetweenItsPoints) {
   // Between (0,0) and (0.5,0.6) the slope is 1.2; between (0.5,0.6) and (1,1) it is 0.8.
-  struct Case { float x, want; };
+  struct Case { real x, want; };
   for (auto [x, want] : {Case{1.2f, 1}, {1, 1}, {0, 0}, {-0.1f, 0}, {0.75f, 0.8f}, {0.4f, 0.48f},
                          {0.2f, 0.24f}, {0.5f, 0.6f}})
     EXPECT_NEAR(ABLAT(x, curve), want, 1e-6f) << "x " << x;
@@ -31,7 +31,7 @@ TEST(CoveredWaterEquivalent, BareFollowingAndFreshSnowOnAnOlderPack) {
   struct Case {
     const char* what;
     DepletionState s;
-    float want;
+    real want;
   };
   const Case cases[] = {
       {"no store", {.baw = 0, .afrac = 0.5f, .wmax = 0.4f, .meltflag = 0, .wtgt = 0.1f}, 0},
@@ -51,7 +51,7 @@ TEST(CoveredWaterEquivalent, BareBasinRestartsTheCurve) {
                    .wtgtmax = 0.2f, .aftgt = 0.7f};
   covered_water_equivalent(s);
   EXPECT_EQ(s.afrac, 0);
-  EXPECT_EQ(s.wmax, 1e-6f);
+  EXPECT_EQ(s.wmax, real(1e-6));
   EXPECT_EQ(s.wtgtmax, 0);
   EXPECT_EQ(s.meltflag, 1);
   EXPECT_EQ(s.wtgt, 0.1f);  // kept
@@ -60,7 +60,7 @@ TEST(CoveredWaterEquivalent, BareBasinRestartsTheCurve) {
 
 // One basin update with the core's step given by name.
 struct CoreStep {
-  float dW, psnow = 0, cump = 0, cume = 0, cummr = 0, u = 0;
+  real dW, psnow = 0, cump = 0, cume = 0, cummr = 0, u = 0;
 };
 
 struct Updated {
@@ -129,7 +129,7 @@ TEST(BasinUpdate, LossMovesAfracDownTheCurveNeverUp) {
   struct Case {
     const char* what;
     DepletionState s;
-    float dW, baw, afracnew;
+    real dW, baw, afracnew;
     int32_t meltflag;
   };
   const Case cases[] = {
@@ -165,7 +165,7 @@ TEST(BasinUpdate, LossLargerThanTheStoreShrinksOutflowAndSublimation) {
   //   -BAW = cump - BaSwin - BaSub.
   struct Case {
     const char* what;
-    float cump, cume, cummr, s;
+    real cump, cume, cummr, s;
   };
   const Case cases[] = {
       // dW = -0.04: BAW 0.01 - 0.02 = -0.01; s = 0.01/(0.5 * 0.04) = 0.5.
@@ -176,7 +176,7 @@ TEST(BasinUpdate, LossLargerThanTheStoreShrinksOutflowAndSublimation) {
       {"rain on the last snow", 0.004f, 0.01f, 0.03f, 0.6f},
   };
   for (const Case& k : cases) {
-    const float dW = k.cump - k.cume - k.cummr;
+    const real dW = k.cump - k.cume - k.cummr;
     auto [s, f, c] = update({.baw = 0.01f, .afrac = 0.5f, .wmax = 0.2f, .meltflag = 1},
                             {.dW = dW, .cump = k.cump, .cume = k.cume, .cummr = k.cummr, .u = 5});
     EXPECT_EQ(s.baw, 0) << k.what;

@@ -232,12 +232,15 @@ TEST(SnowbasinRun, SkipPhaseEndingEarlyIsAnError) {
 // A bad forcing record stops the run with the file, line and record, and the
 // records before it stay written.
 TEST(SnowbasinRun, BadForcingRecordStopsAndKeepsWhatWasWritten) {
-  struct Case { const char* record; const char* message; };
+  struct Case { std::string record, message; };
+  // a number beyond the largest real of the build (of type SNOW_REAL)
+  const std::string beyond = sizeof(SNOW_REAL) == sizeof(float) ? "1e39" : "1e309";
   const Case cases[] = {
       {"10 0 2 0 8 0 0",
        "forcing.dat line 6: record 3: relative humidity must be above 0 for a dew point, found 0"},
       {"10 0 2 -0.2 8 0 0", "record 3: relative humidity must be above 0"},
-      {"10 1e39 2 0.5 8 0 0", "forcing.dat line 6: record 3: real number out of range: \"1e39\""},
+      {"10 " + beyond + " 2 0.5 8 0 0",
+       "forcing.dat line 6: record 3: real number out of range: \"" + beyond + "\""},
       {"10 0 2 0.5 nan 0 0", "forcing.dat line 6: record 3: expected a real number, found \"nan\""},
   };
   for (const Case& c : cases) {

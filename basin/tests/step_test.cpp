@@ -16,7 +16,7 @@ namespace {
 
 TEST(BasinClock, PacksDateAndTimeTruncated) {
   EXPECT_EQ(pack_date(2024, 10, 1), 20241001);
-  struct Case { float hour; int32_t want; };
+  struct Case { real hour; int32_t want; };
   for (auto [hour, want] : {Case{12.5f, 123000}, {0, 0}, {23.75f, 234500}, {6.25f, 61500}})
     EXPECT_EQ(pack_time(hour), want) << "hour " << hour;
 }
@@ -34,16 +34,16 @@ TEST(BasinForcing, DewPointAndPressure) {
 
 // A basin at its station's elevation, flat, at 40 N, and the fixture parameters.
 struct Basin {
-  std::array<float, NBASINPARAM> param = {3.0f,  -1.0f, 0.99f, 2.09f,   2.0f, 0.010f, 337.0f,
+  std::array<real, NBASINPARAM> param = {3.0f,  -1.0f, 0.99f, 2.09f,   2.0f, 0.010f, 337.0f,
                                           1700.0f, 0.05f, 20.0f, 0.1f,    0.25f, 0.85f, 0.65f,
                                           1.0f,  4.0f,  0.0654f, 1.0f, 0.0f, 0.0f,   0.02f,
                                           0.0f,  1.0f,  0.0f,  0.1f};
-  std::array<float, NBSITE> bsitev = {0, 2000, 40, 0, 0, 2000, 0.0065f, 0, 0};
-  std::array<float, NBASINSTATEKEPT> statev = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+  std::array<real, NBSITE> bsitev = {0, 2000, 40, 0, 0, 2000, 0.0065f, 0, 0};
+  std::array<real, NBASINSTATEKEPT> statev = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
   std::array<int32_t, NBIFLAG> biflag = {0, 1, DETAIL_UNIT, 4, 20250115, 90000, 1};
-  std::array<float, 12> dtbar = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
+  std::array<real, 12> dtbar = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
   std::vector<DepletionPoint> dc = {{0, 0}, {0.5f, 0.6f}, {1, 1}};
-  std::vector<float> tsprevday, taveprevday;
+  std::vector<real> tsprevday, taveprevday;
   RecordingSink sink;
 
   Basin() {
@@ -52,7 +52,7 @@ struct Basin {
     taveprevday.assign(nstepday, -9999.0f);
     tsprevday.back() = taveprevday.back() = 0;
   }
-  BasinStep step(std::array<float, NBFORCING> bforcing, float dt = 1) {
+  BasinStep step(std::array<real, NBFORCING> bforcing, real dt = 1) {
     return SNOWTOV(bsitev, statev, param, dc, biflag, dtbar, bforcing, tsprevday, taveprevday,
                    dt, int32_t(tsprevday.size()), sink);
   }
@@ -107,9 +107,9 @@ TEST(Snowtov, GivesEverySubStepItsPlaceOnTheDiurnalCycle) {
   b.statev[WMAX] = 0.1f;
   b.step({0, 0, 2, -5, 10, 0, 0});
   ASSERT_EQ(b.sink.records.size(), 12u);
-  const float want[4] = {0.1635954f, 0.4900857f, 0.8144773f, 1.1353813f};
+  const real want[4] = {0.1635954f, 0.4900857f, 0.8144773f, 1.1353813f};
   for (int k = 0; k < 4; ++k) {
-    const std::vector<float>& a = b.sink.records[3 * k].values;
+    const std::vector<real>& a = b.sink.records[3 * k].values;
     EXPECT_NEAR(a[6 + TA], want[k], 2e-5f) << "sub-step " << k;
     EXPECT_NEAR(a[3], 9.25f + 0.25f * k, 1e-6f);  // the clock at the end of the sub-step
   }
@@ -132,20 +132,20 @@ TEST(Snowtov, LapsesTheStationTemperatureToTheBasin) {
 // One SNOWLSUB call on the basin of the fixture, 15 January at 9 h, 0.25 h.
 struct Sub {
   Basin b;
-  std::array<float, NFORCING> forcing = {-5, 0, 2, 0.6f, 300, 50, 10};
+  std::array<real, NFORCING> forcing = {-5, 0, 2, 0.6f, 300, 50, 10};
   std::array<int32_t, NFLAG> iflag = {0, 1, DETAIL_UNIT, 1, 1};
-  std::array<float, NBASINOUT> outv{};
-  std::array<float, NBASINCORESITE> sitev = {0, 1, 79802, 0, 0.1f, 0, 0, 40};
-  float cump = 0, cume = 0, cummr = 0;
+  std::array<real, NBASINOUT> outv{};
+  std::array<real, NBASINCORESITE> sitev = {0, 1, 79802, 0, 0.1f, 0, 0, 40};
+  real cump = 0, cume = 0, cummr = 0;
   int32_t year = 2025, month = 1, day = 15;
-  float hour = 9;
+  real hour = 9;
 
-  void run(float dt = 0.25f) {
+  void run(real dt = 0.25f) {
     SNOWLSUB(year, month, day, hour, dt, 1, forcing, sitev, b.statev, b.param, iflag, b.dtbar,
              int32_t(b.tsprevday.size()), cump, cume, cummr, outv, b.tsprevday, b.taveprevday,
              b.dc, 1, b.sink);
   }
-  const std::vector<float>& record_a() const { return b.sink.records.at(0).values; }
+  const std::vector<real>& record_a() const { return b.sink.records.at(0).values; }
 };
 
 TEST(Snowlsub, NetRadiationOptionGivesTheCoreTheMeasuredValue) {
@@ -156,7 +156,7 @@ TEST(Snowlsub, NetRadiationOptionGivesTheCoreTheMeasuredValue) {
   s.b.statev[UB] = -2;
   s.iflag[IRADFL] = 2;
   s.run();
-  const std::vector<float>& a = s.record_a();
+  const std::vector<real>& a = s.record_a();
   EXPECT_EQ(a[4], 0);          // no transmission
   EXPECT_EQ(a[6 + QSI], 50);   // qnetob in both radiation places
   EXPECT_EQ(a[6 + QLI], 50);
@@ -166,24 +166,24 @@ TEST(Snowlsub, NetRadiationOptionGivesTheCoreTheMeasuredValue) {
 
 TEST(Snowlsub, MeasuredShortwaveIsCappedAtNineTenthsOfTheHorizontalSun) {
   // On the flat basin HRI0 = HRI, so Qsi = min(qsiobs, 0.9 HRI io).
-  struct Case { float qsiobs; bool capped; };
+  struct Case { real qsiobs; bool capped; };
   for (auto [qsiobs, capped] : {Case{300, false}, {5000, true}}) {
     Sub s;
     s.iflag[IRADFL] = 1;
     s.forcing[QSI] = qsiobs;
     s.forcing[PREC] = 0.001f;
     s.run();
-    const std::vector<float>& a = s.record_a();
-    const float hri = a[5];
+    const std::vector<real>& a = s.record_a();
+    const real hri = a[5];
     ASSERT_GT(hri, 0);
-    const float want = capped ? 0.9f * hri * 4914 : qsiobs;
+    const real want = capped ? 0.9f * hri * 4914 : qsiobs;
     EXPECT_NEAR(a[6 + QSI], want, want * 1e-5f) << "qsiobs " << qsiobs;
     EXPECT_TRUE(s.b.sink.lines.empty());
   }
 }
 
 TEST(Snowlsub, MeasuredShortwaveAtNightWarnsWhenNotZero) {
-  struct Case { float qsiobs; size_t lines; };
+  struct Case { real qsiobs; size_t lines; };
   for (auto [qsiobs, lines] : {Case{0, 0}, {5, 3}}) {
     Sub s;
     s.iflag[IRADFL] = 1;
@@ -205,16 +205,16 @@ TEST(Snowlsub, EstimatedShortwaveIsTransmissionTimesTheSun) {
   Sub s;
   s.forcing[PREC] = 0.001f;
   s.run();
-  const std::vector<float>& a = s.record_a();
+  const std::vector<real>& a = s.record_a();
   // atf = 0.8 (1 - exp(-0.036 exp(-1.54) 10^2.4)) for a range of 10 C in a month of 10 C.
-  const float atf = 0.8f * (1 - std::exp(-0.036f * std::exp(-1.54f) * std::pow(10.0f, 2.4f)));
+  const real atf = 0.8f * (1 - std::exp(-0.036f * std::exp(-1.54f) * std::pow(10.0f, 2.4f)));
   EXPECT_NEAR(a[4], atf, 1e-5f);
   EXPECT_NEAR(a[6 + QSI], a[4] * 4914 * a[5], 1e-2f);
 }
 
 // Fresh-snow states that the step never leaves itself, as a forcing header may
 // give them, are taken as meltflag 1.
-Sub undefined_fresh_snow_state(float baw, float wtgt, float wtgtmax) {
+Sub undefined_fresh_snow_state(real baw, real wtgt, real wtgtmax) {
   Sub s;
   s.b.statev[UB] = -5;
   s.b.statev[SWE] = baw;

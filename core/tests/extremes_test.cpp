@@ -23,27 +23,27 @@ namespace {
 // A triangle wave of period `period` steps between 0 and 1 that dwells a
 // little at both ends, so that the extremes themselves (0 m/s, RH 1, ...) are
 // forced for several steps, not only approached.
-float sweep(int step, float period) {
-  const float x = static_cast<float>(step) / period;
-  const float t = 1 - std::fabs(2 * (x - std::floor(x)) - 1);
-  return std::clamp(1.2f * t - 0.1f, 0.0f, 1.0f);
+real sweep(int step, real period) {
+  const real x = static_cast<real>(step) / period;
+  const real t = 1 - std::fabs(2 * (x - std::floor(x)) - 1);
+  return std::clamp<real>(1.2 * t - 0.1, 0, 1);
 }
 
 // Incommensurate periods bring every combination of the extremes together
 // over the run: deep snow under a gale of dry air at -50 C, heavy rain at
 // +40 C on bare ground, calm saturated air at night, and so on.
-std::vector<float> extreme_forcing(int steps) {
-  const float pi = std::numbers::pi_v<float>;
-  std::vector<float> forcing;
+std::vector<real> extreme_forcing(int steps) {
+  const real pi = std::numbers::pi_v<real>;
+  std::vector<real> forcing;
   for (int k = 0; k < steps; ++k) {
-    const float Ta = -50 + 90 * sweep(k, 97.3f);
-    const float Ws = 40 * sweep(k, 61.7f);
-    const float RH = 0.01f + 0.99f * sweep(k, 43.1f);
-    const float P = k % 7 < 3 ? 0 : 0.1f * sweep(k, 37.9f);
-    const float coszen = std::max(0.0f, std::sin(2 * pi * static_cast<float>(k % 24 - 6) / 24));
-    const float TaK = Ta + 273.15f;
-    const float Qsi = 4914 * 0.75f * coszen;  // clear sky
-    const float Qli = (0.6f + 0.4f * sweep(k, 13.3f)) * 2.0747e-7f * TaK * TaK * TaK * TaK;
+    const real Ta = -50 + 90 * sweep(k, 97.3);
+    const real Ws = 40 * sweep(k, 61.7);
+    const real RH = 0.01 + 0.99 * sweep(k, 43.1);
+    const real P = k % 7 < 3 ? 0 : 0.1 * sweep(k, 37.9);
+    const real coszen = std::max<real>(0, std::sin(2 * pi * static_cast<real>(k % 24 - 6) / 24));
+    const real TaK = Ta + 273.15;
+    const real Qsi = 4914 * 0.75 * coszen;  // clear sky
+    const real Qli = (0.6 + 0.4 * sweep(k, 13.3)) * 2.0747e-7 * TaK * TaK * TaK * TaK;
     forcing.insert(forcing.end(), {Ta, P, Ws, RH, Qsi, Qli, coszen});
   }
   return forcing;
@@ -88,15 +88,15 @@ bool read_fallbacks(const std::vector<std::string>& lines, Fallbacks& fb) {
   return true;
 }
 
-bool all_finite(std::span<const float> values) {
-  return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+bool all_finite(std::span<const real> values) {
+  return std::all_of(values.begin(), values.end(), [](real v) { return std::isfinite(v); });
 }
 
 }  // namespace
 
 TEST(Extremes, EveryStepEndsFiniteAndTheSurfaceSolutionFallsBackAsDesigned) {
   const int steps = 4000;
-  const std::vector<float> forcing = extreme_forcing(steps);
+  const std::vector<real> forcing = extreme_forcing(steps);
   struct Case {
     int32_t condmethod, iradfl;
   };
@@ -106,27 +106,27 @@ TEST(Extremes, EveryStepEndsFiniteAndTheSurfaceSolutionFallsBackAsDesigned) {
     const std::string what =
         "condmethod " + std::to_string(condmethod) + ", iradfl " + std::to_string(iradfl);
     Snowpack pack;
-    pack.sitev[FC] = 0.1f;
+    pack.sitev[FC] = 0.1;
     pack.sitev[QG] = 2;
-    std::array<float, NSTATE> statev{};
+    std::array<real, NSTATE> statev{};
     const std::array<int32_t, NFLAG> iflag{iradfl, 1, 7, 1, condmethod};
-    std::vector<float> tsprevday(24, -9999), taveprevday(24, -9999);
+    std::vector<real> tsprevday(24, -9999), taveprevday(24, -9999);
     tsprevday.back() = 0;
     taveprevday.back() = 0;
-    std::array<float, NOUT> outv{};
-    float cump = 0, cume = 0, cummr = 0;
+    std::array<real, NOUT> outv{};
+    real cump = 0, cume = 0, cummr = 0;
     RecordingSink sink;
     int bad = 0;
-    float peak = 0;
+    real peak = 0;
     for (int k = 0; k < steps; ++k) {
-      std::span<const float> f = std::span(forcing).subspan(static_cast<size_t>(k) * NFORCING,
-                                                             NFORCING);
-      std::array<float, NFORCING> col;
+      std::span<const real> f =
+          std::span(forcing).subspan(static_cast<size_t>(k) * NFORCING, NFORCING);
+      std::array<real, NFORCING> col;
       std::copy(f.begin(), f.end(), col.begin());
       // with measured net radiation: from a cold night to a bright noon
       if (iradfl != 0) col[QSI] = -800 + 3000 * col[COSZEN];
-      SNOWTOV2(1, 1, col, pack.sitev, statev, tsprevday, taveprevday, 24, pack.param, iflag,
-               cump, cume, cummr, outv, pack.mtime, sink);
+      SNOWTOV2(1, 1, col, pack.sitev, statev, tsprevday, taveprevday, 24, pack.param, iflag, cump,
+               cume, cummr, outv, pack.mtime, sink);
       const bool ok = all_finite(statev) && all_finite(outv) &&
                       all_finite(sink.records.back().values) && statev[SWE] >= 0 &&
                       std::isfinite(cump + cume + cummr);
@@ -136,10 +136,10 @@ TEST(Extremes, EveryStepEndsFiniteAndTheSurfaceSolutionFallsBackAsDesigned) {
     EXPECT_EQ(bad, 0) << what;
     EXPECT_EQ(sink.records.size(), static_cast<size_t>(steps)) << what;
     // The sweep builds deep snow and melts it away again.
-    EXPECT_GT(peak, 1.0f) << what;
+    EXPECT_GT(peak, 1.0) << what;
     // Over some 114 m of precipitation the season's water still balances to
     // the rounding of the sums.
-    EXPECT_NEAR(statev[SWE], cump - cume - cummr, 1e-4f * cump) << what;
+    EXPECT_NEAR(statev[SWE], cump - cume - cummr, 1e-4 * cump) << what;
     Fallbacks fb;
     EXPECT_TRUE(read_fallbacks(sink.lines, fb)) << what;
     total.large += fb.large;
@@ -155,39 +155,41 @@ TEST(Extremes, EveryStepEndsFiniteAndTheSurfaceSolutionFallsBackAsDesigned) {
 // night and under a high sun.
 TEST(Extremes, HeldExtremesEndFinite) {
   struct Weather {
-    float Ta, Ws, RH, P, sun;
+    real Ta, Ws, RH, P, sun;
   };
   std::vector<Weather> corners;
-  for (float Ta : {-50.0f, 40.0f})
-    for (float Ws : {0.0f, 40.0f})
-      for (float RH : {0.01f, 1.0f})
-        for (float P : {0.0f, 0.1f})
-          for (float sun : {0.0f, 1.0f}) corners.push_back({Ta, Ws, RH, P, sun});
+  for (real Ta : {-50.0, 40.0})
+    for (real Ws : {0.0, 40.0})
+      for (real RH : {0.01, 1.0})
+        for (real P : {0.0, 0.1})
+          for (real sun : {0.0, 1.0}) corners.push_back({Ta, Ws, RH, P, sun});
   for (int32_t condmethod : {1, 2, 3, 4}) {
-    for (float W0 : {0.0f, 2.0f}) {
+    for (real W0 : {0.0, 2.0}) {
       for (const Weather& c : corners) {
         Snowpack pack;
-        std::array<float, NSTATE> statev{-W0 * 1000 * 2.09f * 10, W0, 0, 0, 0};  // at -10 C
+        std::array<real, NSTATE> statev{static_cast<real>(-W0 * 1000 * 2.09 * 10), W0, 0, 0,
+                                        0};  // at -10 C
         const std::array<int32_t, NFLAG> iflag{0, 1, 7, 1, condmethod};
-        std::vector<float> tsprevday(24, -9999), taveprevday(24, -9999);
+        std::vector<real> tsprevday(24, -9999), taveprevday(24, -9999);
         tsprevday.back() = 0;
         taveprevday.back() = 0;
-        std::array<float, NOUT> outv{};
-        float cump = 0, cume = 0, cummr = 0;
+        std::array<real, NOUT> outv{};
+        real cump = 0, cume = 0, cummr = 0;
         RecordingSink sink;
-        const float TaK = c.Ta + 273.15f;
-        const std::array<float, NFORCING> f{
-            c.Ta, c.P, c.Ws, c.RH, 3600 * c.sun, 0.8f * 2.0747e-7f * TaK * TaK * TaK * TaK, c.sun};
+        const real TaK = c.Ta + 273.15;
+        const std::array<real, NFORCING> f{
+            c.Ta, c.P,          c.Ws,
+            c.RH, 3600 * c.sun, static_cast<real>(0.8 * 2.0747e-7 * TaK * TaK * TaK * TaK),
+            c.sun};
         bool ok = true;
         for (int k = 0; k < 48 && ok; ++k) {
-          SNOWTOV2(1, 1, f, pack.sitev, statev, tsprevday, taveprevday, 24, pack.param, iflag,
-                   cump, cume, cummr, outv, pack.mtime, sink);
+          SNOWTOV2(1, 1, f, pack.sitev, statev, tsprevday, taveprevday, 24, pack.param, iflag, cump,
+                   cume, cummr, outv, pack.mtime, sink);
           ok = all_finite(statev) && all_finite(outv) && all_finite(sink.records.back().values) &&
                statev[SWE] >= 0;
         }
-        EXPECT_TRUE(ok) << "condmethod " << condmethod << ", W " << W0 << ", Ta " << c.Ta
-                        << ", Ws " << c.Ws << ", RH " << c.RH << ", P " << c.P << ", sun "
-                        << c.sun;
+        EXPECT_TRUE(ok) << "condmethod " << condmethod << ", W " << W0 << ", Ta " << c.Ta << ", Ws "
+                        << c.Ws << ", RH " << c.RH << ", P " << c.P << ", sun " << c.sun;
         Fallbacks fb;
         EXPECT_TRUE(read_fallbacks(sink.lines, fb));
       }

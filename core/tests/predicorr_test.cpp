@@ -1,41 +1,42 @@
+#include "predicorr.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "fixture.hpp"
-#include "predicorr.hpp"
 #include "recording_sink.hpp"
 
 TEST(Prehelp, LandsOnZeroTakingOutflowFirstThenSublimation) {
   struct Case {
     const char* what;
-    float W, dt, FM, FMref, fac, Psnow, Prain, E, Q, Qm, Mr, Qe;
-    float wantFM, wantMr, wantE, wantQm, wantQe, wantQ;
+    double W, dt, FM, FMref, fac, Psnow, Prain, E, Q, Qm, Mr, Qe;
+    double wantFM, wantMr, wantE, wantQm, wantQe, wantQ;
   };
   const Case cases[] = {
       // FM = -0.01 lands on 0; the outflow shrinks from 0.019 to 0.009, E stays;
       // Qrest = 100 + 6336.5 + 2834 = 9270.5, Q = 9270.5 - 3001.5 - 2834
-      {"outflow absorbs the excess", 0.01f, 1, -0.02f, 0, 1, 0, 0, 0.001f, 100, 6336.5f, 0.019f,
-       -2834, -0.01f, 0.009f, 0.001f, 3001.5f, -2834, 3435},
+      {"outflow absorbs the excess", 0.01, 1, -0.02, 0, 1, 0, 0, 0.001, 100, 6336.5, 0.019, -2834,
+       -0.01, 0.009, 0.001, 3001.5, -2834, 3435},
       // FM = -0.0005: the outflow would be -0.0005, floored at 0, so sublimation
       // falls to 0.0005; Qrest = 10 + 333.5 + 2834 = 3177.5, Q = 3177.5 - 1417
-      {"sublimation takes the rest", 0.0005f, 1, -0.002f, 0, 1, 0, 0, 0.001f, 10, 333.5f, 0.001f,
-       -2834, -0.0005f, 0, 0.0005f, 0, -1417, 1760.5f},
+      {"sublimation takes the rest", 0.0005, 1, -0.002, 0, 1, 0, 0, 0.001, 10, 333.5, 0.001, -2834,
+       -0.0005, 0, 0.0005, 0, -1417, 1760.5},
       // corrector over 2 hours: FM = (-0.01 / 2) 2 + 0.004, so that
       // 0.01 + (-0.004 + FM) = 0; Mr = 0.003 + 0.006 - 0.0005
-      {"trapezoidal corrector", 0.01f, 2, -0.02f, -0.004f, 2, 0.001f, 0.002f, 0.0005f, 0, 0,
-       0.0185f, -1417, -0.006f, 0.0085f, 0.0005f, 2834.75f, -1417, -2834.75f},
+      {"trapezoidal corrector", 0.01, 2, -0.02, -0.004, 2, 0.001, 0.002, 0.0005, 0, 0, 0.0185,
+       -1417, -0.006, 0.0085, 0.0005, 2834.75, -1417, -2834.75},
   };
   for (const auto& c : cases) {
-    float FM = c.FM, E = c.E, Q = c.Q, Qm = c.Qm, Mr = c.Mr, Qe = c.Qe;
-    PREHELP(0, c.W, c.dt, FM, c.FMref, c.fac, c.Psnow, c.Prain, E, 1000, 333.5f, Q, Qm, Mr, Qe,
+    double FM = c.FM, E = c.E, Q = c.Q, Qm = c.Qm, Mr = c.Mr, Qe = c.Qe;
+    PREHELP(0, c.W, c.dt, FM, c.FMref, c.fac, c.Psnow, c.Prain, E, 1000, 333.5, Q, Qm, Mr, Qe,
             2834);
-    EXPECT_NEAR(FM, c.wantFM, 1e-8f) << c.what;
-    EXPECT_NEAR(Mr, c.wantMr, 1e-8f) << c.what;
-    EXPECT_NEAR(E, c.wantE, 1e-8f) << c.what;
-    EXPECT_NEAR(Qm, c.wantQm, 2e-3f) << c.what;
-    EXPECT_NEAR(Qe, c.wantQe, 2e-3f) << c.what;
-    EXPECT_NEAR(Q, c.wantQ, 2e-3f) << c.what;
+    EXPECT_NEAR(FM, c.wantFM, 1e-8) << c.what;
+    EXPECT_NEAR(Mr, c.wantMr, 1e-8) << c.what;
+    EXPECT_NEAR(E, c.wantE, 1e-8) << c.what;
+    EXPECT_NEAR(Qm, c.wantQm, 2e-3) << c.what;
+    EXPECT_NEAR(Qe, c.wantQe, 2e-3) << c.what;
+    EXPECT_NEAR(Q, c.wantQ, 2e-3) << c.what;
   }
 }
 
@@ -45,37 +46,37 @@ TEST(Prehelp, LandsOnZeroTakingOutflowFirstThenSublimation) {
 TEST(MeltClosure, EnergyInputDecidesTheMelt) {
   struct Case {
     const char* what;
-    float U, Psnow, Prain;
-    float wantU, wantW, wantMr, wantQm, wantQ;
+    double U, Psnow, Prain;
+    double wantU, wantW, wantMr, wantQm, wantQ;
   };
   const Case cases[] = {
       // R = (3500 + 15000) / 16675 >= 1: Mr = 0.05 + 0.004 - 0.002 = 0.052
-      {"whole pack melts", 15000, 0, 0.004f, 1158, 0, 0.052f, 17342, -13842},
+      {"whole pack melts", 15000, 0, 0.004, 1158, 0, 0.052, 17342, -13842},
       // R = 0.81; W/U = 5e-6 is kept: Win = 0.052,
       // U2 = (333500 * 0.052 - 3500 - 10000) / (333500 * 5e-6 - 1) = 5755.805
-      {"partial melt keeps W/U", 10000, 0, 0.004f, 5755.805f, 0.02877903f, 0.02322097f, 7744.195f,
-       -4244.195f},
+      {"partial melt keeps W/U", 10000, 0, 0.004, 5755.805, 0.02877903, 0.02322097, 7744.195,
+       -4244.195},
       // heavy snowfall: Win = 0.068, U2 = 13749.8, W2 = 0.06875, and
       // (W - W2) - 0.002 + 0.02 = -0.00075 < 0, so no outflow;
       // W2 = 0.05 + 0.02 - 0.002 and U2 = SM + U
-      {"snowfall outweighs the melt", 10000, 0.02f, 0, 13500, 0.068f, 0, 0, 3500},
+      {"snowfall outweighs the melt", 10000, 0.02, 0, 13500, 0.068, 0, 0, 3500},
   };
   for (const auto& c : cases) {
     Fluxes f0{};
     f0.Q = 2000;
     f0.Qm = 500;
-    f0.E = 0.001f;
+    f0.E = 0.001;
     Fluxes f{};
     f.Q = 3000;
     f.Qm = 1500;
-    f.E = 0.003f;
-    float U2 = -1, W2 = -1;
-    melt_closure(c.U, 0.05f, 1, c.Psnow, c.Prain, f0, f, U2, W2);
-    EXPECT_NEAR(U2, c.wantU, 0.02f) << c.what;
-    EXPECT_NEAR(W2, c.wantW, 1e-7f) << c.what;
-    EXPECT_NEAR(f.Mr, c.wantMr, 1e-7f) << c.what;
-    EXPECT_NEAR(f.Qm, c.wantQm, 0.02f) << c.what;
-    EXPECT_NEAR(f.Q, c.wantQ, 0.02f) << c.what;
+    f.E = 0.003;
+    double U2 = -1, W2 = -1;
+    melt_closure(c.U, 0.05, 1, c.Psnow, c.Prain, f0, f, U2, W2);
+    EXPECT_NEAR(U2, c.wantU, 0.02) << c.what;
+    EXPECT_NEAR(W2, c.wantW, 1e-7) << c.what;
+    EXPECT_NEAR(f.Mr, c.wantMr, 1e-7) << c.what;
+    EXPECT_NEAR(f.Qm, c.wantQm, 0.02) << c.what;
+    EXPECT_NEAR(f.Q, c.wantQ, 0.02) << c.what;
     // both ends carry the closed values, so the step average returns them
     EXPECT_EQ(f0.Mr, f.Mr) << c.what;
     EXPECT_EQ(f0.Qm, f.Qm) << c.what;
@@ -86,11 +87,11 @@ TEST(MeltClosure, EnergyInputDecidesTheMelt) {
 TEST(MeltClosure, LeavesTheStateWithoutEnergyGainOrWetSnow) {
   struct Case {
     const char* what;
-    float U, W, Q0, Q;
+    double U, W, Q0, Q;
   };
   const Case cases[] = {
-      {"energy loss over the step", 10000, 0.05f, -3000, -1000},
-      {"cold pack", -100, 0.05f, 2000, 3000},
+      {"energy loss over the step", 10000, 0.05, -3000, -1000},
+      {"cold pack", -100, 0.05, 2000, 3000},
       {"no snow", 10000, 0, 2000, 3000},
   };
   for (const auto& c : cases) {
@@ -98,13 +99,32 @@ TEST(MeltClosure, LeavesTheStateWithoutEnergyGainOrWetSnow) {
     f0.Q = c.Q0;
     Fluxes f{};
     f.Q = c.Q;
-    f.Mr = 0.001f;
-    float U2 = 123, W2 = 0.04f;
+    f.Mr = 0.001;
+    double U2 = 123, W2 = 0.04;
     melt_closure(c.U, c.W, 1, 0, 0, f0, f, U2, W2);
     EXPECT_EQ(U2, 123) << c.what;
-    EXPECT_EQ(W2, 0.04f) << c.what;
+    EXPECT_EQ(W2, 0.04) << c.what;
     EXPECT_EQ(f.Q, c.Q) << c.what;
-    EXPECT_EQ(f.Mr, 0.001f) << c.what;
+    EXPECT_EQ(f.Mr, 0.001) << c.what;
+  }
+}
+
+// A pass settles the corrector when it moves U by at most 2000 kJ/m2 and W
+// by at most 0.025 m, the ends included.
+TEST(Predicorr, SettledWithinTheTolerancesOfEnergyAndWater) {
+  struct Case {
+    const char* what;
+    double dU, dW;
+    bool settled;
+  };
+  const Case cases[] = {
+      {"no change", 0, 0, true},           {"both at their tolerance", -2000, 0.025, true},
+      {"energy beyond", 2000.5, 0, false}, {"energy beyond, downwards", -2000.5, 0.001, false},
+      {"water beyond", 10, 0.0251, false}, {"water well beyond, energy steady", 0, -0.1, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(corrector_settled(0, 0, c.dU, c.dW), c.settled) << c.what;
+    EXPECT_EQ(corrector_settled(c.dU, c.dW, 0, 0), c.settled) << c.what;
   }
 }
 
@@ -116,21 +136,21 @@ TEST(Predicorr, ConvergedAtFirstTestAveragesStartAndPredictor) {
   const StepInputs in = pack.step();
   const StepContext ctx = steady_context();
   RecordingSink sink;
-  const float U = -2000, W = 0.2f;
+  const double U = -2000, W = 0.2;
 
-  float rd = 0;
-  const Fluxes f0 = QFM(U, W, in, ctx, rd, sink);
-  const float U1 = U + in.dt * f0.Q;
-  const float W1 = W + in.dt * f0.FM;
-  const Fluxes f1 = QFM(U1, W1, in, ctx, rd, sink);
-  const float U2 = U + in.dt / 2 * (f0.Q + f1.Q);
-  const float W2 = W + in.dt / 2 * (f0.FM + f1.FM);
+  double rd = 0;
+  const Fluxes f0 = QFM(U, W, in, step_constants(in), ctx, rd, sink);
+  const double U1 = U + in.dt * f0.Q;
+  const double W1 = W + in.dt * f0.FM;
+  const Fluxes f1 = QFM(U1, W1, in, step_constants(in), ctx, rd, sink);
+  const double U2 = U + in.dt / 2 * (f0.Q + f1.Q);
+  const double W2 = W + in.dt / 2 * (f0.FM + f1.FM);
   // A third evaluation would move the fluxes, so the averages tell how many
   // evaluations there were.
-  float rd3 = rd;
-  ASSERT_NE(QFM(U2, W2, in, ctx, rd3, sink).Q, f1.Q);
+  double rd3 = rd;
+  ASSERT_NE(QFM(U2, W2, in, step_constants(in), ctx, rd3, sink).Q, f1.Q);
 
-  float Ustep = U, Wstep = W, refDep = 0;
+  double Ustep = U, Wstep = W, refDep = 0;
   const Fluxes avg = PREDICORR(in, ctx, Ustep, Wstep, refDep, sink);
   EXPECT_EQ(Ustep, U2);
   EXPECT_EQ(Wstep, W2);
@@ -140,9 +160,9 @@ TEST(Predicorr, ConvergedAtFirstTestAveragesStartAndPredictor) {
   EXPECT_EQ(avg.E, (f0.E + f1.E) / 2);
   EXPECT_EQ(avg.Ts, (f0.Ts + f1.Ts) / 2);
   EXPECT_EQ(avg.Qnet, (f0.Qnet + f1.Qnet) / 2);
-  EXPECT_EQ(avg.FM, f1.FM);      // the last evaluation's, not averaged
+  EXPECT_EQ(avg.FM, f1.FM);  // the last evaluation's, not averaged
   EXPECT_EQ(avg.Tave, f1.Tave);
-  EXPECT_EQ(avg.Mr, 0);          // cold snow holds its water
+  EXPECT_EQ(avg.Mr, 0);  // cold snow holds its water
   EXPECT_TRUE(sink.lines.empty());
 }
 
@@ -156,18 +176,18 @@ TEST(Predicorr, OvershootingPredictorLandsOnZeroWater) {
   in.Ta = 2;
   in.Qsi = 1500;
   const StepContext ctx = steady_context();
-  const float W = 0.0005f;
-  const float U = 0.5f * W * 1000 * 333.5f;
+  const double W = 0.0005;
+  const double U = 0.5 * W * 1000 * 333.5;
   RecordingSink sink;
-  float rd = 0;
-  const Fluxes start = QFM(U, W, in, ctx, rd, sink);
+  double rd = 0;
+  const Fluxes start = QFM(U, W, in, step_constants(in), ctx, rd, sink);
   ASSERT_LT(W + in.dt * start.FM, 0);
 
-  float Ustep = U, Wstep = W, refDep = 0;
+  double Ustep = U, Wstep = W, refDep = 0;
   const Fluxes f = PREDICORR(in, ctx, Ustep, Wstep, refDep, sink);
-  EXPECT_NEAR(f.Mr, (W / in.dt - start.E) / 2, 1e-9f);
-  EXPECT_NEAR(Wstep - W, in.dt * (in.Psnow + in.Prain - f.E - f.Mr), 1e-9f);
-  EXPECT_NEAR(f.Qm, f.Mr * 1000 * 333.5f, 1e-3f);  // the outflow leaves at 0 C
+  EXPECT_NEAR(f.Mr, (W / in.dt - start.E) / 2, 1e-9);
+  EXPECT_NEAR(Wstep - W, in.dt * (in.Psnow + in.Prain - f.E - f.Mr), 1e-9);
+  EXPECT_NEAR(f.Qm, f.Mr * 1000 * 333.5, 1e-3);  // the outflow leaves at 0 C
 }
 
 // A wet pack under strong sun over six hours with a stiff outflow: the
@@ -180,16 +200,16 @@ TEST(Predicorr, UnsettledCorrectorEndsInMeltClosure) {
   in.Ta = 5;
   in.Qsi = 2000;
   in.Qli = 1000;
-  in.A = 0.6f;
-  in.Prain = 0.002f;
-  const StepContext ctx{273.15f, 273.15f, 273.15f, 273.15f};
-  const float U = 3335, W = 0.1f;
-  float Ustep = U, Wstep = W, refDep = 0;
+  in.A = 0.6;
+  in.Prain = 0.002;
+  const StepContext ctx{273.15, 273.15, 273.15, 273.15};
+  const double U = 3335, W = 0.1;
+  double Ustep = U, Wstep = W, refDep = 0;
   RecordingSink sink;
   const Fluxes f = PREDICORR(in, ctx, Ustep, Wstep, refDep, sink);
   EXPECT_GT(Wstep, 0);
   EXPECT_LT(Wstep, W);
-  EXPECT_NEAR(Wstep / Ustep, W / U, 1e-5f * W / U);
-  EXPECT_NEAR(Wstep - W, in.dt * (in.Psnow + in.Prain - f.E - f.Mr), 1e-6f);
-  EXPECT_NEAR(f.Qm, 1000 * f.Mr * 333.5f, 0.01f);
+  EXPECT_NEAR(Wstep / Ustep, W / U, 1e-5 * W / U);
+  EXPECT_NEAR(Wstep - W, in.dt * (in.Psnow + in.Prain - f.E - f.Mr), 1e-6);
+  EXPECT_NEAR(f.Qm, 1000 * f.Mr * 333.5, 0.01);
 }

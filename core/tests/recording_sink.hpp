@@ -7,16 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include "real.hpp"
 #include "sink.hpp"
 
 class RecordingSink : public CoreSink {
  public:
   struct Record {
     int32_t unit;
-    std::vector<float> values;
+    std::vector<real> values;
   };
-  void record(int32_t unit, std::span<const float> values) override {
-    records.push_back({unit, std::vector<float>(values.begin(), values.end())});
+  void record(int32_t unit, std::span<const real> values) override {
+    records.push_back({unit, std::vector<real>(values.begin(), values.end())});
   }
   void console(std::string_view line) override { lines.emplace_back(line); }
 

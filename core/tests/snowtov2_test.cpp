@@ -1,3 +1,5 @@
+#include "snowtov2.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,21 +10,20 @@
 #include "daily_ave.hpp"
 #include "fixture.hpp"
 #include "recording_sink.hpp"
-#include "snowtov2.hpp"
 
 TEST(DailyAve, MeanOfTheValuesAboveTheThreshold) {
   struct Case {
     const char* what;
-    std::vector<float> values;
+    std::vector<real> values;
     int32_t n;
-    float want;
+    real want;
   };
   const Case cases[] = {
       {"empty slots ignored", {-9999, -9999, 3}, 3, 3},
       {"the threshold itself is ignored", {-100, 2}, 2, 2},
       {"nothing yet", {-9999, -9999, -9999}, 3, 0},
       {"full day", {1, 2, 6}, 3, 3},
-      {"only the first n", {1, 2, 6}, 2, 1.5f},
+      {"only the first n", {1, 2, 6}, 2, 1.5},
   };
   for (const auto& c : cases) EXPECT_EQ(DAILY_AVE(c.values, c.n, -100), c.want) << c.what;
 }
@@ -31,54 +32,74 @@ namespace {
 
 // Indices of the detailed record.
 enum DetailIndex : int {
-  D_U, D_W, D_TAUSN, D_PRAIN, D_PSNOW, D_A, D_QH, D_QE, D_E, D_MR, D_QM, D_Q, D_FM, D_TAVE,
-  D_TS, D_CUMP, D_CUME, D_CUMMR, D_QNET, D_SMELT, D_REFDEP, D_TOTREFDEP
+  D_U,
+  D_W,
+  D_TAUSN,
+  D_PRAIN,
+  D_PSNOW,
+  D_A,
+  D_QH,
+  D_QE,
+  D_E,
+  D_MR,
+  D_QM,
+  D_Q,
+  D_FM,
+  D_TAVE,
+  D_TS,
+  D_CUMP,
+  D_CUME,
+  D_CUMMR,
+  D_QNET,
+  D_SMELT,
+  D_REFDEP,
+  D_TOTREFDEP
 };
 
 // One point's arrays, as a model program holds them through a run.
 struct Point {
   Snowpack pack;
-  std::array<float, NSTATE> statev{};
+  std::array<real, NSTATE> statev{};
   std::array<int32_t, NFLAG> iflag{0, 1, 17, 1, 2};
-  std::vector<float> tsprevday = std::vector<float>(24, -9999);
-  std::vector<float> taveprevday = std::vector<float>(24, -9999);
-  float cump = 0, cume = 0, cummr = 0;
-  std::array<float, NOUT> outv{};
+  std::vector<real> tsprevday = std::vector<real>(24, -9999);
+  std::vector<real> taveprevday = std::vector<real>(24, -9999);
+  real cump = 0, cume = 0, cummr = 0;
+  std::array<real, NOUT> outv{};
   RecordingSink sink;
 
-  Point(float U, float W) {
+  Point(real U, real W) {
     statev[UB] = U;
     statev[SWE] = W;
     tsprevday.back() = -5;
     taveprevday.back() = -5;
   }
-  void step(std::span<const float> forcing, float dt = 1) {
+  void step(std::span<const real> forcing, real dt = 1) {
     const auto nt = static_cast<int32_t>(forcing.size() / NFORCING);
     SNOWTOV2(dt, nt, forcing, pack.sitev, statev, tsprevday, taveprevday, 24, pack.param, iflag,
              cump, cume, cummr, outv, pack.mtime, sink);
   }
-  const std::vector<float>& last() const { return sink.records.back().values; }
+  const std::vector<real>& last() const { return sink.records.back().values; }
 };
 
-std::array<float, NFORCING> hour(float Ta, float P, float Qsi, float Qli, float Ws = 2,
-                                 float RH = 0.7f, float coszen = 0.5f) {
+std::array<real, NFORCING> hour(real Ta, real P, real Qsi, real Qli, real Ws = 2, real RH = 0.7,
+                                real coszen = 0.5) {
   return {Ta, P, Ws, RH, Qsi, Qli, coszen};
 }
 
 // Five days in early spring: a snowstorm, a clear cold day, rain on snow,
 // then two warm sunny days that melt the pack out.
-std::vector<float> spring_days() {
-  const float Tbase[] = {-8, -6, 1, 5, 9};
-  std::vector<float> forcing;
+std::vector<real> spring_days() {
+  const real Tbase[] = {-8, -6, 1, 5, 9};
+  std::vector<real> forcing;
   for (int h = 0; h < 5 * 24; ++h) {
     const int day = h / 24, hr = h % 24;
-    const float sun = std::max(0.0f, std::sin((hr - 6) * std::numbers::pi_v<float> / 12));
+    const real sun = std::max<real>(0, std::sin((hr - 6) * std::numbers::pi_v<real> / 12));
     const bool storm = (day == 0 && hr >= 4 && hr < 16) || (day == 2 && hr >= 8 && hr < 18);
-    const float Ta = Tbase[day] + 4 * std::sin((hr - 9) * std::numbers::pi_v<float> / 12);
-    const float TaK = Ta + 273.15f;
-    const float Qli = (storm ? 0.95f : 0.75f) * 2.0747e-7f * TaK * TaK * TaK * TaK;
-    const auto f = hour(Ta, storm ? 0.0015f : 0, (storm ? 800 : 3000) * sun, Qli, storm ? 5 : 2,
-                        storm ? 0.95f : 0.6f, 0.7f * sun);
+    const real Ta = Tbase[day] + 4 * std::sin((hr - 9) * std::numbers::pi_v<real> / 12);
+    const real TaK = Ta + 273.15;
+    const real Qli = (storm ? 0.95 : 0.75) * 2.0747e-7 * TaK * TaK * TaK * TaK;
+    const auto f = hour(Ta, storm ? 0.0015 : 0, (storm ? 800 : 3000) * sun, Qli, storm ? 5 : 2,
+                        storm ? 0.95 : 0.6, 0.7 * sun);
     forcing.insert(forcing.end(), f.begin(), f.end());
   }
   return forcing;
@@ -90,16 +111,17 @@ std::vector<float> spring_days() {
 // and take away, and the step's energy change is its net energy flux; the
 // cumulative sums add up the reported rates.
 TEST(Snowtov2, WaterAndEnergyBalanceOfEveryStep) {
-  Point p(-1500, 0.04f);
-  const std::vector<float> forcing = spring_days();
-  float W = p.statev[SWE], U = p.statev[UB];
+  Point p(-1500, 0.04);
+  const std::vector<real> forcing = spring_days();
+  real W = p.statev[SWE], U = p.statev[UB];
   double sump = 0, sume = 0, summr = 0;
   bool snowed = false, rained = false, melted = false, meltedOut = false;
   for (size_t i = 0; i < forcing.size(); i += NFORCING) {
     p.step(std::span(forcing).subspan(i, NFORCING));
     const auto& r = p.last();
-    EXPECT_NEAR(r[D_W] - W, r[D_PSNOW] + r[D_PRAIN] - r[D_E] - r[D_MR], 2e-8f) << "step " << i / 7;
-    EXPECT_NEAR(r[D_U] - U, r[D_Q], 1e-5f * std::max(std::fabs(U), 1000.0f)) << "step " << i / 7;
+    EXPECT_NEAR(r[D_W] - W, r[D_PSNOW] + r[D_PRAIN] - r[D_E] - r[D_MR], 2e-8) << "step " << i / 7;
+    EXPECT_NEAR(r[D_U] - U, r[D_Q], 1e-5 * std::max<double>(std::fabs(U), 1000))
+        << "step " << i / 7;
     sump += r[D_PSNOW] + r[D_PRAIN];
     sume += r[D_E];
     summr += r[D_MR];
@@ -117,12 +139,12 @@ TEST(Snowtov2, WaterAndEnergyBalanceOfEveryStep) {
   EXPECT_TRUE(p.sink.lines.empty());
   EXPECT_TRUE(snowed && rained && melted && meltedOut);
   // the season's water balance
-  EXPECT_NEAR(W, 0.04f + p.cump - p.cume - p.cummr, 1e-6f);
+  EXPECT_NEAR(W, 0.04 + p.cump - p.cume - p.cummr, 1e-6);
 }
 
 TEST(Snowtov2, DetailedRecordOnRequestToTheCallersOutput) {
   for (int32_t detail : {1, 0, 2}) {
-    Point p(-1000, 0.2f);
+    Point p(-1000, 0.2);
     p.iflag[IDETAIL] = detail;
     p.step(hour(-5, 0, 200, 700));
     if (detail != 1) {
@@ -148,50 +170,50 @@ TEST(Snowtov2, DetailedRecordOnRequestToTheCallersOutput) {
 TEST(Snowtov2, SnowfallMultiplierAppliesToSnowOnly) {
   struct Case {
     const char* what;
-    float Ta, wantSnow, wantRain;
+    real Ta, wantSnow, wantRain;
   };
   // P = 0.002 m/hr, df = 1.5, dt = 2 h
   const Case cases[] = {
-      {"below tsnow", -5, 0.003f, 0},
-      {"above train", 5, 0, 0.002f},
-      {"halfway", 1, 0.0015f, 0.001f},
+      {"below tsnow", -5, 0.003, 0},
+      {"above train", 5, 0, 0.002},
+      {"halfway", 1, 0.0015, 0.001},
   };
   for (const auto& c : cases) {
-    Point p(-1000, 0.2f);
-    p.pack.sitev[DF] = 1.5f;
-    p.step(hour(c.Ta, 0.002f, 0, 700), 2);
-    EXPECT_NEAR(p.outv[OUT_PSNOW], c.wantSnow, 1e-9f) << c.what;
-    EXPECT_NEAR(p.outv[OUT_PRAIN], c.wantRain, 1e-9f) << c.what;
-    EXPECT_NEAR(p.cump, 2 * (c.wantSnow + c.wantRain), 1e-9f) << c.what;
+    Point p(-1000, 0.2);
+    p.pack.sitev[DF] = 1.5;
+    p.step(hour(c.Ta, 0.002, 0, 700), 2);
+    EXPECT_NEAR(p.outv[OUT_PSNOW], c.wantSnow, 1e-9) << c.what;
+    EXPECT_NEAR(p.outv[OUT_PRAIN], c.wantRain, 1e-9) << c.what;
+    EXPECT_NEAR(p.cump, 2 * (c.wantSnow + c.wantRain), 1e-9) << c.what;
   }
 }
 
 TEST(Snowtov2, FixedAlbedoWithoutAgeing) {
-  Point p(-1000, 0.2f);
+  Point p(-1000, 0.2);
   p.iflag[IALBEDO] = 0;
-  p.statev[TAUSN] = 0.7f;
-  for (int i = 0; i < 3; ++i) p.step(hour(-2, 0.001f, 1500, 700));
-  EXPECT_EQ(p.statev[TAUSN], 0.7f);
-  EXPECT_EQ(p.outv[OUT_ALBEDO], 0.7f);
-  EXPECT_EQ(p.last()[D_TAUSN], 0.7f);
+  p.statev[TAUSN] = 0.7;
+  for (int i = 0; i < 3; ++i) p.step(hour(-2, 0.001, 1500, 700));
+  EXPECT_EQ(p.statev[TAUSN], real(0.7));
+  EXPECT_EQ(p.outv[OUT_ALBEDO], real(0.7));
+  EXPECT_EQ(p.last()[D_TAUSN], real(0.7));
 }
 
 TEST(Snowtov2, SurfaceAgesAndRenews) {
-  Point p(-1000, 0.2f);
-  p.statev[TAUSN] = 0.5f;
+  Point p(-1000, 0.2);
+  p.statev[TAUSN] = 0.5;
   p.step(hour(-5, 0, 0, 600));
-  EXPECT_GT(p.statev[TAUSN], 0.5f);
-  p.step(hour(-5, 0.003f, 0, 600));  // more than dnewsnow in the hour
+  EXPECT_GT(p.statev[TAUSN], 0.5);
+  p.step(hour(-5, 0.003, 0, 600));  // more than dnewsnow in the hour
   EXPECT_EQ(p.statev[TAUSN], 0);
-  EXPECT_LT(p.outv[OUT_ALBEDO], 0.75f);  // the step itself still saw the aged surface
+  EXPECT_LT(p.outv[OUT_ALBEDO], 0.75);  // the step itself still saw the aged surface
   p.step(hour(-5, 0, 0, 600));
-  EXPECT_NEAR(p.outv[OUT_ALBEDO], 0.8f, 1e-6f);  // new snow: (0.95 + 0.65) / 2
+  EXPECT_NEAR(p.outv[OUT_ALBEDO], 0.8, 1e-6);  // new snow: (0.95 + 0.65) / 2
 }
 
 TEST(Snowtov2, HistoriesShiftAndAppend) {
-  Point p(-1000, 0.2f);
+  Point p(-1000, 0.2);
   p.step(hour(-5, 0, 200, 700));
-  const float ts1 = p.outv[OUT_TS];
+  const real ts1 = p.outv[OUT_TS];
   p.step(hour(-5, 0, 200, 700));
   EXPECT_EQ(p.tsprevday[23], p.outv[OUT_TS]);
   EXPECT_EQ(p.taveprevday[23], p.outv[OUT_TAVE]);
@@ -201,23 +223,25 @@ TEST(Snowtov2, HistoriesShiftAndAppend) {
 }
 
 TEST(Snowtov2, InvalidPreviousTemperaturesAreReplaced) {
-  Point p(-1000, 0.2f);
+  Point p(-1000, 0.2);
   p.tsprevday.back() = -9999;  // a history without any value
   p.taveprevday.back() = -300;
   p.step(hour(-5, 0, 200, 700));
-  // -9999 + 273.15 and -300 + 273.15 in single precision (273.15 is stored as
-  // 273.149994): -9725.85 and -26.850006
+  // -9999 + 273.15 and -300 + 273.15, worked in double and written in the
+  // precision of the stored reals: -300 + 273.149999999999977 is
+  // -26.850000000000023 in double, -26.85 once rounded to a real.
+  const std::string tave = sizeof(real) == 4 ? "-26.85" : "-26.850000000000023";
   const std::vector<std::string> want{
       "Invalid previous time step surface temperature -9725.85 set to 273 K",
-      "Invalid previous time step average temperature -26.850006 set to 273 K"};
+      "Invalid previous time step average temperature " + tave + " set to 273 K"};
   EXPECT_EQ(p.sink.lines, want);
   EXPECT_EQ(p.sink.records.size(), 1u);  // the step went on
 }
 
 TEST(Snowtov2, ColdPackDiscardsRefreezingDepths) {
-  Point p(-1000, 0.2f);
-  p.statev[REFDEPTH] = 0.05f;
-  p.statev[TOTREFDEPTH] = 0.3f;
+  Point p(-1000, 0.2);
+  p.statev[REFDEPTH] = 0.05;
+  p.statev[TOTREFDEPTH] = 0.3;
   p.step(hour(-5, 0, 200, 700));
   EXPECT_EQ(p.statev[REFDEPTH], 0);
   EXPECT_EQ(p.statev[TOTREFDEPTH], 0);
@@ -225,7 +249,7 @@ TEST(Snowtov2, ColdPackDiscardsRefreezingDepths) {
 
 // Wet isothermal snow on a clear cold night refreezes from the surface.
 TEST(Snowtov2, RefreezingFrontOfWetSnow) {
-  Point p(5000, 0.3f);
+  Point p(5000, 0.3);
   p.tsprevday.back() = 0;
   p.taveprevday.back() = 0;
   p.step(hour(-10, 0, 0, 550));
@@ -233,39 +257,39 @@ TEST(Snowtov2, RefreezingFrontOfWetSnow) {
   EXPECT_EQ(p.statev[TOTREFDEPTH], p.statev[REFDEPTH]);
 
   // Snow that holds no liquid water has no front (rather than an infinite one).
-  Point dry(5000, 0.3f);
+  Point dry(5000, 0.3);
   dry.pack.param[LC] = 0;
   dry.step(hour(-10, 0, 0, 550));
   EXPECT_EQ(dry.statev[REFDEPTH], 0);
   EXPECT_EQ(dry.statev[TOTREFDEPTH], 0);
-  for (float v : dry.last()) EXPECT_TRUE(std::isfinite(v));
+  for (real v : dry.last()) EXPECT_TRUE(std::isfinite(v));
 }
 
 // 1 mm of snow holding 1000 kJ/m2 over two hours: the pack melts out, the
 // snow that remains after the integration leaves as melt, and the latent heat
 // of that water (not twice it, as a rate over 2 h would be) comes off U.
 TEST(Snowtov2, MeltOutConservesWaterAndEnergyOverLongSteps) {
-  Point p(1000, 0.001f);
+  Point p(1000, 0.001);
   p.tsprevday.back() = 0;
   p.taveprevday.back() = 0;
   p.step(hour(5, 0, 0, 800), 2);
   EXPECT_EQ(p.statev[SWE], 0);
-  EXPECT_NEAR(p.outv[OUT_MR] * 2 + p.outv[OUT_E] * 2, 0.001f, 1e-8f);
-  EXPECT_NEAR(p.statev[UB], 1000 + 2 * p.outv[OUT_Q], 0.02f);
+  EXPECT_NEAR(p.outv[OUT_MR] * 2 + p.outv[OUT_E] * 2, 0.001, 1e-8);
+  EXPECT_NEAR(p.statev[UB], 1000 + 2 * p.outv[OUT_Q], 0.02);
   // Tave of the final state: the surplus over the ground layer's heat capacity
-  EXPECT_NEAR(p.outv[OUT_TAVE], p.statev[UB] / (1700 * 0.1f * 2.09f), 1e-5f);
+  EXPECT_NEAR(p.outv[OUT_TAVE], p.statev[UB] / (1700 * 0.1 * 2.09), 1e-5);
   EXPECT_GT(p.outv[OUT_TAVE], 0);
 }
 
 TEST(Snowtov2, WarmGroundLimitedTo10C) {
   Point p(10000, 0);
   p.step(hour(5, 0, 0, 800));
-  EXPECT_NEAR(p.statev[UB], 1700 * 0.1f * 2.09f * 10, 1e-3f);
-  EXPECT_NEAR(p.outv[OUT_TAVE], 10, 1e-5f);
+  EXPECT_NEAR(p.statev[UB], 1700 * 0.1 * 2.09 * 10, 1e-3);
+  EXPECT_NEAR(p.outv[OUT_TAVE], 10, 1e-5);
 }
 
 TEST(Snowtov2, NegativeOutflowStopsTheRun) {
-  Point p(5000, 0.1f);
+  Point p(5000, 0.1);
   p.pack.param[KSAT] = -1;
   EXPECT_THROW(p.step(hour(2, 0, 1500, 800)), PhysicsStop);
   ASSERT_FALSE(p.sink.lines.empty());
@@ -273,21 +297,20 @@ TEST(Snowtov2, NegativeOutflowStopsTheRun) {
 }
 
 TEST(Snowtov2, LongerArraysGiveTheSameResults) {
-  Point exact(-1000, 0.2f);
-  exact.step(hour(-3, 0.001f, 900, 700));
+  Point exact(-1000, 0.2);
+  exact.step(hour(-3, 0.001, 900, 700));
 
-  Point longer(-1000, 0.2f);
-  std::vector<float> param(longer.pack.param.begin(), longer.pack.param.end());
+  Point longer(-1000, 0.2);
+  std::vector<real> param(longer.pack.param.begin(), longer.pack.param.end());
   param.resize(NPARAM + 8, -77);
-  std::vector<float> sitev(longer.pack.sitev.begin(), longer.pack.sitev.end());
+  std::vector<real> sitev(longer.pack.sitev.begin(), longer.pack.sitev.end());
   sitev.resize(NSITE + 4, -77);
-  std::vector<float> statev(longer.statev.begin(), longer.statev.end());
+  std::vector<real> statev(longer.statev.begin(), longer.statev.end());
   statev.resize(NSTATE + 6, -77);
-  std::vector<float> outv(NOUT + 10, -77);
-  const auto f = hour(-3, 0.001f, 900, 700);
-  SNOWTOV2(1, 1, f, sitev, statev, longer.tsprevday, longer.taveprevday, 24, param,
-           longer.iflag, longer.cump, longer.cume, longer.cummr, outv, longer.pack.mtime,
-           longer.sink);
+  std::vector<real> outv(NOUT + 10, -77);
+  const auto f = hour(-3, 0.001, 900, 700);
+  SNOWTOV2(1, 1, f, sitev, statev, longer.tsprevday, longer.taveprevday, 24, param, longer.iflag,
+           longer.cump, longer.cume, longer.cummr, outv, longer.pack.mtime, longer.sink);
   for (int i = 0; i < NSTATE; ++i) EXPECT_EQ(statev[i], exact.statev[i]) << i;
   for (int i = 0; i < NOUT; ++i) EXPECT_EQ(outv[i], exact.outv[i]) << i;
   for (size_t i = NSTATE; i < statev.size(); ++i) EXPECT_EQ(statev[i], -77);
@@ -297,14 +320,14 @@ TEST(Snowtov2, LongerArraysGiveTheSameResults) {
 // Several steps in one call run like one call per step while the pack stays
 // cold (the energy content at the start of the call then plays no part).
 TEST(Snowtov2, SeveralStepsInOneCall) {
-  std::vector<float> forcing;
-  for (float Ta : {-6.0f, -4.0f, -8.0f}) {
-    const auto f = hour(Ta, 0.0005f, 300, 650);
+  std::vector<real> forcing;
+  for (real Ta : {-6.0, -4.0, -8.0}) {
+    const auto f = hour(Ta, 0.0005, 300, 650);
     forcing.insert(forcing.end(), f.begin(), f.end());
   }
-  Point one(-1000, 0.2f);
+  Point one(-1000, 0.2);
   one.step(forcing);
-  Point each(-1000, 0.2f);
+  Point each(-1000, 0.2);
   for (size_t i = 0; i < forcing.size(); i += NFORCING)
     each.step(std::span(forcing).subspan(i, NFORCING));
   ASSERT_EQ(one.sink.records.size(), 3u);

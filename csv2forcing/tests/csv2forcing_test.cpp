@@ -216,6 +216,9 @@ TEST(Csv2forcing, FillsTheDailyRangeAsDtrDoes) {
 TEST(Csv2forcing, FaultsNameTheLineAndTheColumn) {
   const std::string h = HEADER;
   const std::string r0 = "2010-10-01 00:00,1,0,2,50\n", r1 = "2010-10-01 01:00,1,0,2,50\n";
+  // A step of 1/6 h as the build's reals (of type SNOW_REAL) write it.
+  const std::string ten_minutes =
+      sizeof(SNOW_REAL) == sizeof(float) ? "0.16666667" : "0.16666666666666666";
   struct Case {
     std::string csv, args, message;
     bool output;  // a (partial) forcing file is left
@@ -252,7 +255,7 @@ TEST(Csv2forcing, FaultsNameTheLineAndTheColumn) {
       {h, "", "in.csv: no data rows after the header", false},
       {h + r0, "", "in.csv line 2: a single data row: give its step with --dt", false},
       {h + r0 + "2010-10-03 00:00,1,0,2,50\n", "", "in.csv line 3: column 1 \"timestamp\": the first two rows are 48 h apart; the step must be at most 24 h", false},
-      {h + r0 + "2010-10-01 00:10,1,0,2,50\n", "", "in.csv line 2: column 1 \"timestamp\": the daily temperature range cannot be filled: time step 0.16666667 h gives 144 readings per day; dtr takes 1 to 96", false},
+      {h + r0 + "2010-10-01 00:10,1,0,2,50\n", "", "in.csv line 2: column 1 \"timestamp\": the daily temperature range cannot be filled: time step " + ten_minutes + " h gives 144 readings per day; dtr takes 1 to 96", false},
       {h + "2010-10-01 00:00,1,0,2,50\n2010-10-01 00:00\"x\",1,0,2,50\n", "", "in.csv line 3: column 1 \"timestamp\": \"2010-10-01 00:00\"x\"\" is not a timestamp YYYY-MM-DD HH:MM[:SS]", false},
       {h + "\"2010-10-01 00:00,1,0,2,50\n", "", "in.csv line 2: column 1: a quote opened and not closed on its line", false},
       {h + r0 + r1, "--foo", "command line: unknown option --foo (csv2forcing --help shows the usage)", false},

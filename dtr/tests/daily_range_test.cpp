@@ -36,7 +36,7 @@ class Captured {
   RecordWriter writer_;
 };
 
-Reading reading(float ta) { return {ta, 0.001f, 2.5f, 0.7f, -1, 100, 50, 3, 250}; }
+Reading reading(real ta) { return {ta, 0.001, 2.5, 0.7, -1, 100, 50, 3, 250}; }
 
 // Six-hourly readings (n = 4) from hour 12 (s = 2): a first day of two.
 TEST(DailyRangeFilter, FillsRangesAsRecordsArrive) {
@@ -72,9 +72,9 @@ TEST(DailyRangeFilter, WorksWithoutMonthlyMeans) {
 }
 
 TEST(DailyRangeFilter, RejectsStartsItCannotGroupIntoDays) {
-  struct Case { int month; float hour, dt; const char* message; };
+  struct Case { int month; real hour, dt; const char* message; };
   for (auto c : {Case{0, 0, 1, "month 0 is not 1 to 12"}, {2, 0, 0, "time step 0 h is not above 0"},
-                 {2, 0, 0.24f, "time step 0.24 h gives 100 readings per day; dtr takes 1 to 96"},
+                 {2, 0, 0.24, "time step 0.24 h gives 100 readings per day; dtr takes 1 to 96"},
                  {2, 18, 6, "start hour 18 h gives reading 4 of a day of 4 readings"}}) {
     if (c.hour == 18) {  // the last reading of a day is a start: no complaint
       EXPECT_NO_THROW(DailyRangeFilter::check_start(c.month, c.hour, c.dt));

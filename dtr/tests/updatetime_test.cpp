@@ -8,7 +8,7 @@ namespace {
 
 struct Date {
   int32_t year, month, day;
-  float hour;
+  real hour;
   bool operator==(const Date&) const = default;
 };
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-struct Date { int32_t year, month, day; float hour; };
+struct Date { int32_t year, month, day; real hour; };
 
 bool operator==(const Date& a, const Date& b) {
   return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour;
@@ -15,7 +15,7 @@ std::ostream& operator<<(std::ostream& o, const Date& d) {
 }
 
 TEST(UPDATETIME, AdvancesTheDateByTheStep) {
-  struct Case { Date from; float dt; Date want; };
+  struct Case { Date from; real dt; Date want; };
   for (auto [from, dt, want] : {
            Case{{2000, 2, 28, 23.0f}, 1, {2000, 2, 29, 0.0f}},   // leap year
            {{1900, 2, 28, 23.0f}, 1, {1900, 3, 1, 0.0f}},         // century, no leap day

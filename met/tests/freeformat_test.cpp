@@ -24,13 +24,13 @@ struct Input {
 };
 
 // Reads n reals, each starting at 9 so that untouched targets show.
-std::vector<float> reals(ListReader& r, int n, Status want = Status::Done) {
-  std::vector<float> v(n, 9);
+std::vector<real> reals(ListReader& r, int n, Status want = Status::Done) {
+  std::vector<real> v(n, 9);
   EXPECT_EQ(r.read_reals(v), want);
   return v;
 }
 
-using V = std::vector<float>;
+using V = std::vector<real>;
 
 TEST(ListReader, SeparatesValuesByBlanksCommasTabsAndLineEnds) {
   struct Case { const char* text; V want; };
@@ -111,22 +111,26 @@ TEST(ListReader, RepeatCountsGiveCopiesOrNulls) {
 }
 
 TEST(ListReader, ReadsRealsInEveryNotationRoundedOnce) {
-  struct Case { const char* text; float want; };
-  for (auto [text, want] : {
-           Case{"1", 1.0f}, {"1.", 1.0f}, {".5", 0.5f}, {"-.5", -0.5f}, {"-2.5e-3", -2.5e-3f},
-           {"1.5E+2", 150.0f}, {"1.5e2", 150.0f}, {"1.5D0", 1.5f}, {"1.5d-1", 0.15f},
-           {"+3", 3.0f}, {"+3.25", 3.25f}, {"0.1", 0.1f}, {"-9999", -9999.0f},
-           {"2.0747e-7", 2.0747e-7f}, {"0.00012", 0.00012f},
-           // just above the midpoint 1 + 2^-24 between 1 and the next float, so it rounds
-           // up; through a double it would first become the midpoint, then round to 1
-           {"1.000000059604644775390625001", 1.00000011920928955078125f},
-           {"1e-50", 0.0f},  // below the smallest float
-           {"1.234567", 1.234567f}, {"-9999999", -9999999.0f}, {"0.000001", 0.000001f},
-           {"12345678", 12345678.0f}, {"101325.25", 101325.25f}, {"-0.0", -0.0f},
-       }) {
+  struct Case { const char* text; double want; };  // want, once rounded to a real
+  std::vector<Case> cases = {
+      {"1", 1.0}, {"1.", 1.0}, {".5", 0.5}, {"-.5", -0.5}, {"-2.5e-3", -2.5e-3},
+      {"1.5E+2", 150.0}, {"1.5e2", 150.0}, {"1.5D0", 1.5}, {"1.5d-1", 0.15},
+      {"+3", 3.0}, {"+3.25", 3.25}, {"0.1", 0.1}, {"-9999", -9999.0},
+      {"2.0747e-7", 2.0747e-7}, {"0.00012", 0.00012},
+      {"1.234567", 1.234567}, {"-9999999", -9999999.0}, {"0.000001", 0.000001},
+      {"12345678", 12345678.0}, {"101325.25", 101325.25}, {"-0.0", -0.0},
+  };
+  if (sizeof(real) == sizeof(float)) {
+    // just above the midpoint 1 + 2^-24 between 1 and the next float, so it rounds
+    // up; through a double it would first become the midpoint, then round to 1
+    cases.push_back({"1.000000059604644775390625001", 1.00000011920928955078125});
+    cases.push_back({"1e-50", 0.0});  // below the smallest float
+  }
+  for (auto [text, exact] : cases) {
+    const real want = static_cast<real>(exact);
     // the general statement and the fast path of the forcing records agree
     Input in(std::string(text) + "\n" + text);
-    float v = 9, w = 9;
+    real v = 9, w = 9;
     ASSERT_EQ(in->read({v}), Status::Done) << text;
     ASSERT_EQ(in->read_reals(std::span(&w, 1)), Status::Done) << text;
     EXPECT_EQ(v, want) << text;
@@ -143,9 +147,10 @@ TEST(ListReader, RejectsTextThatIsNoRealNumber) {
               in.dir.path() + "/forcing.dat line 1: expected a real number, found \"" + text + "\"")
         << text;
   }
-  Input big("1e39");
+  const std::string beyond = sizeof(real) == sizeof(float) ? "1e39" : "1e309";
+  Input big(beyond);
   EXPECT_EQ(error_of([&] { reals(*big, 1); }),
-            big.dir.path() + "/in.dat line 1: real number out of range: \"1e39\"");
+            big.dir.path() + "/in.dat line 1: real number out of range: \"" + beyond + "\"");
 }
 
 TEST(ListReader, ReadsIntegersWithoutPointOrExponent) {
@@ -213,7 +218,7 @@ TEST(ListReader, MixesTypesInOneStatement) {
   EXPECT_EQ(o, "out put.dat");
   EXPECT_EQ(irad, 3);
   int32_t m = 0, k = 0;
-  float x = 0;
+  real x = 0;
   ASSERT_EQ(in->read({m, x, k}), Status::Done);
   EXPECT_EQ(m, 1);
   EXPECT_EQ(x, 2.5f);
@@ -225,7 +230,7 @@ TEST(ListReader, ReportsTheEndOfInputThatCutsAStatementShort) {
   for (auto [text, want_read] : {Case{"", 0}, {"\n\n", 0}, {"1 2", 2}, {"1\n2\n", 2},
                                  {"1,,", 2}, {"1 'open", 1}}) {
     Input in(text);
-    std::vector<float> v(3, 9);
+    std::vector<real> v(3, 9);
     std::string name = "(kept)";
     const Status s = in->read({v[0], v[1], name});
     EXPECT_EQ(s, Status::End) << text;
@@ -233,7 +238,7 @@ TEST(ListReader, ReportsTheEndOfInputThatCutsAStatementShort) {
     EXPECT_EQ(in->read_reals(v), Status::End) << "and again: " << text;
   }
   Input in("1 2\n3\n", "param.dat");
-  std::vector<float> v(22);
+  std::vector<real> v(22);
   EXPECT_EQ(in->read_reals(v), Status::End);
   EXPECT_EQ(v[2], 3.0f);
   EXPECT_EQ(error_of([&] { in->throw_cut_short(); }),
@@ -253,7 +258,7 @@ TEST(ListReader, ReadsLinesLongerThanItsBuffer) {
   std::string text;
   for (int i = 0; i < 300000; ++i) text += std::to_string(i % 1000) + ".5 ";
   Input in(text + "\n-1\n");
-  std::vector<float> v(300000);
+  std::vector<real> v(300000);
   ASSERT_EQ(in->read_reals(v), Status::Done);
   EXPECT_EQ(v[0], 0.5f);
   EXPECT_EQ(v[299999], 999.5f);
@@ -268,11 +273,11 @@ TEST(ListReader, ReadsEveryRecordAcrossBufferRefills) {
   Input in(text);
   std::string h, q;
   ASSERT_EQ(in->read({h, q}), Status::Done);
-  float v[3];
+  real v[3];
   int n = 0;
   bool all_equal = true;
   while (in->read_reals(v) == Status::Done) {
-    all_equal = all_equal && v[0] == static_cast<float>(n) && v[1] == -3.25f && v[2] == 0.0012f;
+    all_equal = all_equal && v[0] == static_cast<real>(n) && v[1] == -3.25f && v[2] == real(0.0012);
     ++n;
   }
   EXPECT_EQ(n, N);
@@ -310,14 +315,14 @@ namespace {
 // A forcing file's first header record: eight values on its line in the old
 // layout, nine in the new; spread over lines, one statement of nine.
 TEST(ListReader, StatementMayEndWithItsFirstLineOnceItHasEnough) {
-  struct Case { const char* text; int want_read; float ninth; };
+  struct Case { const char* text; int want_read; real ninth; };
   for (auto [text, want_read, ninth] :
        {Case{"1 2 3 4 5 6 7 8\n0 1 1\n", 8, -1}, {"1 2 3 4 5 6 7 8 9\n0 1 1\n", 9, 9},
         {"1 2 3 4 5 6 7 8 9 10\n0 1 1\n", 9, 9}, {"1 2 3 4 5 6 7 8\r\n0 1 1\r\n", 8, -1},
         {"1 2 3 4 5 6 7\n8 9\n0 1 1\n", 9, 9}, {"\n1 2 3 4 5 6 7 8\n0 1 1\n", 8, -1},
         {"1 2 3 4 5 6 7 8,\n0 1 1\n", 8, -1}, {"8*1\n0 1 1\n", 8, -1}, {"1 2 3 4 5 /\n0 1 1\n", 5, -1}}) {
     Input in(text);
-    std::vector<float> v(9, -1);
+    std::vector<real> v(9, -1);
     int32_t first = -1;
     ASSERT_EQ(in->read_until_line_end({first, v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]}, 8), Status::Done)
         << text;
@@ -328,7 +333,7 @@ TEST(ListReader, StatementMayEndWithItsFirstLineOnceItHasEnough) {
     EXPECT_EQ(h2[2], 1) << text;
   }
   Input in("1 2 3 4 5 6 7");
-  std::vector<float> v(9);
+  std::vector<real> v(9);
   EXPECT_EQ(in->read_until_line_end({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]}, 8), Status::End);
   EXPECT_EQ(in->values_read(), 7);
 }
@@ -338,7 +343,7 @@ TEST(ListReader, StatementMayEndWithItsFirstLineOnceItHasEnough) {
 TEST(ListReader, StatementAfterTheLastLineStartsOnTheNextLine) {
   for (const char* text : {"1 2 3", "1 2 3\n", "1 2 3\r\n"}) {
     Input in(text, "forcing.dat");
-    std::vector<float> v(3);
+    std::vector<real> v(3);
     ASSERT_EQ(in->read_reals(v), Status::Done);
     int32_t h2[3];
     EXPECT_EQ(in->read_ints(h2), Status::End);
@@ -352,7 +357,7 @@ TEST(ListReader, StatementAfterTheLastLineStartsOnTheNextLine) {
 // readable line.
 TEST(ListReader, ShowsUnprintableTextAsEscapes) {
   Input in(std::string("\x7f" "ELF\x01\x02\x00\x1b[2J\xff", 12) + "\n", "forcing.dat");
-  std::vector<float> v(1);
+  std::vector<real> v(1);
   EXPECT_EQ(error_of([&] { in->read_reals(v); }),
             in.dir.path() + "/forcing.dat line 1: expected a real number, found \"\\x7fELF\\x01\\x02\\x00\\x1b[2J\\xff\"");
 }

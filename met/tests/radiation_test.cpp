@@ -12,14 +12,14 @@ namespace {
 
 constexpr double PI = 3.14159265358979;
 
-struct Step { int32_t year, month, day; float hour, dt, slope, azi, lat; };
+struct Step { int32_t year, month, day; real hour, dt, slope, azi, lat; };
 
 std::ostream& operator<<(std::ostream& o, const Step& s) {
   return o << s.year << "-" << s.month << "-" << s.day << " " << s.hour << "h +" << s.dt
            << "h slope " << s.slope << " azi " << s.azi << " lat " << s.lat;
 }
 
-struct Index { float hri, coszen; };
+struct Index { real hri, coszen; };
 
 Index hyri(const Step& s) {
   Index r{-1, -1};
@@ -94,8 +94,8 @@ TEST(HYRI, CountsTheSunlitTimeAfterMidnightOfAStepThatCrossesIt) {
   EXPECT_NEAR(before.hri, flat_mean(80, -PI, -11 * PI / 12), 2e-6);
   EXPECT_NEAR(across.hri, before.hri, 2e-6);
   // A daily step gets the whole day's sun from whatever hour it starts.
-  const float day = hyri({2003, 6, 21, 0, 24, 0, 0, 45}).hri;
-  for (float hour : {1.0f, 6.0f, 12.0f, 18.5f, 23.0f})
+  const real day = hyri({2003, 6, 21, 0, 24, 0, 0, 45}).hri;
+  for (real hour : {1.0f, 6.0f, 12.0f, 18.5f, 23.0f})
     EXPECT_NEAR(hyri({2003, 6, 21, hour, 24, 0, 0, 45}).hri, day, 2e-6) << hour;
 }
 
@@ -117,7 +117,7 @@ TEST(HYRI, LightsTheOtherEndOfTheDayWhenTheSlopeSunriseIsBeforeMidnight) {
   // The slope facing west sees the mirror image: its sunset lies past pi, and
   // the hour after midnight gets what the east slope gets before it.
   EXPECT_NEAR(hyri({2003, 6, 21, 0, 1, 60, 270, 70}).hri, east.hri, 2e-6);
-  for (float hour : {2.0f, 7.5f, 13.0f, 20.0f})
+  for (real hour : {2.0f, 7.5f, 13.0f, 20.0f})
     EXPECT_NEAR(hyri({2003, 6, 21, hour, 1, 60, 270, 70}).hri,
                 hyri({2003, 6, 21, 23 - hour, 1, 60, 90, 70}).hri, 2e-6)
         << hour;
@@ -151,17 +151,17 @@ TEST(HYRI, SeesTheMidsummerSunCircleThePoles) {
 }
 
 TEST(ATF, GivesTheBristowCampbellTransmission) {
-  std::array<float, 12> dtbar;
+  std::array<real, 12> dtbar;
   dtbar.fill(30);
   dtbar[4] = 10;  // May
-  struct Case { float range; double want; };
+  struct Case { real range; double want; };
   for (auto [range, want] : {
            Case{10, 0.75 * (1 - std::exp(-0.036 * std::exp(-1.54) * 100))},  // 0.403361
            {20, 0.75 * (1 - std::exp(-0.036 * std::exp(-1.54) * 400))},
            {0, 0},
            {-2, 0},  // the next day's minimum above the day's maximum
        }) {
-    float atf = -1;
+    real atf = -1;
     ATF(atf, range, 5, dtbar, 0.75f, 2);
     EXPECT_NEAR(atf, want, 1e-6) << range;
   }
@@ -173,18 +173,18 @@ TEST(QLIF, GivesIncomingLongwaveFromTemperatureHumidityAndCloud) {
   const double t0 = 273.15, t10 = 283.15;
   // At 0 °C the water polynomial gives 610.78 Pa: 6.1078 hPa.
   const double clear0 = 1.08 * (1 - std::exp(-std::pow(6.1078, t0 / 2016)));
-  struct Case { float ta, rh, cf; double want; };
+  struct Case { real ta, rh, cf; double want; };
   for (auto [ta, rh, cf, want] : {
            Case{0, 1, 0, clear0 * sigma * std::pow(t0, 4)},
            {10, 0, 0.4f, 0.4 * sigma * std::pow(t10, 4)},  // dry air emits nothing
            {10, 0.7f, 1, sigma * std::pow(t10, 4)},        // overcast: a black body
            {0, 1, 0.5f, (0.5 + 0.5 * clear0) * sigma * std::pow(t0, 4)},
        }) {
-    float qli = -1;
+    real qli = -1;
     QLIF(qli, ta, rh, tk, sigma, cf);
     EXPECT_NEAR(qli, want, 1e-5 * want) << ta << " " << rh << " " << cf;
   }
-  float hot = 0;
+  real hot = 0;
   QLIF(hot, 40, 1, tk, sigma, 0);
   EXPECT_LT(hot, 1.08 * sigma * std::pow(313.15, 4)) << "the clear-sky emissivity stays below 1.08";
 }

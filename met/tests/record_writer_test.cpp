@@ -25,7 +25,7 @@ TEST(RecordWriter, WritesRecordsOfValuesSeparatedByOneBlank) {
     w.put(-0.25f);
     w.end_record();
     w.end_record();  // an empty record is an empty line
-    const float v[] = {0.1f, 1e-5f, 123456.0f, 273.15f};
+    const real v[] = {real(0.1), real(1e-5), 123456, real(273.15)};
     w.put(v);
     w.end_record();
   }
@@ -33,6 +33,7 @@ TEST(RecordWriter, WritesRecordsOfValuesSeparatedByOneBlank) {
 }
 
 TEST(RecordWriter, WritesTheShortestTextThatReadsBackExactly) {
+  if (sizeof(real) != sizeof(float)) GTEST_SKIP() << "the texts are those of 4-byte reals";
   struct Case { float v; const char* want; };
   for (auto [v, want] : {Case{0.0f, "0"}, {-9999.0f, "-9999"}, {0.3f, "0.3"},
                          {2.0747e-7f, "2.0747e-07"}, {1.0f / 3, "0.33333334"},

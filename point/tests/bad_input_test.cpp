@@ -23,6 +23,9 @@ std::string records(int n) {
   return text;
 }
 
+// A number beyond the largest real of the build (of type SNOW_REAL).
+const std::string BEYOND_REAL = sizeof(SNOW_REAL) == sizeof(float) ? "1e39" : "1e309";
+
 struct Case {
   const char* name;
   std::function<void(const Scratch&)> spoil;
@@ -177,8 +180,9 @@ TEST(BadInput, EndsWithAMessageAndKeepsWhatWasWritten) {
        {"forcing.dat", "line 5", "record 3", "nan"}, 6},
       {"inf in the first record", forcing(HEADER + "0 4 1\n" + "inf 0 2 0.7 10 0 -200 2 800\n"),
        {"forcing.dat", "line 3", "record 1", "inf"}, 0},
-      {"overflow in the second record", forcing(HEADER + "0 4 1\n" + RECORD + "-4 0 1e39 0.7 10 0 -200 2 800\n"),
-       {"forcing.dat", "line 4", "record 2", "1e39"}, 3},
+      {"overflow in the second record",
+       forcing(HEADER + "0 4 1\n" + RECORD + "-4 0 " + BEYOND_REAL + " 0.7 10 0 -200 2 800\n"),
+       {"forcing.dat", "line 4", "record 2", BEYOND_REAL}, 3},
       {"record number counts the skipped records",
        forcing(HEADER + "2 4 1\n" + records(3) + "-4 0 2 -inf 10 0 -200 2 800\n"),
        {"forcing.dat", "line 6", "record 4", "-inf"}, 3},

@@ -21,7 +21,7 @@ TEST(ExampleSeason, BuildsAndMeltsASnowpackWithoutLosingMass) {
   const auto steps = s.steps("out/point.out");
   ASSERT_EQ(steps.size(), 273u * 24);  // 1 October 2010 to 30 June 2011, hourly
 
-  float worst = 0, peak = 0;
+  real worst = 0, peak = 0;
   size_t at_peak = 0, melted_out = 0;
   for (size_t k = 0; k < steps.size(); ++k) {
     worst = std::max(worst, std::abs(steps[k][COL_MASSERROR]));

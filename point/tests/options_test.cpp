@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "snowpoint_run.hpp"
@@ -158,9 +159,10 @@ TEST(GroundHeatFlux, MeasuredFluxReplacesTheSiteValueBeforeEachStep) {
   EXPECT_NEAR(more[0][COL_UB] - site[0][COL_UB], 28, 1);
 }
 
-std::string shortest(float v) {
+std::string shortest(real v) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.9g", v);  // nine digits read back to the same float
+  // nine digits read back to the same float, seventeen to the same double
+  std::snprintf(text, sizeof text, "%.*g", std::numeric_limits<real>::max_digits10, v);
   return text;
 }
 
@@ -171,7 +173,7 @@ TEST(GroundHeatFlux, ComputedFluxStartsFromTheSiteValueAndFollowsTave) {
   ASSERT_EQ(constant.size(), NSTEP);
   EXPECT_EQ(computed[0], constant[0]);  // the first step uses the site file's qg = 2
   // The second step's flux: (tg - Tave) kground / de with tg = 2, kground = 4, de = 0.1.
-  const float qg2 = (2 - computed[0][COL_TAVE]) * 4 / 0.1f;
+  const real qg2 = (2 - computed[0][COL_TAVE]) * 4 / real(0.1);
   EXPECT_GT(qg2, 100);  // the ground at 2 C under snow at about -2.6 C
   const auto measured = run_with(forcing_with_ground_flux(2, "2", shortest(qg2)));
   ASSERT_EQ(measured.size(), NSTEP);

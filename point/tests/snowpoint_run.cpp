@@ -1,5 +1,6 @@
 #include "snowpoint_run.hpp"
 
+#include <charconv>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -39,10 +40,14 @@ std::vector<std::string> Scratch::output_lines(const std::string& name) const {
   return lines;
 }
 
-std::vector<float> numbers(const std::string& line) {
+std::vector<real> numbers(const std::string& line) {
   std::istringstream in(line);
-  std::vector<float> v;
-  for (std::string w; in >> w;) v.push_back(std::strtof(w.c_str(), nullptr));
+  std::vector<real> v;
+  for (std::string w; in >> w;) {
+    real x = 0;
+    std::from_chars(w.data(), w.data() + w.size(), x);
+    v.push_back(x);
+  }
   return v;
 }
 
@@ -51,8 +56,8 @@ std::vector<Step> Scratch::steps(const std::string& name) const {
   if (lines.size() % 3 != 0) throw std::runtime_error(name + ": not three records per step");
   std::vector<Step> steps;
   for (size_t k = 0; k < lines.size(); k += 3) {
-    std::vector<float> v = numbers(lines[k]);
-    const std::vector<float> detail = numbers(lines[k + 1]), error = numbers(lines[k + 2]);
+    std::vector<real> v = numbers(lines[k]);
+    const std::vector<real> detail = numbers(lines[k + 1]), error = numbers(lines[k + 2]);
     if (v.size() != 13 || detail.size() != 22 || error.size() != 1)
       throw std::runtime_error(name + ": a step is not 13 + 22 + 1 values");
     v.insert(v.end(), detail.begin(), detail.end());

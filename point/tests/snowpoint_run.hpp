@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "folder.hpp"
+#include "real.hpp"
 
 // The 36 columns of a step, in output order.
 enum Column : int {
@@ -18,7 +19,7 @@ enum Column : int {
   COL_NETRAD, COL_SMELT, COL_REFDEP, COL_TOTREFDEP,
   COL_MASSERROR, NCOLUMN
 };
-using Step = std::array<float, NCOLUMN>;
+using Step = std::array<real, NCOLUMN>;  // as the build writes them
 
 using RunResult = testing_support::Outcome;
 
@@ -45,4 +46,4 @@ class Scratch : public testing_support::Folder {
 };
 
 // Numbers of one line of text.
-std::vector<float> numbers(const std::string& line);
+std::vector<real> numbers(const std::string& line);

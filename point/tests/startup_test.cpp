@@ -77,7 +77,7 @@ TEST(EndOfRun, ReportsTheLastMassBalanceError) {
       << r.out;
   for (const Step& st : s.steps()) {
     // ERRMBAL = W0 + cump - cummr - cume - W, with W0 = 0.2 from the header.
-    const float error = 0.2f + st[COL_CUMP] - st[COL_CUMMELT] - st[COL_CUME] - st[COL_SWE];
+    const real error = real(0.2) + st[COL_CUMP] - st[COL_CUMMELT] - st[COL_CUME] - st[COL_SWE];
     EXPECT_NEAR(st[COL_MASSERROR], error, 1e-6f);
   }
 }

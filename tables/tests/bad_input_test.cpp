@@ -103,6 +103,9 @@ TEST(TablesBadInput, FailWithAMessageAndKeepWhatWasConverted) {
   for (const auto& p : PROGRAMS) {
     const std::string name = std::filesystem::path(p.path).filename().string();
     for (const auto& c : cases) {
+      // The converters read reals of the build's type SNOW_REAL; the range of
+      // an 8-byte real is another test.
+      if (sizeof(SNOW_REAL) != sizeof(float) && c.err.find("4-byte real") != std::string::npos) continue;
       Folder dir;
       dir.write("in.txt", c.input);
       const Outcome r = dir.shell((c.setup.empty() ? "" : c.setup + " && ") + "'" + p.path + "' " + c.args);

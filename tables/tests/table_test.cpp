@@ -109,6 +109,7 @@ TEST(Tables, LastValueWithoutLineEndIsConverted) {
 }
 
 TEST(Tables, ValuesAreWrittenWithSixSignificantDigits) {
+  if (sizeof(SNOW_REAL) != sizeof(float)) GTEST_SKIP() << "the range of 4-byte reals; this build's are 8-byte";
   // %g: fixed while the decimal exponent lies in -4..5, exponent form beyond,
   // trailing zeros and point removed. 1e-45 reads as the smallest subnormal
   // float, 2^-149 = 1.40129846e-45; below it a value rounds to zero.
@@ -133,6 +134,9 @@ TEST(Tables, BadTokenStopsWithMessageAndKeepsWhatWasConverted) {
   for (auto [input, token, kept] :
        {Case{"1 2\n3 windy 5\n", "windy", "1 2 3 \n"}, {"1.5x\n", "1.5x", "\n"}, {"7 1,5\n", "1,5", "7 \n"},
         {"8 ++2\n", "++2", "8 \n"}, {"9 1e50\n", "1e50", "9 \n"}, {"-5e38\n", "-5e38", "\n"}}) {
+    // beyond the range of a 4-byte real, within that of an 8-byte one
+    const bool beyond_float = std::string(token) == "1e50" || std::string(token) == "-5e38";
+    if (sizeof(SNOW_REAL) != sizeof(float) && beyond_float) continue;
     Folder dir;
     dir.write("in.txt", input);
     const auto r = dir.run(BASINTABLE, "in.txt out.txt");
@@ -261,6 +265,7 @@ namespace {
 // smallest (read as 0) or larger than the largest (an error), however many
 // digits or exponent digits it has.
 TEST(Tables, NumbersBeyondTheRangeAreZeroOrAnError) {
+  if (sizeof(SNOW_REAL) != sizeof(float)) GTEST_SKIP() << "the range of 4-byte reals; this build's are 8-byte";
   struct Case { std::string token; const char* want; };  // want: the value written, or nullptr for the error
   for (const auto& [token, want] :
        {Case{"1e-50", "0"}, {"-0.000e-99999999999", "-0"}, {"0.0000001e-40", "0"}, {"1e39", nullptr},

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 constexpr int32_t DAYS = 10957;                   // thirty years of days
 constexpr int64_t RECORDS = int64_t{DAYS} * 24;   // hourly forcing records: 262968
-constexpr float MAX_MASS_ERROR = 1e-4f;           // m
+constexpr double MAX_MASS_ERROR = 1e-4;           // m
 
 fs::path fresh_dir(const std::string& name) {
   const fs::path dir = fs::path(LONG_RUN_DIR) / name;
@@ -43,24 +43,25 @@ struct Scan {
   int64_t values = 0;
   int64_t records = 0;  // whole records of n values
   std::string first_bad;  // the first value that is not a finite number, with its place
-  std::vector<float> last;  // the last whole record
+  std::vector<double> last;  // the last whole record
 };
 
-// Reads every number of a model output file, n values to a record whatever the
-// line breaks, and hands each whole record to `visit`.
-Scan scan_records(const fs::path& file, size_t n, const std::function<void(std::span<const float>, int64_t)>& visit) {
+// Reads every number of a model output file (as a double, whatever the build's
+// reals), n values to a record whatever the line breaks, and hands each whole
+// record to `visit`.
+Scan scan_records(const fs::path& file, size_t n, const std::function<void(std::span<const double>, int64_t)>& visit) {
   Scan scan;
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) {
     scan.first_bad = "cannot open " + file.string();
     return scan;
   }
-  std::vector<float> record;
+  std::vector<double> record;
   record.reserve(n);
   std::vector<char> buf(1 << 20);
   std::string token;
   auto take = [&](const std::string& text) {
-    float v = 0;
+    double v = 0;
     const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if ((ec != std::errc() || p != text.data() + text.size() || !std::isfinite(v)) && scan.first_bad.empty())
       scan.first_bad = "\"" + text + "\", value " + std::to_string(record.size() + 1) + " of record " +
@@ -89,11 +90,11 @@ Scan scan_records(const fs::path& file, size_t n, const std::function<void(std::
 }
 
 // The value of the console's "TOTAL MASS BALANCE ERROR = x" line.
-float console_mass_error(const fs::path& console) {
+double console_mass_error(const fs::path& console) {
   std::ifstream in(console);
   const std::string label = "TOTAL MASS BALANCE ERROR = ";
   for (std::string line; std::getline(in, line);)
-    if (line.starts_with(label)) return std::stof(line.substr(label.size()));
+    if (line.starts_with(label)) return std::stod(line.substr(label.size()));
   ADD_FAILURE() << "no mass balance line in " << console;
   return NAN;
 }
@@ -102,7 +103,7 @@ float console_mass_error(const fs::path& console) {
 struct NegativeCount {
   int64_t count = 0;
   std::string first;
-  void check(float w, const char* name, int64_t record) {
+  void check(double w, const char* name, int64_t record) {
     if (!(w >= 0) && count++ == 0) first = std::string(name) + " " + std::to_string(w) + " in record " + std::to_string(record);
   }
 };
@@ -122,8 +123,8 @@ TEST(LongRun, SnowpointThirtyYearsHourly) {
   // 36 values a step: the 13 inputs, the core's 22, the mass balance error.
   constexpr size_t SWE = 14, ERRMBAL = 35;
   NegativeCount negative;
-  float largest_error = 0;  // over the run, for the record
-  const Scan scan = scan_records(dir / "point.out", 36, [&](std::span<const float> r, int64_t k) {
+  double largest_error = 0;  // over the run, for the record
+  const Scan scan = scan_records(dir / "point.out", 36, [&](std::span<const double> r, int64_t k) {
     negative.check(r[SWE], "SWE", k);
     largest_error = std::max(largest_error, std::fabs(r[ERRMBAL]));
   });
@@ -138,7 +139,7 @@ TEST(LongRun, SnowpointThirtyYearsHourly) {
   EXPECT_EQ(scan.last[1], 9);
   EXPECT_EQ(scan.last[2], 30);
   EXPECT_EQ(scan.last[3], 0);
-  const float errmbal = console_mass_error(dir / "console.txt");
+  const double errmbal = console_mass_error(dir / "console.txt");
   EXPECT_EQ(scan.last[ERRMBAL], errmbal) << "the console reports the last record's error";
   EXPECT_LT(std::fabs(errmbal), MAX_MASS_ERROR);
   std::printf("snowpoint: %lld records, mass balance error %g m at the end, %g m at most\n",
@@ -158,8 +159,8 @@ TEST(LongRun, SnowbasinThirtyYearsHourlyFourSubSteps) {
   // Main output: 29 values per forcing record.
   constexpr size_t ERRMBAL = 10, W = 12;
   NegativeCount negative;
-  float largest_error = 0;
-  const Scan main = scan_records(dir / "main.out", 29, [&](std::span<const float> r, int64_t k) {
+  double largest_error = 0;
+  const Scan main = scan_records(dir / "main.out", 29, [&](std::span<const double> r, int64_t k) {
     negative.check(r[W], "W", k);
     largest_error = std::max(largest_error, std::fabs(r[ERRMBAL]));
   });
@@ -176,7 +177,7 @@ TEST(LongRun, SnowbasinThirtyYearsHourlyFourSubSteps) {
   // Detailed output: one 44-value group per sub-step with snow, at most four
   // per forcing record.
   constexpr size_t SWE = 14, BAW = 35;
-  const Scan detail = scan_records(dir / "detail.out", 44, [&](std::span<const float> r, int64_t k) {
+  const Scan detail = scan_records(dir / "detail.out", 44, [&](std::span<const double> r, int64_t k) {
     negative.check(r[SWE], "SWE of the snow-covered area", k);
     negative.check(r[BAW], "BAW", k);
   });
@@ -186,7 +187,7 @@ TEST(LongRun, SnowbasinThirtyYearsHourlyFourSubSteps) {
   EXPECT_LE(detail.records, 4 * RECORDS);
   EXPECT_EQ(negative.count, 0) << "first: " << negative.first;
 
-  const float errmbal = console_mass_error(dir / "console.txt");
+  const double errmbal = console_mass_error(dir / "console.txt");
   EXPECT_EQ(main.last[ERRMBAL], errmbal) << "the console reports the last record's error";
   EXPECT_LT(std::fabs(errmbal), MAX_MASS_ERROR);
   std::printf("snowbasin: %lld records, %lld sub-steps with snow, mass balance error %g m at the end, %g m at most\n",
