@@ -15,10 +15,12 @@ constexpr nc_type REAL_TYPE = std::is_same_v<real, float> ? NC_FLOAT : NC_DOUBLE
 constexpr int DEFLATE_LEVEL = 1;
 
 // The library's writer of the build's reals.
-int put_values(int id, int var, const size_t* start, const size_t* count, const float* v) {
+[[maybe_unused]] int put_values(int id, int var, const size_t* start, const size_t* count,
+                                const float* v) {
   return nc_put_vara_float(id, var, start, count, v);
 }
-int put_values(int id, int var, const size_t* start, const size_t* count, const double* v) {
+[[maybe_unused]] int put_values(int id, int var, const size_t* start, const size_t* count,
+                                const double* v) {
   return nc_put_vara_double(id, var, start, count, v);
 }
 
