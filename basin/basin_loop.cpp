@@ -75,15 +75,24 @@ void run_records(BasinInputs& in, MassBalance& mb, RecordWriter& mainout, Channe
     bforcing[BF_QSIOBS] = rec[REC_QSIOBS];
     bforcing[BF_QNETOB] = rec[REC_QNETOB];
 
-    const BasinStep step = SNOWTOV(in.bsitev, in.statev, in.param, in.dc, in.biflag, in.dtbar,
-                                   bforcing, in.tsprevday, in.taveprevday, in.dt, in.nstepday,
-                                   sink);
+    BasinStep step;
+    try {
+      step = SNOWTOV(in.bsitev, in.statev, in.param, in.dc, in.biflag, in.dtbar, bforcing,
+                     in.tsprevday, in.taveprevday, in.dt, in.nstepday, sink);
+    } catch (const NonFiniteState& e) {  // the outputs keep every step before this one
+      int32_t year = in.year, month = in.month, day = in.day;
+      real hour = in.hour;
+      UPDATETIME(year, month, day, hour, in.dt);  // the end of the step, as the records are stamped
+      throw StepError(in.forcing_file, forcing.line(), in.records, year, month, day, hour,
+                      e.what());
+    }
     UPDATETIME(in.year, in.month, in.day, in.hour, in.dt);
 
     mb.cump.add(step.precipitation);
     mb.cume.add(step.snowevaporation * in.dt);
     mb.cummr.add(step.surfacewaterinput * in.dt);
-    mb.errmbal = mb.w0 + mb.cump.sum - mb.cummr.sum - mb.cume.sum - in.statev[SWE];
+    mb.errmbal = static_cast<real>(static_cast<double>(mb.w0) + mb.cump.sum - mb.cummr.sum -
+                                   mb.cume.sum - in.statev[SWE]);
     if (in.biflag[BI_OUTPUT] == 1) write_main_record(mainout, in, step, mb, bforcing);
   }
 }
@@ -103,8 +112,8 @@ int run_basin(const std::string& master, const StateFiles& state) {
 
   try {
     run_records(in, mb, mainout, sink, checks);
-    mainout.flush();
-    detail.flush();
+    mainout.close();
+    detail.close();
     if (state.save) save_basin_state(*state.save, in, mb);
   } catch (...) {
     // The impossible values met before the run stopped may be what stopped it.

@@ -12,16 +12,6 @@ namespace {
 
 constexpr std::string_view PROGRAM = "snowbasin";
 
-// A run total as its sum and the rounding not yet taken into it.
-RunTotal get_total(const StateReader& state, std::string_view name) {
-  const std::vector<real> v = state.get_reals(name, 2);
-  return RunTotal{v[0], v[1]};
-}
-
-void put_total(StateWriter& w, std::string_view name, const RunTotal& t) {
-  w.put(name, std::array<real, 2>{t.sum, t.carry});
-}
-
 }  // namespace
 
 void check_state_files(const StateFiles& files, const BasinInputs& in) {
@@ -60,9 +50,9 @@ void restart_basin(BasinInputs& in, MassBalance& mb, const std::string& state_fi
   std::vector<real> taveprevday = state.get_reals("taveprevday", nstepday);
   MassBalance saved;
   saved.w0 = state.get_real("W0");
-  saved.cump = get_total(state, "cump");
-  saved.cume = get_total(state, "cume");
-  saved.cummr = get_total(state, "cummr");
+  saved.cump = state.get_total("cump");
+  saved.cume = state.get_total("cume");
+  saved.cummr = state.get_total("cummr");
   saved.errmbal = state.get_real("errmbal");
   state.check_all_used();
 
@@ -104,9 +94,9 @@ void save_basin_state(const std::string& state_file, const BasinInputs& in, cons
   w.comment("piece; precipitation, sublimation and surface water input, each as its sum and");
   w.comment("the rounding not yet taken into it; the mass balance error");
   w.put("W0", mb.w0);
-  put_total(w, "cump", mb.cump);
-  put_total(w, "cume", mb.cume);
-  put_total(w, "cummr", mb.cummr);
+  w.put("cump", mb.cump);
+  w.put("cume", mb.cume);
+  w.put("cummr", mb.cummr);
   w.put("errmbal", mb.errmbal);
   w.commit();
 }

@@ -140,5 +140,5 @@ void convert_station_csv(const Options& opt) {
     }
   }
   filter.finish();
-  out.flush();
+  out.close();
 }

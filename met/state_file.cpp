@@ -1,5 +1,6 @@
 #include "state_file.hpp"
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -129,6 +130,10 @@ void StateWriter::put(std::string_view name, const StateClock& c) {
   text(std::string(name) + " " + std::to_string(c.year) + " " + std::to_string(c.month) + " " +
        std::to_string(c.day) + " " +
        std::string(buf, std::to_chars(buf, buf + sizeof buf, c.hour).ptr) + "\n");
+}
+
+void StateWriter::put(std::string_view name, const RunTotal& t) {
+  put(name, std::array<real, 2>{t.sum, t.carry});
 }
 
 void StateWriter::commit() {
@@ -263,6 +268,11 @@ StateClock StateReader::get_clock(std::string_view name) const {
                      std::string(name) + " " + clock_text(c.year, c.month, c.day, c.hour) +
                          " is no date and hour of the day");
   return c;
+}
+
+RunTotal StateReader::get_total(std::string_view name) const {
+  const std::vector<real> v = get_reals(name, 2);
+  return RunTotal{v[0], v[1]};
 }
 
 real StateReader::get_real(std::string_view name) const { return get_reals(name, 1)[0]; }

@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "compensated_sum.hpp"
 #include "freeformat.hpp"
 #include "real.hpp"
 
@@ -70,6 +71,8 @@ class StateWriter {
   void put(std::string_view name, int32_t value) { put(name, std::span<const int32_t>(&value, 1)); }
   // "name year month day hour"
   void put(std::string_view name, const StateClock& c);
+  // "name sum carry": a run total and the rounding it still owes itself.
+  void put(std::string_view name, const RunTotal& t);
   // Writes everything out and puts the file in place; throws OutputError.
   void commit();
 
@@ -95,6 +98,7 @@ class StateReader {
   std::vector<int32_t> get_ints(std::string_view name, size_t n) const;
   // A date and an hour of that day (0 to below 24).
   StateClock get_clock(std::string_view name) const;
+  RunTotal get_total(std::string_view name) const;
   // Throws unless every line has been asked for: a line this program does not
   // know means a file of another kind.
   void check_all_used() const;

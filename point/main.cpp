@@ -38,7 +38,7 @@ int main(int argc, char* argv[]) {
     real errmbal = 0;
     try {
       errmbal = run_point(forcing, out, in, st, warnings);
-      out.flush();
+      out.close();
       if (state.save) save_point_state(*state.save, in, st);
     } catch (...) {
       report();  // the impossible values met so far may be why the run stopped

@@ -38,9 +38,9 @@ void restart_point(ListReader& forcing, const std::string& state_file, PointStat
   std::vector<real> taveprevday = state.get_reals("taveprevday", nstepday);
   const real qg = state.get_real("qg");
   const real W0 = state.get_real("W0");
-  const real cump = state.get_real("cump");
-  const real cume = state.get_real("cume");
-  const real cummr = state.get_real("cummr");
+  const RunTotal cump = state.get_total("cump");
+  const RunTotal cume = state.get_total("cume");
+  const RunTotal cummr = state.get_total("cummr");
   const real errmbal = state.get_real("errmbal");
   state.check_all_used();
 
@@ -77,8 +77,9 @@ void save_point_state(const std::string& state_file, const PointInputs& in, cons
   w.put("taveprevday", st.taveprevday);
   w.comment("qg: the ground heat flux of the next step, kJ/m2/hr");
   w.put("qg", st.qg);
-  w.comment("run totals, m: W0 the water equivalent at the start of the run in one piece,");
-  w.comment("precipitation, sublimation, melt outflow, and the mass balance error");
+  w.comment("run totals, m: W0 the water equivalent at the start of the run in one piece;");
+  w.comment("precipitation, sublimation and melt outflow, each as its sum and the rounding");
+  w.comment("not yet taken into it; the mass balance error");
   w.put("W0", st.W0);
   w.put("cump", st.cump);
   w.put("cume", st.cume);

@@ -10,6 +10,7 @@
 
 #include "arrays.hpp"
 #include "freeformat.hpp"
+#include "compensated_sum.hpp"
 #include "real.hpp"
 
 // The five files the master file names.
@@ -45,7 +46,7 @@ struct PointState {
   int32_t nstepday = 0;
   std::vector<real> tsprevday, taveprevday;
   real W0 = 0;  // water equivalent at the start, m
-  real cump = 0, cume = 0, cummr = 0;
+  RunTotal cump, cume, cummr;  // precipitation, sublimation and melt so far, m
   real errmbal = 0;  // mass balance error after the last step, m
   real qg = 0;       // ground heat flux of the next step, kJ/m2/hr
 };

@@ -24,8 +24,8 @@
 // a line end.
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -41,6 +41,7 @@
 #include "freeformat.hpp"
 #include "program.hpp"
 #include "real.hpp"
+#include "record_lengths.hpp"
 #include "token_reader.hpp"
 
 namespace {
@@ -61,13 +62,13 @@ using tables::TokenReader;
 #if defined(TABLE_POINT)
 constexpr const char* PROGRAM = "pointtable";
 constexpr const char* PURPOSE = "Turns snowpoint's output file into a table: a line of labels, then one line of 36 values per step.";
-constexpr int32_t VALUES_PER_RECORD = 36;
+constexpr int32_t VALUES_PER_RECORD = NPOINTSTEP;
 constexpr std::string_view HEADER = POINT_LABELS_1_TO_35 "MassError(m)";
 #elif defined(TABLE_BASIN)
 constexpr const char* PROGRAM = "basintable";
 constexpr const char* PURPOSE =
     "Turns snowbasin's main output file into a table: a line of labels, then one line of 29 values per step.";
-constexpr int32_t VALUES_PER_RECORD = 29;
+constexpr int32_t VALUES_PER_RECORD = NMAIN;
 constexpr std::string_view HEADER =
     "Year Month Day Hour "
     "surfacewaterinput snowevaporation areafractionsnow cump cume cummr ERRMBAL "
@@ -77,7 +78,7 @@ constexpr std::string_view HEADER =
 constexpr const char* PROGRAM = "basinfulltable";
 constexpr const char* PURPOSE =
     "Turns snowbasin's detailed output file into a table: a line of labels, then one line of 44 values per sub-step.";
-constexpr int32_t VALUES_PER_RECORD = 44;
+constexpr int32_t VALUES_PER_RECORD = NDETAILGROUP;
 constexpr std::string_view HEADER =
     POINT_LABELS_1_TO_35 "BAW Afrac meltflag Wtgt Wtgtmax Wmax Aftgt BaSwin BaSub ";
 #else

@@ -46,7 +46,10 @@ TEST(ForcingWarnings, NameTheFileTheFirstRecordTheValueAndTheCountOfLaterOnes) {
            // humidity in per cent instead of a fraction
            Case{4, "85", 0, "relative humidity outside 0..1.05 in record 2 (line 4), value 85"},
            {4, "1.06", 0, "relative humidity outside 0..1.05 in record 2 (line 4), value 1.06"},
-           {4, "-0.01", 0, "relative humidity outside 0..1.05 in record 2 (line 4), value -0.01"},
+           // with measured net radiation: estimated longwave takes a power of the
+           // vapour pressure, which a negative humidity leaves no number, and the
+           // run would stop at once
+           {4, "-0.01", 3, "relative humidity outside 0..1.05 in record 2 (line 4), value -0.01"},
            {4, "1.05", 0, ""},
            {2, "-0.001", 0, "precipitation below 0 in record 2 (line 4), value -0.001"},
            {3, "-1", 0, "wind speed below 0 in record 2 (line 4), value -1"},
