@@ -1,5 +1,7 @@
 #include "quantities.hpp"
 
+#include "record_lengths.hpp"
+
 namespace {
 
 // Energy fluxes are in kJ/m2/hr (1 W/m2 = 3.6 kJ m-2 h-1), positive toward
@@ -148,17 +150,18 @@ constexpr Quantity BASINFULL[] = {
 
 constexpr OutputKind KINDS[] = {
     {"point", "snowpoint", "snowpoint output: the snowpack at one point", "end of the model step",
-     36, POINT},
+     NPOINTSTEP, POINT},
     {"basin", "snowbasin", "snowbasin main output: the snowpack of a basin",
-     "end of the forcing step", 29, BASIN},
+     "end of the forcing step", NMAIN, BASIN},
     {"basinfull", "snowbasin",
      "snowbasin detailed output: the core sub-steps on the snow-covered part of a basin",
-     "end of the core sub-step, on the sub-step clock (solar time)", 44, BASINFULL},
+     "end of the core sub-step, on the sub-step clock (solar time)", NDETAILGROUP, BASINFULL},
 };
 
-static_assert(std::size(POINT) == 36 - 4);
-static_assert(std::size(BASIN) == 29 - 4);
-static_assert(std::size(BASINFULL) == 44 - 4);
+// Every value after the date (year, month, day, hour) has its quantity.
+static_assert(std::size(POINT) == NPOINTSTEP - 4);
+static_assert(std::size(BASIN) == NMAIN - 4);
+static_assert(std::size(BASINFULL) == NDETAILGROUP - 4);
 
 }  // namespace
 
