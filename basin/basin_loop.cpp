@@ -10,6 +10,7 @@
 #include "compensated_sum.hpp"
 #include "errors.hpp"
 #include "forcing_checks.hpp"
+#include "interrupt.hpp"
 #include "real.hpp"
 #include "record_writer.hpp"
 #include "restart.hpp"
@@ -34,6 +35,16 @@ void write_main_record(RecordWriter& out, const BasinInputs& in, const BasinStep
   out.put(std::span<const real>(in.statev).first(NBASINSTATE));
   out.put(bforcing);
   out.end_record();
+}
+
+// Where a signal stopped the run, for its message.
+std::string interrupted_at(const BasinInputs& in, int32_t skipped) {
+  const int32_t steps = in.records - skipped;
+  if (steps == 0) return "before the first step: the output files are empty";
+  return "after record " + std::to_string(in.records) + " of " + in.forcing_file +
+         ", the step ending " + std::to_string(in.year) + " " + std::to_string(in.month) + " " +
+         std::to_string(in.day) + " " + format_real(in.hour) + ": the output files hold the " +
+         std::to_string(steps) + " steps up to it, whole";
 }
 
 }  // namespace
@@ -63,7 +74,9 @@ void run_records(BasinInputs& in, MassBalance& mb, RecordWriter& mainout, Channe
   const std::span<real> values = std::span(rec).first(in.nvalues);
   std::array<real, NBFORCING> bforcing{};
   ListReader& forcing = *in.forcing;
-  while (read_record(forcing, values, in.records + 1) == ListReader::Status::Done) {
+  // A signal ends the run between two forcing records (see interrupt.hpp).
+  while (!interruption() &&
+         read_record(forcing, values, in.records + 1) == ListReader::Status::Done) {
     checks.check(++in.records, forcing.line(), values);
     in.biflag[BI_DATE] = pack_date(in.year, in.month, in.day);
     in.biflag[BI_TIME] = pack_time(in.hour);
@@ -99,28 +112,32 @@ void run_records(BasinInputs& in, MassBalance& mb, RecordWriter& mainout, Channe
 
 }  // namespace
 
-int run_basin(const std::string& master, const StateFiles& state) {
-  BasinInputs in = start_up(master);
+int run_basin(const RunOptions& options, const StateFiles& state) {
+  const InterruptWatch interrupts;
+  BasinInputs in = start_up(options.master);
   check_state_files(state, in);
   MassBalance mb;
   mb.w0 = in.statev[SWE];
   if (state.restart) restart_basin(in, mb, *state.restart);
+  const int32_t skipped = in.records;
   RecordWriter mainout(in.main_file);
   RecordWriter detail(in.detail_file);
   ChannelSink sink(detail);
-  ForcingChecks checks(in.forcing_file, in.biflag[BI_IRAD]);
+  ForcingChecks checks(in.forcing_file, in.biflag, options.warn_only);
 
   try {
     run_records(in, mb, mainout, sink, checks);
     mainout.close();
     detail.close();
-    if (state.save) save_basin_state(*state.save, in, mb);
+    // A run that a signal ended has not read its forcing to the end: no state.
+    if (state.save && !interruption()) save_basin_state(*state.save, in, mb);
   } catch (...) {
     // The impossible values met before the run stopped may be what stopped it.
     checks.report(sink);
     throw;
   }
   checks.report(sink);
+  if (interruption()) end_interrupted("snowbasin", interrupted_at(in, skipped));
   std::printf("TOTAL MASS BALANCE ERROR = %s\n", format_real(mb.errmbal).c_str());
   return 0;
 }

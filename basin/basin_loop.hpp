@@ -6,6 +6,7 @@
 #include <string>
 
 #include "compensated_sum.hpp"
+#include "program.hpp"
 #include "real.hpp"
 #include "state_file.hpp"
 
@@ -26,4 +27,4 @@ real dew_point(real ta, real rh);
 
 // Runs the basin model on the inputs the master file names, from the forcing
 // header's initial state or from a saved one; returns the exit status.
-int run_basin(const std::string& master, const StateFiles& state = {});
+int run_basin(const RunOptions& options, const StateFiles& state = {});

@@ -1,6 +1,7 @@
 #include "convert.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -9,9 +10,12 @@
 #include "csv_reader.hpp"
 #include "daily_range.hpp"
 #include "errors.hpp"
+#include "interrupt.hpp"
+#include "output_file.hpp"
 #include "real.hpp"
 #include "record_writer.hpp"
 #include "station_record.hpp"
+#include "summary.hpp"
 #include "timestamp.hpp"
 
 namespace {
@@ -68,7 +72,7 @@ ColumnLayout read_columns(CsvReader& in, const Options& opt) {
   if (!in.next_row(fields)) throw InputError(in.name(), "empty: no header row");
   if (fields.size() == 1 && fields[0].find_first_of(";\t") != std::string::npos)
     throw InputError(in.name(), in.line(), "the header row holds no comma: the columns must be separated by commas");
-  return recognise_columns(fields, opt.columns, opt.rh, in.name(), in.line());
+  return recognise_columns(fields, opt.columns, opt.ignore, opt.rh, in.name(), in.line());
 }
 
 // The step in seconds: --dt, or the one between the first two rows.
@@ -88,6 +92,7 @@ int64_t first_step(const Options& opt, const std::string& file, const Column& st
 }  // namespace
 
 void convert_station_csv(const Options& opt) {
+  const InterruptWatch interrupts;
   CsvReader in(opt.input);
   std::error_code ec;
   if (std::filesystem::equivalent(opt.input, opt.output, ec))
@@ -95,7 +100,7 @@ void convert_station_csv(const Options& opt) {
   const std::string& file = in.name();
   const ColumnLayout layout = read_columns(in, opt);
   const Column& stamp = layout.timestamp;
-  RecordConverter convert(layout, file);
+  RecordConverter convert(layout, file, opt.missing);
   auto next_row = [&](Row& row) {
     if (!in.next_row(row.fields)) return false;
     row.line = in.line();
@@ -126,19 +131,33 @@ void convert_station_csv(const Options& opt) {
     second_record = convert.record(second.fields, second.line, dt);
   }
 
-  RecordWriter out(opt.output);
+  OutputFile output(opt.output);
+  RecordWriter& out = output.writer();
   write_header(out, start, dt, opt);
   dtr::DailyRangeFilter filter(start.month, start.day, start.year, start.hour_of_day(), dt, out);
   filter.push(first_record);
+  int64_t records = 1;
   if (have_second) {
     filter.push(second_record);
+    ++records;
     Row prev = std::move(second), row;
     while (next_row(row)) {
+      // A signal ends the conversion between two rows, leaving no output.
+      if (interruption()) {
+        output.discard();
+        end_interrupted("csv2forcing", "at line " + std::to_string(row.line) + " of " + file +
+                                           ": nothing written, " + opt.output + " is as it was");
+      }
       check_step(file, stamp, row.line, row.t, prev.line, prev.t, step);
       filter.push(convert.record(row.fields, row.line, dt));
+      ++records;
       std::swap(prev, row);
     }
   }
   filter.finish();
-  out.close();
+  output.commit();
+
+  ConversionSummary summary{opt.output, records, step, start, {}, ""};
+  for (const Column& c : layout.values) summary.quantities.push_back(c.quantity);
+  std::printf("%s\n", summary_line(summary).c_str());
 }

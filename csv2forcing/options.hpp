@@ -24,6 +24,11 @@ struct Options {
   RhScale rh = RhScale::AUTO;
   StampAt stamp = StampAt::START;
   std::vector<ColumnMapping> columns;
+  // Columns left out by header name (any case), e.g. a logger's RECORD.
+  std::vector<std::string> ignore;
+  // Values that mark a missing value besides an empty field, NA, N/A, NaN
+  // and -9999 (matched as text in any case, or as the same number).
+  std::vector<std::string> missing;
 };
 
 // The options and the two file names. A wrong option, a value that is not a

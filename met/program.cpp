@@ -92,6 +92,21 @@ std::string documentation_page(const std::string& name) {
   return "docs/" + page + " of the suite's source";
 }
 
+RunOptions run_options(int argc, char* argv[]) {
+  RunOptions options;
+  std::vector<char*> rest = {argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--warn-only")
+      options.warn_only = true;
+    else
+      rest.push_back(argv[i]);
+  }
+  rest.push_back(nullptr);
+  options.master = master_file_name(static_cast<int>(rest.size()) - 1, rest.data());
+  return options;
+}
+
 bool info_option(int argc, char* argv[], const ProgramInfo& info) {
   if (argc < 2) return false;
   const std::string arg = argv[1];

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The master file name: the first argument, or else the prompt
 // "give filename of input files" on standard output and one line from
@@ -21,6 +22,18 @@ std::optional<std::string> take_option(int& argc, char* argv[], std::string_view
 
 // Takes the flag "--name" out of the arguments; whether it was there.
 bool take_flag(int& argc, char* argv[], std::string_view name);
+// What the command line of a model program asks of its run:
+//   snowpoint [--warn-only] [masterfile]
+// Options may stand before or after the master file name; only the first
+// other argument is used.
+struct RunOptions {
+  std::string master;      // the master file name, from the command line or the prompt
+  bool warn_only = false;  // --warn-only: impossible forcing values are warned of and used
+};
+
+// The options, then the master file name as master_file_name() finds it in
+// the other arguments (any of them, "--helpme" too, is a file name).
+RunOptions run_options(int argc, char* argv[]);
 
 // What "--help" and "--version" tell about a program.
 struct ProgramInfo {

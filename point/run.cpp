@@ -7,6 +7,7 @@
 
 #include "calendar.hpp"
 #include "errors.hpp"
+#include "interrupt.hpp"
 #include "radiation.hpp"
 #include "real.hpp"
 #include "snowtov2.hpp"
@@ -124,7 +125,9 @@ real run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& i
   st.iflag[IALBEDO] = 1;
   Clock& c = st.clock;
   real atf = 0, errmbal = st.errmbal;
-  while (read_record(forcing_file, v, ++st.nrecord) == ListReader::Status::Done) {
+  // A signal ends the run between two steps (see interrupt.hpp).
+  while (!interruption() &&
+         read_record(forcing_file, v, ++st.nrecord) == ListReader::Status::Done) {
     warnings.check(v, st.nrecord, forcing_file.line());
     if (st.iqgopt == 2) sitev[QG] = v[REC_QG];
     std::copy_n(v.begin(), 4, forcing.begin());  // Ta, P, Ws, RH

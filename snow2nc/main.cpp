@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "csv_time.hpp"
+#include "distinct_files.hpp"
+#include "interrupt.hpp"
 #include "nc_file.hpp"
 #include "program.hpp"
 #include "quantities.hpp"
@@ -62,7 +64,18 @@ class Converter {
     try {
       const bool any = read_record();
       define(any ? time_of_record() : 0);
-      for (bool more = any; more; more = read_record()) add_record();
+      for (bool more = any; more; more = read_record()) {
+        add_record();
+        // A signal ends the conversion after a whole record (see interrupt.hpp).
+        if (interruption()) {
+          write_batch();
+          out_.close();
+          end_interrupted("snow2nc", "after record " + std::to_string(records_) + " of " +
+                                         in_.name() +
+                                         ": the NetCDF file holds the records up "
+                                         "to it, whole");
+        }
+      }
     } catch (const ConversionError&) {
       if (!defined_) define(0);
       write_batch();
@@ -72,9 +85,10 @@ class Converter {
     write_batch();
     out_.close();
     if (cut_ > 0)
-      throw ConversionError(in_.name() + ": the last record holds " + std::to_string(cut_) +
-                            " of " + std::to_string(kind_.values) +
-                            " values: the file is cut short, and the NetCDF file ends with the " +
+      throw ConversionError(in_.name() + ": the last record is cut short after " +
+                            std::to_string(cut_) + " of its " + std::to_string(kind_.values) +
+                            " values (an interrupted model run? a full disk?); the NetCDF file "
+                            "ends with the " +
                             std::to_string(records_) + " whole records before it");
   }
 
@@ -193,7 +207,9 @@ int main(int argc, char* argv[]) {
       throw ConversionError(std::string("command line: ") + e.what());
     }
     // The input is opened first: a missing input leaves an existing output untouched.
+    const InterruptWatch interrupts;
     TokenReader in(argv[2]);
+    check_distinct_files("command line", {{"input file", argv[2]}}, {{"output file", argv[3]}});
     NcFile out(argv[3]);
     Converter(*kind, zone, in, out, command).run();
     return 0;

@@ -20,8 +20,9 @@
 // taken N at a time; after the last full record comes one more line holding
 // what remains (nothing, when the input holds whole records), so an input of
 // whole records ends with an empty line and a cut-short last record is a
-// shorter last line. The result does not depend on whether the input ends with
-// a line end.
+// shorter last line, after which the program reports the cut record and exits
+// with status 1. The result does not depend on whether the input ends with a
+// line end.
 
 #include <algorithm>
 #include <cerrno>
@@ -38,7 +39,9 @@
 #include <vector>
 
 #include "csv_time.hpp"
+#include "distinct_files.hpp"
 #include "freeformat.hpp"
+#include "interrupt.hpp"
 #include "program.hpp"
 #include "real.hpp"
 #include "record_lengths.hpp"
@@ -153,17 +156,27 @@ class TableWriter {
 };
 
 // Converts the whole input; on a bad token the line in progress is ended and
-// everything converted before it is written out before the error goes on.
-void convert(TokenReader& in, TableWriter& out) {
+// everything converted before it is written out before the error goes on. A
+// last record cut short (a model run killed, a full disk) is written as a
+// shorter last line and then reported as the error it is. A signal ends the
+// conversion after a whole record (see interrupt.hpp).
+void convert(TokenReader& in, TableWriter& out, const char* input, const char* output) {
   out.text(HEADER);
   out.line_end();
   int32_t k = 0;  // values on the line in progress
+  int64_t records = 0;
   try {
     for (std::string_view token = in.next(); !token.empty(); token = in.next()) {
       out.value(in.value(token));
       if (++k == VALUES_PER_RECORD) {
         out.line_end();
         k = 0;
+        ++records;
+        if (interruption()) {
+          out.close();
+          end_interrupted(PROGRAM, "after record " + std::to_string(records) + " of " + input +
+                                       ": " + output + " holds the records up to it, whole");
+        }
       }
     }
   } catch (const ConversionError&) {
@@ -173,13 +186,20 @@ void convert(TokenReader& in, TableWriter& out) {
   }
   out.line_end();  // the line after the last whole record: the remainder, or nothing
   out.close();
+  if (k > 0)
+    throw ConversionError(
+        std::string(input) + ": the last record is cut short after " + std::to_string(k) +
+        " of its " + std::to_string(VALUES_PER_RECORD) +
+        " values (an interrupted model run? a full disk?); the table ends with them on a shorter "
+        "line");
 }
 
 // The CSV table: a header of "time" and the labels, then one row per whole
 // record, the record's time stamp in ISO 8601 first and its values, exactly
 // as read, after it. The values of a cut-short last record make no row: they
 // stop the conversion with a message once the whole records are written.
-void convert_csv(TokenReader& in, TableWriter& out, const TimeZone& zone) {
+void convert_csv(TokenReader& in, TableWriter& out, const TimeZone& zone, const char* input,
+                 const char* output) {
   out.text("time");
   for (size_t at = 0; at < HEADER.size();) {
     const size_t end = std::min(HEADER.find(' ', at), HEADER.size());
@@ -212,11 +232,17 @@ void convert_csv(TokenReader& in, TableWriter& out, const TimeZone& zone) {
         out.shortest(v);
       }
       out.line_end();
+      if (interruption()) {
+        out.close();
+        end_interrupted(PROGRAM, "after record " + std::to_string(rows) + " of " + input + ": " +
+                                     output + " holds the rows up to it, whole");
+      }
     }
     if (k > 0)
-      throw ConversionError(in.name() + ": the last record holds " + std::to_string(k) + " of " +
-                            std::to_string(VALUES_PER_RECORD) +
-                            " values: the file is cut short, and the table ends with the " +
+      throw ConversionError(std::string(input) + ": the last record is cut short after " +
+                            std::to_string(k) + " of its " + std::to_string(VALUES_PER_RECORD) +
+                            " values (an interrupted model run? a full disk?); the table ends "
+                            "with the " +
                             std::to_string(rows) + " whole records before it");
   } catch (const ConversionError&) {
     out.close();
@@ -248,12 +274,14 @@ int main(int argc, char* argv[]) {
     }
     // The input is opened first so that a missing input leaves an existing
     // output file untouched.
+    const InterruptWatch interrupts;
     TokenReader in(argv[1]);
+    check_distinct_files("command line", {{"input file", argv[1]}}, {{"output file", argv[2]}});
     TableWriter out(argv[2]);
     if (csv)
-      convert_csv(in, out, zone);
+      convert_csv(in, out, zone, argv[1], argv[2]);
     else
-      convert(in, out);
+      convert(in, out, argv[1], argv[2]);
     return 0;
   });
 }

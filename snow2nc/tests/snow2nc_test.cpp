@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "real.hpp"
 #include "folder.hpp"
+#include "real.hpp"
 
 using testing_support::Folder;
 
@@ -224,8 +224,9 @@ TEST(Snow2nc, FaultsStopWithAMessageAndKeepTheWholeRecords) {
   };
   for (const auto& [input, args, message, records] : {
            Case{one + one + "2011 1 15 3 4 5\n", "basin in.out out.nc",
-                "snow2nc: in.out: the last record holds 6 of 29 values: the file is cut short, and "
-                "the NetCDF file ends with the 2 whole records before it",
+                "snow2nc: in.out: the last record is cut short after 6 of its 29 values (an "
+                "interrupted model run? a full disk?); the NetCDF file ends with the 2 whole "
+                "records before it",
                 2},
            {one + "2011 13 15 3" + one.substr(11), "basin in.out out.nc",
             "snow2nc: in.out line 2: record 2: Year 2011, Month 13, Day 15, Hour 3 is no date and "
@@ -239,6 +240,10 @@ TEST(Snow2nc, FaultsStopWithAMessageAndKeepTheWholeRecords) {
            {one, "--utc-offset 0.01 basin in.out out.nc",
             "snow2nc: command line: --utc-offset 0.01: an offset of hours and whole minutes (1, "
             "-3.5, 5.75 or +05:45); for a solar-time clock give --longitude",
+            -1},
+           {one, "basin in.out ./in.out",
+            "snow2nc: command line: the output file ./in.out is the same file as the input file "
+            "in.out: nothing was written; give it a name of its own",
             -1},
            {one, "basin missing.out out.nc",
             "snow2nc: missing.out: cannot open: No such file or directory", -1},
@@ -256,6 +261,34 @@ TEST(Snow2nc, FaultsStopWithAMessageAndKeepTheWholeRecords) {
       EXPECT_EQ(nc.records(), size_t(records)) << message;
     }
   }
+}
+
+// The input is a named pipe, and the signal comes before its first value:
+// the conversion ends after its first whole record, in a file that reads.
+TEST(Snow2nc, ASignalEndsTheConversionAfterAWholeRecordInAFileThatReads) {
+  Folder dir;
+  std::string records;
+  for (int k = 0; k < 100; ++k) records += record(29, "2011 1 15 1", k);
+  dir.write("records.txt", records);
+  dir.write("signal.sh",
+            "mkfifo x.out\n"
+            "'" SNOW2NC
+            "' basin x.out x.nc 2> err.txt &\n"
+            "pid=$!\n"
+            "exec 3> x.out\n"  // returns once snow2nc has opened it
+            "kill -INT $pid\n"
+            "cat records.txt >&3\n"
+            "exec 3>&-\n"
+            "wait $pid\n"
+            "echo $? > status\n");
+  dir.shell("sh signal.sh");
+  EXPECT_EQ(dir.read("status"), "130\n");
+  EXPECT_EQ(dir.read("err.txt"),
+            "snow2nc: interrupted by SIGINT after record 1 of x.out: the NetCDF file holds the "
+            "records up to it, whole\n");
+  const Nc nc(dir.path("x.nc").string());
+  ASSERT_EQ(nc.records(), 1u);
+  EXPECT_EQ(nc.values("surfacewaterinput"), std::vector<double>{5});
 }
 
 #ifdef SNOWPOINT

@@ -153,8 +153,9 @@ TEST(CsvTables, FaultsStopWithAMessageAndKeepTheWholeRecords) {
   const std::string one = record(29, "1");
   for (const auto& [input, args, message, rows] : {
            Case{one + one + "2011 1 15 3 4 5\n", "--csv in.txt out.csv",
-                "basintable: in.txt: the last record holds 6 of 29 values: the file is cut short, "
-                "and the table ends with the 2 whole records before it",
+                "basintable: in.txt: the last record is cut short after 6 of its 29 values (an "
+                "interrupted model run? a full disk?); the table ends with the 2 whole records "
+                "before it",
                 2},
            {one + "2011 13 15 3" + one.substr(11), "--csv in.txt out.csv",
             "basintable: in.txt line 11: record 2: Year 2011, Month 13, Day 15, Hour 3 is no date "
@@ -180,6 +181,34 @@ TEST(CsvTables, FaultsStopWithAMessageAndKeepTheWholeRecords) {
       EXPECT_EQ(lines(dir.read("out.csv")).size(), rows + 1) << message;
     }
   }
+}
+
+// The input is a named pipe, and the signal comes before its first value:
+// the conversion ends after its first whole record, which the table holds.
+TEST(CsvTables, ASignalEndsTheConversionAfterAWholeRow) {
+  Folder dir;
+  std::string records;
+  for (int k = 0; k < 100; ++k) records += record(29, "1");
+  dir.write("records.txt", records);
+  dir.write("signal.sh",
+            "mkfifo x.out\n"
+            "'" BASINTABLE
+            "' --csv x.out x.csv 2> err.txt &\n"
+            "pid=$!\n"
+            "exec 3> x.out\n"  // returns once basintable has opened it
+            "kill -TERM $pid\n"
+            "cat records.txt >&3\n"
+            "exec 3>&-\n"
+            "wait $pid\n"
+            "echo $? > status\n");
+  dir.shell("sh signal.sh");
+  EXPECT_EQ(dir.read("status"), "143\n");
+  EXPECT_EQ(dir.read("err.txt"),
+            "basintable: interrupted by SIGTERM after record 1 of x.out: x.csv holds the rows up "
+            "to it, whole\n");
+  const std::vector<std::string> rows = lines(dir.read("x.csv"));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].substr(0, 20), "2011-01-15T01:00:00,");
 }
 
 #ifdef SNOWPOINT
