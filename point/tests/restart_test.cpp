@@ -266,4 +266,31 @@ TEST(Restart, AFailedRunWritesNoState) {
   EXPECT_FALSE(s.exists("old.state.tmp"));
 }
 
+// A run that a signal ended has not read its forcing to the end: it writes no
+// state, and an earlier state file stays as it was.
+TEST(Restart, ARunEndedByASignalWritesNoState) {
+  const SplitRun run(1, "0 4 1");
+  const Scratch& s = run.scratch();
+  s.write("old.state", "kept\n");
+  run.forcing("head.dat", {"10 1 2010 0 1 0 0 0 -9999", "0 4 1"}, 0, 24);
+  run.master("fifo", "fifo.dat");
+  s.write("signal.sh",
+          "mkfifo fifo.dat\n"
+          "'" SNOWPOINT
+          "' --save-state old.state fifo.txt > console.txt 2> err.txt &\n"
+          "pid=$!\n"
+          "exec 3> fifo.dat\n"  // returns once snowpoint has opened the forcing file
+          "kill -TERM $pid\n"
+          "cat head.dat >&3\n"
+          "exec 3>&-\n"
+          "wait $pid\n"
+          "echo $? > status\n");
+  s.shell("sh signal.sh");
+  EXPECT_EQ(s.read("status"), "143\n");
+  EXPECT_NE(s.read("err.txt").find("snowpoint: interrupted by SIGTERM"), std::string::npos)
+      << s.read("err.txt");
+  EXPECT_EQ(s.read("old.state"), "kept\n");
+  EXPECT_FALSE(s.exists("old.state.tmp"));
+}
+
 }  // namespace
