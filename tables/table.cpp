@@ -257,10 +257,14 @@ int main(int argc, char* argv[]) {
   return run_program(PROGRAM, [&] {
     if (info_option(argc, argv, INFO)) return 0;
     const bool csv = take_flag(argc, argv, "--csv");
-    const std::optional<std::string> utc_offset = take_option(argc, argv, "--utc-offset", "an offset in hours");
-    const std::optional<std::string> longitude = take_option(argc, argv, "--longitude", "a longitude in degrees");
+    const std::optional<std::string> utc_offset =
+        take_option(argc, argv, "--utc-offset", "an offset in hours");
+    const std::optional<std::string> longitude =
+        take_option(argc, argv, "--longitude", "a longitude in degrees");
     if (argc < 3) {
-      std::fprintf(stderr, "usage: %s [--csv [--utc-offset H | --longitude DEG]] inputfile outputfile\n", PROGRAM);
+      std::fprintf(stderr,
+                   "usage: %s [--csv [--utc-offset H | --longitude DEG]] inputfile outputfile\n",
+                   PROGRAM);
       return 1;
     }
     if (!csv && (utc_offset || longitude))
