@@ -81,7 +81,7 @@ const PhysicalRange ELEVATION{
     -1000, 9000, false, false, -500, 6000, "the mean elevation of the basin", "m"};
 const PhysicalRange STATION_ELEVATION{
     -1000, 9000, false, false, -500, 6000, "the elevation of the station", "m"};
-const PhysicalRange LAPSE{-1, 1, false, false, -0.002f, 0.01f, "the lapse rate", "C per m"};
+const PhysicalRange LAPSE{-1, 1, false, false, -0.002, 0.01, "the lapse rate", "C per m"};
 
 // The two longitudes shift the clock to solar time by their difference/15
 // hours; beyond a full turn they are no longer longitudes, and a shift of
@@ -112,7 +112,7 @@ void read_site(BasinInputs& in, std::vector<std::string>& warnings) {
 // when the basin holds no snow, the liquid-water fraction of the snow when
 // positive and the basin holds snow.
 const PhysicalRange COLD_U{
-    -273.15f, 0, false, true, -60, 0, "the temperature of the snow and ground layer", "C"};
+    -273.15, 0, false, true, -60, 0, "the temperature of the snow and ground layer", "C"};
 const PhysicalRange WET_U{0, 1, false, false, 0, 1, "the liquid-water fraction of the snow", ""};
 const PhysicalRange GROUND_U{
     0, UNBOUNDED, false, false, 0, 40, "the temperature of the bare ground", "C"};

@@ -101,21 +101,32 @@ void convert_station_csv(const Options& opt) {
   const ColumnLayout layout = read_columns(in, opt);
   const Column& stamp = layout.timestamp;
   RecordConverter convert(layout, file, opt.missing);
+  Row first, second;
   auto next_row = [&](Row& row) {
     if (!in.next_row(row.fields)) return false;
     row.line = in.line();
     row.t = convert.timestamp(row.fields, row.line);
+    if (&row != &first)
+      if (const auto why = zone_mismatch(first.t, row.t))
+        throw InputError(file, row.line, column_label(stamp) + ": " + *why);
     return true;
   };
 
-  Row first, second;
   if (!next_row(first)) throw InputError(file, "no data rows after the header");
+  OutputClock clock;
+  try {
+    clock = output_clock(opt.clock, first.t);
+  } catch (const std::invalid_argument& e) {
+    throw InputError(file, first.line, column_label(stamp) + ": " + e.what());
+  }
   const bool have_second = next_row(second);
   const int64_t step = first_step(opt, file, stamp, first, have_second ? &second : nullptr);
   const real dt = opt.dt > 0 ? opt.dt : static_cast<real>(step / 3600.0);
 
-  // The first row's timestamp opens its step, or closes it under --stamp end.
-  const Timestamp start = opt.stamp == StampAt::END ? timestamp_at(first.t.seconds - step) : first.t;
+  // The first row's timestamp opens its step, or closes it under --stamp end;
+  // the header gives it on the forcing's clock.
+  const Timestamp start =
+      timestamp_at(first.t.seconds + clock.shift - (opt.stamp == StampAt::END ? step : 0));
   try {
     dtr::DailyRangeFilter::check_start(start.month, start.hour_of_day(), dt);
   } catch (const std::invalid_argument& e) {
@@ -157,7 +168,7 @@ void convert_station_csv(const Options& opt) {
   filter.finish();
   output.commit();
 
-  ConversionSummary summary{opt.output, records, step, start, {}, ""};
+  ConversionSummary summary{opt.output, records, step, start, {}, clock.note};
   for (const Column& c : layout.values) summary.quantities.push_back(c.quantity);
   std::printf("%s\n", summary_line(summary).c_str());
 }

@@ -120,6 +120,14 @@ Options parse_options(int argc, char* argv[]) {
       else if (v == "end") opt.stamp = StampAt::END;
       else
         usage_error("--stamp takes start or end, found " + shown_text(v));
+    } else if (arg == "--utc-offset") {
+      opt.clock.utc_offset = option_value<double>(arg, next());
+      if (!(std::fabs(*opt.clock.utc_offset) <= 18))
+        usage_error("--utc-offset takes hours from -18 to 18");
+    } else if (arg == "--longitude") {
+      opt.clock.longitude = option_value<double>(arg, next());
+      if (!(std::fabs(*opt.clock.longitude) <= 180))
+        usage_error("--longitude takes degrees from -180 to 180");
     } else if (arg == "--columns") {
       for (auto& m : column_mappings(next())) opt.columns.push_back(std::move(m));
     } else if (arg == "--ignore") {
@@ -130,6 +138,8 @@ Options parse_options(int argc, char* argv[]) {
       usage_error("unknown option " + arg);
     }
   }
+  if (opt.clock.utc_offset && opt.clock.longitude)
+    usage_error("--utc-offset and --longitude both set the forcing's clock: give one of them");
   if (files.size() != 2)
     usage_error("expected an input CSV and an output forcing file, found " + std::to_string(files.size()) +
                 " file name" + (files.size() == 1 ? "" : "s"));

@@ -84,7 +84,7 @@ Timestamp RecordConverter::timestamp(const std::vector<std::string>& fields, int
   if (is_missing(text)) fail(layout_.timestamp, line, missing_value(text));
   const auto t = parse_timestamp(text);
   if (!t)
-    fail(layout_.timestamp, line, shown_text(text) + " is not a timestamp YYYY-MM-DD HH:MM[:SS]");
+    fail(layout_.timestamp, line, shown_text(text) + " is not a timestamp YYYY-MM-DD HH:MM[:SS][Z|+HH:MM]");
   return *t;
 }
 

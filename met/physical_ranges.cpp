@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr real NONE = UNBOUNDED;
+constexpr double NONE = UNBOUNDED;
 
 std::string with_unit(real v, const char* unit) {
   return format_real(v) + (*unit ? std::string(" ") + unit : "");
@@ -46,29 +46,29 @@ const NamedRange PARAMETERS[NPARAM] = {
     {"tsnow",
      {-NONE, NONE, false, false, -10, 5, "the temperature at and below which precipitation is snow",
       "C"}},
-    {"es", {0, 1, true, false, 0.9f, 1, "the emissivity of snow", ""}},
-    {"cg", {0, NONE, true, false, 0.5f, 4.2f, "the specific heat of the ground layer", "kJ/kg/K"}},
-    {"z", {0, NONE, true, false, 0.5f, 50, "the measurement height", "m"}},
+    {"es", {0, 1, true, false, 0.9, 1, "the emissivity of snow", ""}},
+    {"cg", {0, NONE, true, false, 0.5, 4.2, "the specific heat of the ground layer", "kJ/kg/K"}},
+    {"z", {0, NONE, true, false, 0.5, 50, "the measurement height", "m"}},
     {"zo", {0, NONE, true, false, 0, 2, "the roughness length", "m"}},
     {"rho", {0, 917, true, true, 50, 700, "the snow density", "kg/m3"}},
     {"rhog", {0, NONE, true, false, 500, 3000, "the density of the ground layer", "kg/m3"}},
-    {"lc", {0, 1, false, true, 0, 0.2f, "the liquid water holding capacity of snow", ""}},
+    {"lc", {0, 1, false, true, 0, 0.2, "the liquid water holding capacity of snow", ""}},
     {"ksat",
      {0, NONE, true, false, 1, 200, "the saturated hydraulic conductivity of snow", "m/hr"}},
-    {"de", {0, NONE, true, false, 0.01f, 2, "the depth of the ground layer", "m"}},
+    {"de", {0, NONE, true, false, 0.01, 2, "the depth of the ground layer", "m"}},
     {"abg", {0, 1, false, false, 0, 1, "the albedo of bare ground", ""}},
-    {"avo", {0, 1, false, false, 0.5f, 1, "the visible albedo of new snow", ""}},
-    {"anir0", {0, 1, false, false, 0.3f, 1, "the near-infrared albedo of new snow", ""}},
-    {"ksnow", {0, NONE, true, false, 0.1f, 10, "the thermal conductivity of snow", "kJ/m/K/hr"}},
+    {"avo", {0, 1, false, false, 0.5, 1, "the visible albedo of new snow", ""}},
+    {"anir0", {0, 1, false, false, 0.3, 1, "the near-infrared albedo of new snow", ""}},
+    {"ksnow", {0, NONE, true, false, 0.1, 10, "the thermal conductivity of snow", "kJ/m/K/hr"}},
     {"kground",
-     {0, NONE, true, false, 0.1f, 20, "the thermal conductivity of the ground", "kJ/m/K/hr"}},
+     {0, NONE, true, false, 0.1, 20, "the thermal conductivity of the ground", "kJ/m/K/hr"}},
     // A wave slower than the daily one: its frequency is below 2 pi / 24.
     {"wlow",
-     {0, NONE, true, false, 0, 0.261799f, "the frequency of the slow temperature wave", "rad/hr"}},
-    {"ddfac", {0, NONE, true, false, 0.1f, 10, "the damping depth factor", ""}},
+     {0, NONE, true, false, 0, 0.261799, "the frequency of the slow temperature wave", "rad/hr"}},
+    {"ddfac", {0, NONE, true, false, 0.1, 10, "the damping depth factor", ""}},
     {"fstab", {0, NONE, false, false, 0, 1, "the stability correction parameter", ""}},
     {"tg", {-NONE, NONE, false, false, -20, 30, "the deep-ground temperature", "C"}},
-    {"dnewsnow", {0, NONE, false, false, 0, 0.1f, "the snowfall that renews the surface", "m"}},
+    {"dnewsnow", {0, NONE, false, false, 0, 0.1, "the snowfall that renews the surface", "m"}},
     {"fsmelt", {0, 1, false, false, 0, 1, "the share of the surface melt that leaves at once", ""}},
 };
 
@@ -107,7 +107,7 @@ std::vector<std::string> check_core_parameters(const std::string& file,
 
 namespace ranges {
 const PhysicalRange fc{0, 1, false, false, 0, 1, "the forest cover fraction", ""};
-const PhysicalRange df{0, NONE, false, false, 0.3f, 3, "the snowfall multiplier", ""};
+const PhysicalRange df{0, NONE, false, false, 0.3, 3, "the snowfall multiplier", ""};
 // The air holds 20000 Pa at 12 km, above every summit (Everest's 31000 to
 // 34000), and no weather at sea level reaches 110000 Pa: beyond these the
 // pressure is in another unit (hPa, kPa).

@@ -17,15 +17,15 @@
 struct PhysicalRange {
   // Beyond these the value cannot be physical; an open bound is itself
   // excluded (a density of 0).
-  real low, high;
+  double low, high;
   bool low_open, high_open;
   // Beyond these it is unusual.
-  real usual_low, usual_high;
+  double usual_low, usual_high;
   const char* meaning;  // "the specific heat of the ground layer"
   const char* unit;     // "kJ/kg/K", or "" for none
 };
 
-inline constexpr real UNBOUNDED = std::numeric_limits<real>::infinity();
+inline constexpr double UNBOUNDED = std::numeric_limits<double>::infinity();
 
 // Checks `value`, read from `file` at `line` and named `label` in messages
 // ("cg (value 4)"). Throws InputError when it cannot be physical:

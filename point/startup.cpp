@@ -92,8 +92,8 @@ std::vector<std::string> check_site_and_parameters(const PointInputs& in) {
 // initial surface temperature (unless -9999 or less: none) and average snow
 // temperature not below absolute zero.
 const PhysicalRange TS0{
-    -273.15f, UNBOUNDED, false, false, -60, 40, "the initial surface temperature", "C"};
-const PhysicalRange TAVE0{-273.15f,
+    -273.15, UNBOUNDED, false, false, -60, 40, "the initial surface temperature", "C"};
+const PhysicalRange TAVE0{-273.15,
                           UNBOUNDED,
                           false,
                           false,
