@@ -25,7 +25,7 @@ install(DIRECTORY python/snowsuite DESTINATION ${CMAKE_INSTALL_DATADIR}/snowsuit
 
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
-install(DIRECTORY examples/point examples/basin examples/ensemble
+install(DIRECTORY examples/point examples/basin examples/ensemble examples/coldeporte
         DESTINATION ${SNOW_EXAMPLES_DIR} USE_SOURCE_PERMISSIONS
         PATTERN out EXCLUDE PATTERN tests EXCLUDE PATTERN CMakeLists.txt EXCLUDE
         PATTERN "*.cpp" EXCLUDE PATTERN "*.hpp" EXCLUDE)
@@ -34,5 +34,7 @@ install(FILES examples/locate.sh DESTINATION ${SNOW_EXAMPLES_DIR})
 # Where the programs are, seen from the installed examples.
 file(RELATIVE_PATH SNOW_EXAMPLES_TO_BIN /prefix/${SNOW_EXAMPLES_DIR} /prefix/${CMAKE_INSTALL_BINDIR})
 file(RELATIVE_PATH SNOW_EXAMPLES_TO_LIBEXEC /prefix/${SNOW_EXAMPLES_DIR} /prefix/${SNOW_LIBEXEC_DIR})
+file(RELATIVE_PATH SNOW_EXAMPLES_TO_PYTHON /prefix/${SNOW_EXAMPLES_DIR}
+     /prefix/${CMAKE_INSTALL_DATADIR}/snowsuite/python)
 configure_file(examples/installed.sh.in ${CMAKE_BINARY_DIR}/installed.sh @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/installed.sh DESTINATION ${SNOW_EXAMPLES_DIR})

@@ -10,6 +10,7 @@
 # Out:  bin       the folder of the suite's programs
 #       gen       the folder of the examples' forcing generators
 #       snowplot  the plotting command
+#       pythonpath  the folder of the Python package snowsuite
 #       work      the folder the run writes to: out/ there receives everything
 #
 # Source tree: the programs are built in build/ (BUILD_DIR for another
@@ -25,6 +26,7 @@ if [ -f "$here/../installed.sh" ]; then
   bin=$(cd "$here/.." && cd "$snow_bin" && pwd)
   gen=$(cd "$here/.." && cd "$snow_libexec" && pwd)
   snowplot=$bin/snowplot
+  pythonpath=$(cd "$here/.." && cd "$snow_python" && pwd)
   work=${workdir:-$PWD/$name-example}
 else
   root=$(cd "$here/../.." && pwd)
@@ -33,6 +35,7 @@ else
   bin=$build/bin
   gen=$build/bin
   snowplot=$root/plot/snowplot
+  pythonpath=$root/python
   work=${workdir:-$here}
   missing=""
   for t in $targets; do [ -x "$bin/$t" ] || missing="$missing $t"; done
@@ -62,8 +65,8 @@ work=$(cd "$work" && pwd)
 if [ "$work" != "$here" ]; then
   for f in "$here"/*; do
     case $(basename "$f") in
-      run | README.md | *.cpp | *.hpp | CMakeLists.txt) ;;
-      *) if [ -f "$f" ]; then cp "$f" "$work/"; fi ;;
+      run | README.md | *.cpp | *.hpp | CMakeLists.txt | out | tests) ;;
+      *) cp -R "$f" "$work/" ;;
     esac
   done
 fi

@@ -69,5 +69,14 @@ else
   echo "no Python with pandas found: the installed Python package is not tried (./setup installs python3-pandas)"
 fi
 
+# The installed Col de Porte example: its data folder, csv2forcing and the
+# installed Python package's skill scores.
+if [ -x /usr/bin/python3 ] && /usr/bin/python3 -c "import numpy, pandas" 2> /dev/null; then
+  out=$(env -i HOME="$work/user" PATH=/usr/bin:/bin "$docs/examples/coldeporte/run" 2>&1) ||
+    fail "the installed Col de Porte example failed: $out"
+  grep -q "^melt-out: " <<< "$out" || fail "no skill scores from the installed Col de Porte example: $out"
+  [ -s coldeporte-example/out/point.table ] || fail "the Col de Porte example wrote no table"
+fi
+
 [ $failures -eq 0 ] || exit 1
 echo "installed copy in $prefix: programs, pages, links, example and Python package work"
