@@ -13,17 +13,11 @@
 #include "interrupt.hpp"
 #include "real.hpp"
 #include "record_writer.hpp"
+#include "restart.hpp"
 #include "snowtov.hpp"
 #include "startup.hpp"
 
 namespace {
-
-// Run totals of the basin's water, m.
-struct MassBalance {
-  real w0 = 0;  // basin water equivalent at the start
-  RunTotal cump, cume, cummr;
-  real errmbal = 0;
-};
 
 void write_main_record(RecordWriter& out, const BasinInputs& in, const BasinStep& step,
                        const MassBalance& mb, std::span<const real> bforcing) {
@@ -76,11 +70,9 @@ real dew_point(real ta, real rh) {
 namespace {
 
 // The records from the first after the skipped ones to the end of the
-// forcing file: one main record each.
-MassBalance run_records(BasinInputs& in, RecordWriter& mainout, ChannelSink& sink,
-                        ForcingChecks& checks) {
-  MassBalance mb;
-  mb.w0 = in.statev[SWE];
+// forcing file: one main record each, the run totals carried on in `mb`.
+void run_records(BasinInputs& in, MassBalance& mb, RecordWriter& mainout, ChannelSink& sink,
+                 ForcingChecks& checks) {
   std::array<real, 8> rec{};
   const std::span<real> values = std::span(rec).first(in.nvalues);
   std::array<real, NBFORCING> bforcing{};
@@ -119,25 +111,29 @@ MassBalance run_records(BasinInputs& in, RecordWriter& mainout, ChannelSink& sin
                                    mb.cume.sum - in.statev[SWE]);
     if (in.biflag[BI_OUTPUT] == 1) write_main_record(mainout, in, step, mb, bforcing);
   }
-  return mb;
 }
 
 }  // namespace
 
-int run_basin(const RunOptions& options) {
+int run_basin(const RunOptions& options, const StateFiles& state) {
   const InterruptWatch interrupts;
   BasinInputs in = start_up(options.master);
+  check_state_files(state, in);
+  MassBalance mb;
+  mb.w0 = in.statev[SWE];
+  if (state.restart) restart_basin(in, mb, *state.restart);
   const int32_t skipped = in.records;
   RecordWriter mainout(in.main_file);
   RecordWriter detail(in.detail_file);
   ChannelSink sink(detail);
   ForcingChecks checks(in.forcing_file, in.biflag, options.warn_only);
 
-  MassBalance mb;
   try {
-    mb = run_records(in, mainout, sink, checks);
+    run_records(in, mb, mainout, sink, checks);
     mainout.close();
     detail.close();
+    // A run that a signal ended has not read its forcing to the end: no state.
+    if (state.save && !interruption()) save_basin_state(*state.save, in, mb);
   } catch (...) {
     // The impossible values met before the run stopped may be what stopped it.
     checks.report(sink);

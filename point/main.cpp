@@ -8,6 +8,7 @@
 #include "program.hpp"
 #include "real.hpp"
 #include "record_writer.hpp"
+#include "restart.hpp"
 #include "run.hpp"
 #include "startup.hpp"
 
@@ -24,23 +25,28 @@ std::string interrupted_at(const PointFiles& files, const PointState& st, int32_
 }
 
 const ProgramInfo INFO{
-    "snowpoint", "[--warn-only] [masterfile]",
+    "snowpoint", "[--warn-only] [--restart STATE] [--save-state STATE] [masterfile]",
     "Simulates the snowpack at one point from the files the master file "
     "names; without an argument it asks for the master file name.\n"
     "--warn-only: run on with forcing values that no weather gives (warned of at "
-    "the end) instead of stopping at the first."};
+    "the end) instead of stopping at the first.\n"
+    "--save-state STATE writes the state at the end of the run, from which "
+    "--restart STATE continues it."};
 }  // namespace
 
 int main(int argc, char* argv[]) {
   return run_program("snowpoint", [&] {
     // Inside run_program, which fails the run when standard output cannot be written.
+    const StateFiles state = take_state_options(argc, argv);
     if (info_option(argc, argv, INFO)) return 0;
     const RunOptions options = run_options(argc, argv);
     // After the prompt for the master file: Ctrl-C there ends the program at once.
     const InterruptWatch interrupts;
     const PointInputs in = read_inputs(options.master);
+    check_state_files(state, in.files);
     ListReader forcing(in.files.forcing);
     PointState st = start_run(forcing, in);
+    if (state.restart) restart_point(forcing, *state.restart, st);
     const int32_t skipped = st.nrecord;
     // Opened only now: a failure of the start-up leaves no output file behind.
     RecordWriter out(in.files.output);
@@ -53,6 +59,8 @@ int main(int argc, char* argv[]) {
     try {
       errmbal = run_point(forcing, out, in, st, warnings);
       out.close();
+      // A run that a signal ended has not read its forcing to the end: no state.
+      if (state.save && !interruption()) save_point_state(*state.save, in, st);
     } catch (...) {
       report();  // the impossible values met so far may be why the run stopped
       throw;

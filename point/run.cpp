@@ -119,11 +119,12 @@ real run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& i
   std::array<real, NOUT> outv{};
   std::array<real, NTIME> mtime{};
   std::array<real, NSITE> sitev = in.sitev;
+  sitev[QG] = st.qg;  // the site file's, or where a continued run left it
   st.iflag[IDETAIL] = 1;
   st.iflag[IOUTUNIT] = OUTPUT_UNIT;
   st.iflag[IALBEDO] = 1;
   Clock& c = st.clock;
-  real atf = 0, errmbal = 0;
+  real atf = 0, errmbal = st.errmbal;
   // A signal ends the run between two steps (see interrupt.hpp).
   while (!interruption() &&
          read_record(forcing_file, v, ++st.nrecord) == ListReader::Status::Done) {
@@ -156,5 +157,7 @@ real run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& i
     if (st.iqgopt == 3)
       sitev[QG] = (in.param[TG] - outv[OUT_TAVE]) * in.param[KGROUND] / in.param[DE];
   }
+  st.qg = sitev[QG];
+  st.errmbal = errmbal;
   return errmbal;
 }

@@ -230,5 +230,6 @@ PointState start_run(ListReader& forcing, const PointInputs& in) {
   skip_records(forcing, st, nskip);
   print_warnings(warnings);
   st.W0 = st.statev[SWE];
+  st.qg = in.sitev[QG];
   return st;
 }

@@ -53,7 +53,7 @@ expect_failure "no gnuplot" "apt-get install gnuplot-nox" env GNUPLOT="$work/no/
 [ ! -e "$work/none" ] || fail "no gnuplot: the output folder was created"
 
 if ! command -v "${GNUPLOT:-gnuplot}" >/dev/null 2>&1; then
-  echo "gnuplot is not installed: skipping the figures"
+  echo "gnuplot not found: ./setup installs it (gnuplot-nox); the figures are not drawn"
   exit 77
 fi
 

@@ -16,7 +16,9 @@ TEST(InfoOptions, HelpAndVersionAnswerAndExitZero) {
   };
   for (const auto& [args, parts] :
        {Case{"--help",
-             {"usage: snowpoint [--warn-only] [masterfile]\n", "master file", "docs/snowpoint.md"}},
+             {"usage: snowpoint [--warn-only] [--restart STATE] [--save-state STATE] [masterfile]\n",
+              "--save-state STATE writes the state at the end of the run", "master file",
+              "docs/snowpoint.md"}},
         Case{"--version", {"snowpoint "}}}) {
     Scratch s("");  // no input files at all
     const RunResult r = s.run(args);

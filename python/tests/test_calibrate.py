@@ -7,7 +7,9 @@ import stat
 
 import pytest
 
-from snowsuite import calibrate, paramfile
+pytest.importorskip("scipy", reason="scipy not found: ./setup installs python3-scipy")
+
+from snowsuite import calibrate, paramfile  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLE = os.path.join(HERE, "..", "..", "examples", "coldeporte")

@@ -190,7 +190,7 @@ TEST(Tables, FewerThanTwoNamesGiveUsage) {
     dir.write("in.txt", "1\n");
     const auto r = dir.run(POINTTABLE, args);
     EXPECT_NE(r.status, 0) << args;
-    EXPECT_EQ(r.err, "usage: pointtable inputfile outputfile\n");
+    EXPECT_EQ(r.err, "usage: pointtable [--csv [--utc-offset H | --longitude DEG]] inputfile outputfile\n");
     EXPECT_FALSE(dir.exists("out.txt"));
   }
 }
@@ -261,7 +261,7 @@ TEST(Tables, AnswerHelpAndVersion) {
     Folder dir;
     const auto help = dir.run(p.path, "--help");
     EXPECT_EQ(help.status, 0) << name;
-    EXPECT_EQ(help.out.substr(0, help.out.find('\n')), "usage: " + name + " inputfile outputfile");
+    EXPECT_EQ(help.out.substr(0, help.out.find('\n')), "usage: " + name + " [--csv [--utc-offset H | --longitude DEG]] inputfile outputfile");
     EXPECT_NE(help.out.find("docs/" + name + ".md"), std::string::npos) << help.out;
     const auto version = dir.run(p.path, "--version");
     EXPECT_EQ(version.status, 0) << name;
