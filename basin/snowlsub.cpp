@@ -284,9 +284,12 @@ void SNOWLSUB(int32_t& year, int32_t& month, int32_t& day, real& hour, real dt, 
 
     const real mtime[NTIME] = {static_cast<real>(year), static_cast<real>(month),
                                 static_cast<real>(day), hour, static_cast<real>(elem)};
-    cump = cume = cummr = 0;
-    SNOWTOV2(dt, 1, forcing, sitev, statev, tsprevday, taveprevday, nstepday, param, iflag, cump,
-             cume, cummr, outv, mtime, sink);
+    RunTotal stepp, stepe, stepmr;  // the sub-step's own amounts
+    SNOWTOV2(dt, 1, forcing, sitev, statev, tsprevday, taveprevday, nstepday, param, iflag, stepp,
+             stepe, stepmr, outv, mtime, sink);
+    cump = stepp.sum;
+    cume = stepe.sum;
+    cummr = stepmr.sum;
 
     const real dW = statev[SWE] - w;
     const real afracstep = s.afrac;

@@ -24,8 +24,11 @@ double ALBEDO(double tausn, double cz, double depth, double aep, double abg, dou
 void AGESN(double& tausn, double dt, double ps, double ts, double tk, double dnewsnow) {
   const double Tsk = ts + tk;
   const double r1 = std::exp(5000 * (1 / tk - 1 / Tsk));  // 1 at 0 C, smaller below
-  // r1^10 is at least 1 where r1 is (a surface at 0 C), and then capped to 1.
-  const double r2 = r1 >= 1 ? 1.0 : std::min(std::pow(r1, 10.0), 1.0);
+  // r1^10 is at least 1 where r1 is (a surface at 0 C), and then capped to 1;
+  // below, (r1^5)^2 by multiplication.
+  const double r1sq = r1 * r1;
+  const double r1pow5 = r1sq * r1sq * r1;
+  const double r2 = r1 >= 1 ? 1.0 : std::min(r1pow5 * r1pow5, 1.0);
   const double r3 = 0.3;
   tausn = tausn + 0.0036 * (r1 + r2 + r3) * dt;
   // Fresh snow renews the aged surface in proportion to what fell.

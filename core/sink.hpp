@@ -25,3 +25,11 @@ class CoreSink {
 struct PhysicsStop : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// A state variable or temperature of the step that is no longer a finite
+// number (NaN or infinite): every later step would carry it. The step's
+// record is not written; the program says where the run stopped and ends with
+// a non-zero status. The message names the quantity and its value.
+struct NonFiniteState : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};

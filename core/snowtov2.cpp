@@ -38,6 +38,25 @@ StepContext shared_temperatures(std::span<const real> tsprevday, std::span<const
   return ctx;
 }
 
+// U, W, Ts and Tave carry from step to step (Ts and Tave in the histories):
+// one that is no longer a finite number, as stored, stops the run before its
+// record is written.
+void check_finite(double U, double W, double Ts, double Tave) {
+  struct Quantity {
+    const char* name;
+    double value;
+  };
+  for (const Quantity& q : {Quantity{"the energy content U", U},
+                            {"the water equivalent W", W},
+                            {"the surface temperature Ts", Ts},
+                            {"the average snow temperature Tave", Tave}}) {
+    const real stored = static_cast<real>(q.value);
+    if (!std::isfinite(stored))
+      throw NonFiniteState(std::string(q.name) + " is not a finite number (" + format_real(stored) +
+                           ")");
+  }
+}
+
 // The histories move one step on: the oldest value drops out, the step just
 // completed becomes the last element.
 void append_history(std::span<real> history, int32_t nstepday, double value) {
@@ -116,7 +135,7 @@ double total_refreezing_depth(double totRefDep, double refDep, double lc, double
 void SNOWTOV2(real dt, int32_t nt, std::span<const real> forcing, std::span<const real> sitev,
               std::span<real> statev, std::span<real> tsprevday, std::span<real> taveprevday,
               int32_t nstepday, std::span<const real> param, std::span<const int32_t> iflag,
-              real& cump, real& cume, real& cummr, std::span<real> outv,
+              RunTotal& cump, RunTotal& cume, RunTotal& cummr, std::span<real> outv,
               std::span<const real> mtime, CoreSink& sink) {
   double U = statev[UB];
   double W = statev[SWE];
@@ -125,7 +144,7 @@ void SNOWTOV2(real dt, int32_t nt, std::span<const real> forcing, std::span<cons
   double totRefDep = U > 0 ? statev[TOTREFDEPTH] : 0.0;
   const double Uold = U;
 
-  const double lnz = std::log(param[Z] / param[ZO]);
+  const double lnz = std::log(static_cast<double>(param[Z]) / param[ZO]);
   const double windfn = (1 - 0.8 * sitev[FC]) * vk * vk * 3600 / (lnz * lnz);
   const double porevol = 1 / (param[RHO] / rhow) - 1 / (rhoi / rhow);
   const double rhog = param[RHOG];
@@ -159,25 +178,32 @@ void SNOWTOV2(real dt, int32_t nt, std::span<const real> forcing, std::span<cons
       statev[TAUSN] = tausn;
     }
 
-    cump = cump + (in.Psnow + in.Prain) * dt;
-    cume = cume + f.E * dt;
-    cummr = cummr + f.Mr * dt;
+    cump.add((in.Psnow + in.Prain) * dt);
+    cume.add(f.E * dt);
+    cummr.add(f.Mr * dt);
 
     Tave = TAVG(U, W, rhow, cs, T0, rhog, de, cg, hf);
     totRefDep = total_refreezing_depth(totRefDep, refDep, param[LC], f.Mr, U, Uold);
 
+    check_finite(U, W, f.Ts, Tave);
     append_history(tsprevday, nstepday, f.Ts);
     append_history(taveprevday, nstepday, Tave);
 
     if (iflag[IDETAIL] == 1) {
       const double values[NDETAIL] = {U,      W,       statev[TAUSN], in.Prain, in.Psnow, in.A,
                                       f.Qh,   f.Qe,    f.E,           f.Mr,     f.Qm,     f.Q,
-                                      f.FM,   Tave,    f.Ts,          cump,     cume,     cummr,
+                                      f.FM,   Tave,    f.Ts,          cump.sum, cume.sum, cummr.sum,
                                       f.Qnet, f.Smelt, refDep,        totRefDep};
       real detail[NDETAIL];
       std::copy(std::begin(values), std::end(values), detail);  // stored as real
       sink.record(iflag[IOUTUNIT], detail);
     }
+    // The state goes on to the next step as it is stored, so that nt steps in
+    // one call give what nt calls give.
+    U = static_cast<real>(U);
+    W = static_cast<real>(W);
+    refDep = static_cast<real>(refDep);
+    totRefDep = static_cast<real>(totRefDep);
   }
 
   statev[UB] = U;

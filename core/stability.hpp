@@ -17,8 +17,12 @@ inline double RKINST(double Kn, double Ws, double Tak, double Ts, double z, doub
     } else {
       // Unstable air enhances the exchange, up to 3 times. Beyond 4.33 the
       // power exceeds 3 (3^(4/3) = 4.3267), so the cap holds without it.
+      // x^0.75 as sqrt(x) sqrt(sqrt(x)): the same to the last bits or two,
+      // at a fraction of the cost of a power at every trial surface
+      // temperature.
       const double x = 1 - 16 * Ri;
-      Kst = Kn * (x > 4.34 ? 3.0 : std::min(std::pow(x, 0.75), 3.0));
+      const double r = std::sqrt(x);
+      Kst = Kn * (x > 4.34 ? 3.0 : std::min(r * std::sqrt(r), 3.0));
     }
   }
   return Kn + fstab * (Kst - Kn);

@@ -1,5 +1,9 @@
 #include "errors.hpp"
 
+#include <cstdio>
+
+#include "format_real.hpp"
+
 InputError::InputError(const std::string& file, int32_t line, const std::string& what)
     : std::runtime_error(file + " line " + std::to_string(line) + ": " + what),
       file(file),
@@ -11,3 +15,20 @@ InputError::InputError(const std::string& file, const std::string& what)
 
 OutputError::OutputError(const std::string& file, const std::string& what)
     : std::runtime_error(file + ": " + what) {}
+
+namespace {
+
+std::string step_place(const std::string& file, int32_t line, int64_t record, int32_t year,
+                       int32_t month, int32_t day, double hour) {
+  char date[32];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", static_cast<int>(year),
+                static_cast<int>(month), static_cast<int>(day));
+  return file + " line " + std::to_string(line) + ": record " + std::to_string(record) +
+         ", the step ending " + date + " " + format_real(static_cast<real>(hour)) + " h";
+}
+
+}  // namespace
+
+StepError::StepError(const std::string& file, int32_t line, int64_t record, int32_t year,
+                     int32_t month, int32_t day, double hour, const std::string& what)
+    : std::runtime_error(step_place(file, line, record, year, month, day, hour) + ": " + what) {}

@@ -20,3 +20,10 @@ struct InputError : std::runtime_error {
 struct OutputError : std::runtime_error {
   OutputError(const std::string& file, const std::string& what);  // "file: what"
 };
+
+// A step of a run that cannot go on (its state is no longer a finite
+// number): "forcing.dat line 59: record 57, the step ending 2011-04-18 10 h: what".
+struct StepError : std::runtime_error {
+  StepError(const std::string& file, int32_t line, int64_t record, int32_t year, int32_t month,
+            int32_t day, double hour, const std::string& what);
+};

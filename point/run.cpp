@@ -7,6 +7,7 @@
 
 #include "calendar.hpp"
 #include "errors.hpp"
+#include "interrupt.hpp"
 #include "radiation.hpp"
 #include "real.hpp"
 #include "snowtov2.hpp"
@@ -118,12 +119,15 @@ real run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& i
   std::array<real, NOUT> outv{};
   std::array<real, NTIME> mtime{};
   std::array<real, NSITE> sitev = in.sitev;
+  sitev[QG] = st.qg;  // the site file's, or where a continued run left it
   st.iflag[IDETAIL] = 1;
   st.iflag[IOUTUNIT] = OUTPUT_UNIT;
   st.iflag[IALBEDO] = 1;
   Clock& c = st.clock;
-  real atf = 0, errmbal = 0;
-  while (read_record(forcing_file, v, ++st.nrecord) == ListReader::Status::Done) {
+  real atf = 0, errmbal = st.errmbal;
+  // A signal ends the run between two steps (see interrupt.hpp).
+  while (!interruption() &&
+         read_record(forcing_file, v, ++st.nrecord) == ListReader::Status::Done) {
     warnings.check(v, st.nrecord, forcing_file.line());
     if (st.iqgopt == 2) sitev[QG] = v[REC_QG];
     std::copy_n(v.begin(), 4, forcing.begin());  // Ta, P, Ws, RH
@@ -136,9 +140,15 @@ real run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& i
     write_input_record(out, c, atf, hri, forcing);
     mtime = {static_cast<real>(c.year), static_cast<real>(c.month),
              static_cast<real>(c.day), c.hour, 1};
-    SNOWTOV2(st.dt, 1, forcing, sitev, st.statev, st.tsprevday, st.taveprevday, st.nstepday,
-             in.param, st.iflag, st.cump, st.cume, st.cummr, outv, mtime, sink);
-    errmbal = st.W0 + st.cump - st.cummr - st.cume - st.statev[SWE];
+    try {
+      SNOWTOV2(st.dt, 1, forcing, sitev, st.statev, st.tsprevday, st.taveprevday, st.nstepday,
+               in.param, st.iflag, st.cump, st.cume, st.cummr, outv, mtime, sink);
+    } catch (const NonFiniteState& e) {  // the output keeps every step before this one
+      throw StepError(in.files.forcing, forcing_file.line(), st.nrecord, c.year, c.month, c.day,
+                      c.hour, e.what());
+    }
+    errmbal = static_cast<real>(static_cast<double>(st.W0) + st.cump.sum - st.cummr.sum -
+                                st.cume.sum - st.statev[SWE]);
     out.put(errmbal);
     out.end_record();
 
@@ -147,5 +157,7 @@ real run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& i
     if (st.iqgopt == 3)
       sitev[QG] = (in.param[TG] - outv[OUT_TAVE]) * in.param[KGROUND] / in.param[DE];
   }
+  st.qg = sitev[QG];
+  st.errmbal = errmbal;
   return errmbal;
 }

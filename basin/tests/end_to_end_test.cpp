@@ -300,9 +300,9 @@ TEST(SnowbasinRun, ForcingEndingInsideARecordEndsTheRunNormally) {
 
 namespace {
 
-// Values that no weather gives: one console line per kind at the end of the
-// run, naming the file, the first such record, its value and how many
-// records had one; the run goes on with the values as given.
+// Values that no weather gives, in a run that warns only: one console line per
+// kind at the end of the run, naming the file, the first such record, its
+// value and how many records had one; the run goes on with the values as given.
 TEST(SnowbasinRun, ImpossibleForcingValuesAreReportedOncePerKind) {
   struct Case {
     const char* what;
@@ -336,6 +336,7 @@ TEST(SnowbasinRun, ImpossibleForcingValuesAreReportedOncePerKind) {
   };
   for (const Case& c : cases) {
     BasinRun r;
+    r.args = "--warn-only master.dat";
     r.irad = c.irad;
     r.records = c.records;
     ASSERT_EQ(r.run(), 0) << c.what << ": " << r.err;
@@ -351,9 +352,10 @@ TEST(SnowbasinRun, ImpossibleForcingValuesAreReportedOncePerKind) {
   }
 }
 
-// A run that stops still reports the impossible values met before it.
+// A run that warns only and stops still reports the impossible values met before it.
 TEST(SnowbasinRun, ImpossibleValuesAreReportedWhenTheRunStops) {
   BasinRun r;
+  r.args = "--warn-only master.dat";
   r.records = {"10 0 2 0.5 8 0 0", "10 0 2 85 8 0 0", "10 0 2 0 8 0 0"};
   EXPECT_EQ(r.run(), 1);
   EXPECT_NE(r.out.find("Warning ! forcing.dat: relative humidity outside 0..1.05 in record 2 (line 5), value 85"), std::string::npos)

@@ -94,7 +94,7 @@ struct Point {
   std::array<real, nstepday> taveprevday{};
   std::array<real, NOUT> outv{};
   std::array<real, NTIME> mtime{2026, 11, 1, 0, 1};
-  real cump = 0, cume = 0, cummr = 0;
+  RunTotal cump, cume, cummr;
 
   explicit Point(int32_t condmethod) {
     iflag[CONDMETHOD] = condmethod;

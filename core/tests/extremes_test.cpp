@@ -114,7 +114,7 @@ TEST(Extremes, EveryStepEndsFiniteAndTheSurfaceSolutionFallsBackAsDesigned) {
     tsprevday.back() = 0;
     taveprevday.back() = 0;
     std::array<real, NOUT> outv{};
-    real cump = 0, cume = 0, cummr = 0;
+    RunTotal cump, cume, cummr;
     RecordingSink sink;
     int bad = 0;
     real peak = 0;
@@ -129,7 +129,7 @@ TEST(Extremes, EveryStepEndsFiniteAndTheSurfaceSolutionFallsBackAsDesigned) {
                cume, cummr, outv, pack.mtime, sink);
       const bool ok = all_finite(statev) && all_finite(outv) &&
                       all_finite(sink.records.back().values) && statev[SWE] >= 0 &&
-                      std::isfinite(cump + cume + cummr);
+                      std::isfinite(cump.sum + cume.sum + cummr.sum);
       if (!ok && ++bad <= 3) ADD_FAILURE() << what << ": step " << k << " not finite";
       peak = std::max(peak, statev[SWE]);
     }
@@ -139,7 +139,7 @@ TEST(Extremes, EveryStepEndsFiniteAndTheSurfaceSolutionFallsBackAsDesigned) {
     EXPECT_GT(peak, 1.0) << what;
     // Over some 114 m of precipitation the season's water still balances to
     // the rounding of the sums.
-    EXPECT_NEAR(statev[SWE], cump - cume - cummr, 1e-4 * cump) << what;
+    EXPECT_NEAR(statev[SWE], cump.sum - cume.sum - cummr.sum, 1e-4 * cump.sum) << what;
     Fallbacks fb;
     EXPECT_TRUE(read_fallbacks(sink.lines, fb)) << what;
     total.large += fb.large;
@@ -174,7 +174,7 @@ TEST(Extremes, HeldExtremesEndFinite) {
         tsprevday.back() = 0;
         taveprevday.back() = 0;
         std::array<real, NOUT> outv{};
-        real cump = 0, cume = 0, cummr = 0;
+        RunTotal cump, cume, cummr;
         RecordingSink sink;
         const real TaK = c.Ta + 273.15;
         const std::array<real, NFORCING> f{

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -63,7 +64,7 @@ struct Point {
   std::array<int32_t, NFLAG> iflag{0, 1, 17, 1, 2};
   std::vector<real> tsprevday = std::vector<real>(24, -9999);
   std::vector<real> taveprevday = std::vector<real>(24, -9999);
-  real cump = 0, cume = 0, cummr = 0;
+  RunTotal cump, cume, cummr;
   std::array<real, NOUT> outv{};
   RecordingSink sink;
 
@@ -139,7 +140,7 @@ TEST(Snowtov2, WaterAndEnergyBalanceOfEveryStep) {
   EXPECT_TRUE(p.sink.lines.empty());
   EXPECT_TRUE(snowed && rained && melted && meltedOut);
   // the season's water balance
-  EXPECT_NEAR(W, 0.04 + p.cump - p.cume - p.cummr, 1e-6);
+  EXPECT_NEAR(W, 0.04 + p.cump.sum - p.cume.sum - p.cummr.sum, 1e-6);
 }
 
 TEST(Snowtov2, DetailedRecordOnRequestToTheCallersOutput) {
@@ -184,7 +185,7 @@ TEST(Snowtov2, SnowfallMultiplierAppliesToSnowOnly) {
     p.step(hour(c.Ta, 0.002, 0, 700), 2);
     EXPECT_NEAR(p.outv[OUT_PSNOW], c.wantSnow, 1e-9) << c.what;
     EXPECT_NEAR(p.outv[OUT_PRAIN], c.wantRain, 1e-9) << c.what;
-    EXPECT_NEAR(p.cump, 2 * (c.wantSnow + c.wantRain), 1e-9) << c.what;
+    EXPECT_NEAR(p.cump.sum, 2 * (c.wantSnow + c.wantRain), 1e-9) << c.what;
   }
 }
 
@@ -294,6 +295,44 @@ TEST(Snowtov2, NegativeOutflowStopsTheRun) {
   EXPECT_THROW(p.step(hour(2, 0, 1500, 800)), PhysicsStop);
   ASSERT_FALSE(p.sink.lines.empty());
   EXPECT_EQ(p.sink.lines.back(), "FMELT is NEGATIVE!");
+}
+
+// A state variable or temperature that is not a finite number stops the step
+// before its record is written and before the histories take it in.
+TEST(Snowtov2, NonFiniteStateStopsTheStep) {
+  const real nan = std::numeric_limits<real>::quiet_NaN();
+  const real inf = std::numeric_limits<real>::infinity();
+  // snowfall beyond any weather: its cold, 1000 * 2.09 * 5 kJ/m2 per m, is
+  // beyond the range of a real (infinite once stored, or, in the 8-byte build,
+  // infinite and then no number within the step)
+  const real flood = sizeof(real) == sizeof(float) ? 1e36 : 1e305;
+  struct Case {
+    const char* what;
+    real U, W, P;
+    const char* message;
+    const char* value;  // nullptr: infinite or not a number
+  };
+  const Case cases[] = {
+      {"U not a number", nan, 0.2, 0, "the energy content U", "nan"},
+      {"W infinite", -1000, inf, 0, "the water equivalent W", "inf"},
+      {"overflowing snowfall", -1000, 0.2, flood, "the energy content U", nullptr},
+  };
+  for (const auto& c : cases) {
+    Point p(c.U, c.W);
+    try {
+      p.step(hour(-5, c.P, 200, 700));
+      ADD_FAILURE() << c.what << ": no stop";
+    } catch (const NonFiniteState& e) {
+      const std::string want = std::string(c.message) + " is not a finite number (";
+      const std::string got = e.what();
+      EXPECT_EQ(got.substr(0, want.size()), want) << c.what;
+      if (c.value) {
+        EXPECT_EQ(got.substr(want.size()), c.value + std::string(")")) << c.what;
+      }
+    }
+    EXPECT_TRUE(p.sink.records.empty()) << c.what;
+    EXPECT_EQ(p.tsprevday[22], -9999) << c.what;  // not shifted
+  }
 }
 
 TEST(Snowtov2, LongerArraysGiveTheSameResults) {

@@ -2,7 +2,7 @@
 // four sub-steps per hour. Over so many steps a rounding drift in the clock,
 // the run totals or the state shows up where a season does not: every output
 // value must stay finite, the water equivalent never negative, the final mass
-// balance error below 1e-4 m, and the outputs must hold exactly one record per
+// balance error below 2e-5 m, and the outputs must hold exactly one record per
 // forcing record (or per sub-step with snow), stamped to the right final hour.
 
 #include <gtest/gtest.h>
@@ -27,7 +27,9 @@ namespace fs = std::filesystem;
 
 constexpr int32_t DAYS = 10957;                   // thirty years of days
 constexpr int64_t RECORDS = int64_t{DAYS} * 24;   // hourly forcing records: 262968
-constexpr double MAX_MASS_ERROR = 1e-4;           // m
+// m: the rounding of run totals of some 34 m. Totals summed without carrying
+// their rounding forward drift to 8e-5 m in the point run.
+constexpr double MAX_MASS_ERROR = 2e-5;
 
 fs::path fresh_dir(const std::string& name) {
   const fs::path dir = fs::path(LONG_RUN_DIR) / name;

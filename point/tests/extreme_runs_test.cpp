@@ -1,0 +1,75 @@
+// Runs at the edges: air far colder than the range of the vapour-pressure
+// polynomials, and a state that is no longer a number.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "snowpoint_run.hpp"
+
+namespace {
+
+// A month of polar night at -65 C over 0.3 m of snow at -40 C, with the
+// longwave estimated from the air's vapour pressure (irad 0). The pack cools
+// towards the air and keeps its water: a month of frost or sublimation at
+// these vapour pressures (about 1 Pa) moves well under a millimetre.
+TEST(ColdAir, AMonthAtMinus65StaysFiniteAndPlausible) {
+  Scratch s("flat");
+  // U = -40 (1000 * 0.3 * 2.09 + 1700 * 0.1 * 2.09) = -39308 kJ/m2
+  std::string text = "1 1 2003 0 1 -39308 0.3 0 -40\n0 4 1\n";
+  for (int k = 0; k < 31 * 24; ++k) text += "-65 0 2 0.7 5 0 -100 2 300\n";
+  s.write("forcing.dat", text);
+  s.write("site.dat", "0 1 80000 2 0.1\n0 0 70\n");  // 70 N: no sun in January
+  const RunResult r = s.run();
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto steps = s.steps();
+  ASSERT_EQ(steps.size(), 31u * 24);
+  int bad = 0;
+  for (size_t k = 0; k < steps.size(); ++k) {
+    const Step& st = steps[k];
+    bool ok = true;
+    for (real v : st) ok = ok && std::isfinite(v);
+    // between the start and the air; the surface down to a little below the air
+    ok = ok && st[COL_TAVE] <= -40 && st[COL_TAVE] >= -70;
+    ok = ok && st[COL_TS] <= -40 && st[COL_TS] >= -80;
+    // sigma 208.15^4 = 389 kJ/m2/hr from a black sky at air temperature
+    ok = ok && st[COL_QLI] > 150 && st[COL_QLI] < 389;
+    if (!ok && ++bad <= 3)
+      ADD_FAILURE() << "step " << k + 1 << ": Tave " << st[COL_TAVE] << ", Ts " << st[COL_TS]
+                    << ", Qli " << st[COL_QLI];
+  }
+  EXPECT_EQ(bad, 0);
+  EXPECT_NEAR(steps.back()[COL_SWE], 0.3, 1e-3);
+  EXPECT_LT(std::fabs(steps.back()[COL_CUME]), 1e-3);
+  EXPECT_LT(steps.back()[COL_TAVE], -60);  // a month brings the pack close to the air
+}
+
+// Precipitation beyond any weather (1e36 m/hr; 1e305 in the 8-byte build)
+// in record 4, in a run told to go on with such values (--warn-only), gives
+// heat beyond the range of a real: the energy content becomes infinite. The run stops there, says where and why, and the output
+// keeps the three steps before and the input record of the fourth, with no
+// value that is not a number.
+TEST(NonFiniteState, StopsTheRunAndNamesTheStepAndTheQuantity) {
+  const std::string flood = sizeof(SNOW_REAL) == sizeof(float) ? "1e36" : "1e305";
+  Scratch s("flat");
+  std::string text = "3 23 2003 2 1 -2000 0.2 0 -5\n0 4 1\n";
+  for (int k = 1; k <= 6; ++k)
+    text += std::string("-4 ") + (k == 4 ? flood : "0") + " 2 0.7 10 0 -200 2 800\n";
+  s.write("forcing.dat", text);
+  const RunResult r = s.run("--warn-only master.txt");
+  EXPECT_NE(r.status, 0);
+  // -inf, or in the 8-byte build -nan: the step's arithmetic overflows first
+  const std::string want =
+      "snowpoint: forcing.dat line 6: record 4, the step ending 2003-03-23 6 h: the energy content "
+      "U is not a finite number (";
+  EXPECT_EQ(r.err.substr(0, want.size()), want) << r.err;
+  EXPECT_EQ(r.out.find("TOTAL MASS BALANCE ERROR"), std::string::npos) << r.out;
+  const std::vector<std::string> lines = s.output_lines();
+  ASSERT_EQ(lines.size(), 3u * 3 + 1);
+  EXPECT_EQ(lines.back().rfind("2003 3 23 6 ", 0), 0u) << lines.back();
+  for (const std::string& line : lines)
+    for (real v : numbers(line)) EXPECT_TRUE(std::isfinite(v)) << line;
+}
+
+}  // namespace
