@@ -51,8 +51,8 @@ void run_round(Build& b, const std::vector<fs::path>& folders) {
   std::vector<pid_t> pids;
   for (const fs::path& d : folders) pids.push_back(bench::start(b.snowpoint, "master.txt", d));
   double cpu = 0;
-  for (size_t k = 0; k < pids.size(); ++k) {
-    cpu += bench::finish(-1, b.snowpoint);  // in the order they end
+  for (size_t k = 0; k < pids.size(); ++k) {  // in the order they end
+    cpu += bench::finish(-1, b.snowpoint + " in a folder of " + folders[0].parent_path().string());
     if (k == 0) b.first.push_back(bench::seconds_since(t0));
   }
   b.wall.push_back(bench::seconds_since(t0));
