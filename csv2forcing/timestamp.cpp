@@ -14,29 +14,6 @@ namespace {
 constexpr int64_t SECONDS_PER_DAY = 86400;
 constexpr int64_t SECONDS_PER_HOUR = 3600;
 
-// Days from 1970-01-01 to a Gregorian date, and back: the year is counted from
-// March so that the leap day closes it, in 400-year eras of 146097 days.
-int64_t days_from_civil(int32_t year, int32_t month, int32_t day) {
-  const int64_t y = static_cast<int64_t>(year) - (month <= 2);
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-void civil_from_days(int64_t z, int32_t& year, int32_t& month, int32_t& day) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  day = static_cast<int32_t>(doy - (153 * mp + 2) / 5 + 1);
-  month = static_cast<int32_t>(mp < 10 ? mp + 3 : mp - 9);
-  year = static_cast<int32_t>(yoe + era * 400 + (month <= 2));
-}
-
 // Exactly `width` digits at text[at...].
 bool digits(std::string_view text, size_t at, size_t width, int32_t& v) {
   if (at + width > text.size()) return false;
@@ -120,7 +97,11 @@ Timestamp timestamp_at(int64_t seconds) {
     rest += SECONDS_PER_DAY;
     --days;
   }
-  civil_from_days(days, t.year, t.month, t.day);
+  int64_t year = 0, month = 0, day = 0;
+  civil_from_days(days, year, month, day);
+  t.year = static_cast<int32_t>(year);
+  t.month = static_cast<int32_t>(month);
+  t.day = static_cast<int32_t>(day);
   t.hour = static_cast<int32_t>(rest / 3600);
   t.minute = static_cast<int32_t>(rest % 3600 / 60);
   t.second = static_cast<int32_t>(rest % 60);

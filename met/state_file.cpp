@@ -23,17 +23,6 @@ constexpr double SAME_INSTANT = 1.0 / 3600;
 
 std::string header_word(std::string_view program) { return std::string(program) + "-state"; }
 
-// Days from 1 March of year 0 (proleptic Gregorian): the civil-date count that
-// makes the leap day the last day of its year.
-int64_t days_from_civil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe;
-}
-
 bool same_file(const std::string& a, const std::string& b) {
   std::error_code ec;
   if (std::filesystem::equivalent(a, b, ec)) return true;

@@ -124,7 +124,7 @@ class StateReader {
 void pass_over_records(ListReader& forcing, size_t nvalues, real dt, StateClock& clock,
                        int32_t& records, const StateClock& until, const std::string& state_file);
 
-// Hours from 1 January of year 0 to the date and hour, on the Gregorian
+// Hours from 1970-01-01 00:00 to the date and hour, on the Gregorian
 // calendar of the model clock; for comparing clocks.
 double clock_hours(int32_t year, int32_t month, int32_t day, real hour);
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar.hpp"
 #include "csv_time.hpp"
 #include "distinct_files.hpp"
 #include "interrupt.hpp"

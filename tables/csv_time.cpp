@@ -5,14 +5,9 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "calendar.hpp"
+
 namespace {
-
-bool leap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int64_t month_length(int64_t y, int64_t m) {
-  static const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && leap(y) ? 29 : lengths[m - 1];
-}
 
 // A number of the command line, read whole.
 double number(const std::string& text, const char* option) {
@@ -47,31 +42,10 @@ bool whole(real v) { return std::isfinite(v) && v == std::trunc(v); }
 
 }  // namespace
 
-int64_t days_from_civil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-void civil_from_days(int64_t z, int64_t& y, int64_t& m, int64_t& d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y = yoe + era * 400 + (m <= 2);
-}
-
 double stamp_hours(real year, real month, real day, real hour) {
   if (!whole(year) || !whole(month) || !whole(day) || month < 1 || month > 12 || day < 1 ||
       std::abs(year) > 1e6 ||
-      day > month_length(static_cast<int64_t>(year), static_cast<int64_t>(month)) ||
+      day > days_in_month(static_cast<int32_t>(year), static_cast<int32_t>(month)) ||
       !std::isfinite(hour) || std::abs(hour) > 1e6) {
     char buf[160];
     std::snprintf(buf, sizeof buf, "Year %g, Month %g, Day %g, Hour %g is no date and time",

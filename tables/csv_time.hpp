@@ -37,10 +37,6 @@ TimeZone time_zone(const std::optional<std::string>& utc_offset,
 // Throws std::invalid_argument when year, month and day are no date.
 double stamp_hours(real year, real month, real day, real hour);
 
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar, and back.
-int64_t days_from_civil(int64_t year, int64_t month, int64_t day);
-void civil_from_days(int64_t days, int64_t& year, int64_t& month, int64_t& day);
-
 // The ISO 8601 text of a model time stamp. An hour outside 0 to 24 (the
 // basin's detailed records carry the solar-time shift without moving the
 // date) is carried into the date. Throws std::invalid_argument when year,
