@@ -18,6 +18,7 @@
 #include "quantities.hpp"
 #include "real.hpp"
 #include "token_reader.hpp"
+#include "zone_options.hpp"
 
 namespace {
 
@@ -189,10 +190,7 @@ int main(int argc, char* argv[]) {
     if (info_option(argc, argv, INFO)) return 0;
     std::string command = "snow2nc";
     for (int k = 1; k < argc; ++k) command += std::string(" ") + argv[k];
-    const std::optional<std::string> utc_offset =
-        take_option(argc, argv, "--utc-offset", "an offset in hours");
-    const std::optional<std::string> longitude =
-        take_option(argc, argv, "--longitude", "a longitude in degrees");
+    const tables::ZoneOptions zone_options = tables::take_zone_options(argc, argv);
     if (argc != 4) {
       std::fprintf(stderr, "usage: snow2nc %s\n", USAGE);
       return 1;
@@ -201,12 +199,7 @@ int main(int argc, char* argv[]) {
     if (!kind)
       throw ConversionError(std::string("command line: \"") + argv[1] +
                             "\" is no kind of output: " + output_kinds());
-    TimeZone zone;
-    try {
-      zone = time_zone(utc_offset, longitude);
-    } catch (const std::invalid_argument& e) {
-      throw ConversionError(std::string("command line: ") + e.what());
-    }
+    const TimeZone zone = tables::command_line_zone(zone_options);
     // The input is opened first: a missing input leaves an existing output untouched.
     const InterruptWatch interrupts;
     TokenReader in(argv[2]);

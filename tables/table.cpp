@@ -46,6 +46,7 @@
 #include "real.hpp"
 #include "record_lengths.hpp"
 #include "token_reader.hpp"
+#include "zone_options.hpp"
 
 namespace {
 
@@ -55,22 +56,25 @@ using tables::TokenReader;
 
 // The first five pieces of the point program's labels; basinfulltable's
 // detailed records begin with the same 35 quantities.
-#define POINT_LABELS_1_TO_35                                                         \
-  "Year Month Day Hour ATF-BC HRI Ta(C) P(m/hr) Ws(m/s) RH Qsi(kJ/m2/hr) "           \
-  "Qli(kJ/m2/hr) Cos(Zen) Ub(kJ/m2) SWE(m) tausn Prain(m/hr) Psnow(m/hr) "           \
-  "Albedo Qh(kJ/m2/hr) Qe(kJ/m2/hr) E(m) Melt(m/hr) Qm(kJ/m2/hr) Q(kJ/m2/hr) "       \
+#define POINT_LABELS_1_TO_35                                                           \
+  "Year Month Day Hour ATF-BC HRI Ta(C) P(m/hr) Ws(m/s) RH Qsi(kJ/m2/hr) "             \
+  "Qli(kJ/m2/hr) Cos(Zen) Ub(kJ/m2) SWE(m) tausn Prain(m/hr) Psnow(m/hr) "             \
+  "Albedo Qh(kJ/m2/hr) Qe(kJ/m2/hr) E(m) Melt(m/hr) Qm(kJ/m2/hr) Q(kJ/m2/hr) "         \
   "dM/dt(m/hr) Tave(C) Ts(C) CumP(m) CumE(m) CumMelt(m) NetRad(kJ/m2/hr) Smelt(m/hr) " \
   "refDep(m) totRefDep(m) "
 
 #if defined(TABLE_POINT)
 constexpr const char* PROGRAM = "pointtable";
-constexpr const char* PURPOSE = "Turns snowpoint's output file into a table: a line of labels, then one line of 36 values per step.";
+constexpr const char* PURPOSE =
+    "Turns snowpoint's output file into a table: a line of labels, then one line of 36 values per "
+    "step.";
 constexpr int32_t VALUES_PER_RECORD = NPOINTSTEP;
 constexpr std::string_view HEADER = POINT_LABELS_1_TO_35 "MassError(m)";
 #elif defined(TABLE_BASIN)
 constexpr const char* PROGRAM = "basintable";
 constexpr const char* PURPOSE =
-    "Turns snowbasin's main output file into a table: a line of labels, then one line of 29 values per step.";
+    "Turns snowbasin's main output file into a table: a line of labels, then one line of 29 values "
+    "per step.";
 constexpr int32_t VALUES_PER_RECORD = NMAIN;
 constexpr std::string_view HEADER =
     "Year Month Day Hour "
@@ -80,7 +84,8 @@ constexpr std::string_view HEADER =
 #elif defined(TABLE_BASINFULL)
 constexpr const char* PROGRAM = "basinfulltable";
 constexpr const char* PURPOSE =
-    "Turns snowbasin's detailed output file into a table: a line of labels, then one line of 44 values per sub-step.";
+    "Turns snowbasin's detailed output file into a table: a line of labels, then one line of 44 "
+    "values per sub-step.";
 constexpr int32_t VALUES_PER_RECORD = NDETAILGROUP;
 constexpr std::string_view HEADER =
     POINT_LABELS_1_TO_35 "BAW Afrac meltflag Wtgt Wtgtmax Wmax Aftgt BaSwin BaSub ";
@@ -88,17 +93,16 @@ constexpr std::string_view HEADER =
 #error "define TABLE_POINT, TABLE_BASIN or TABLE_BASINFULL"
 #endif
 
-const ProgramInfo INFO{PROGRAM,
-                      "[--csv [--utc-offset H | --longitude DEG]] inputfile outputfile",
-                      PURPOSE};
-
+const ProgramInfo INFO{PROGRAM, "[--csv [--utc-offset H | --longitude DEG]] inputfile outputfile",
+                       PURPOSE};
 
 // Buffered text output to a created (or emptied) file.
 class TableWriter {
  public:
   explicit TableWriter(const char* path) : path_(path), buf_(BLOCK) {
     file_ = std::fopen(path, "wb");
-    if (!file_) throw ConversionError(path_ + ": Error opening output file (" + reason(errno) + ")");
+    if (!file_)
+      throw ConversionError(path_ + ": Error opening output file (" + reason(errno) + ")");
   }
   ~TableWriter() {
     if (file_) std::fclose(file_);
@@ -257,25 +261,17 @@ int main(int argc, char* argv[]) {
   return run_program(PROGRAM, [&] {
     if (info_option(argc, argv, INFO)) return 0;
     const bool csv = take_flag(argc, argv, "--csv");
-    const std::optional<std::string> utc_offset =
-        take_option(argc, argv, "--utc-offset", "an offset in hours");
-    const std::optional<std::string> longitude =
-        take_option(argc, argv, "--longitude", "a longitude in degrees");
+    const tables::ZoneOptions zone_options = tables::take_zone_options(argc, argv);
     if (argc < 3) {
       std::fprintf(stderr,
                    "usage: %s [--csv [--utc-offset H | --longitude DEG]] inputfile outputfile\n",
                    PROGRAM);
       return 1;
     }
-    if (!csv && (utc_offset || longitude))
+    if (!csv && zone_options.given())
       throw ConversionError(
           "command line: --utc-offset and --longitude give the time zone of the --csv time column");
-    TimeZone zone;
-    try {
-      zone = time_zone(utc_offset, longitude);
-    } catch (const std::invalid_argument& e) {
-      throw ConversionError(std::string("command line: ") + e.what());
-    }
+    const TimeZone zone = tables::command_line_zone(zone_options);
     // The input is opened first so that a missing input leaves an existing
     // output file untouched.
     const InterruptWatch interrupts;
