@@ -26,11 +26,7 @@ void check_state_files(const StateFiles& files, const BasinInputs& in) {
 
 void restart_basin(BasinInputs& in, MassBalance& mb, const std::string& state_file) {
   const StateReader state(state_file, PROGRAM);
-  const real dt = state.get_real("dt");
-  if (dt != in.dt)
-    throw InputError(in.forcing_file, "the time step dt = " + format_real(in.dt) +
-                                          " hours is not the state's dt = " + format_real(dt) +
-                                          " (" + state_file + ")");
+  const real dt = matching_dt(state, in.dt, in.forcing_file);
   const int32_t nsub = state.get_int("nsub");
   if (nsub != in.biflag[BI_NSUB])
     throw InputError(state_file,

@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <type_traits>
 
 #include "calendar.hpp"
 #include "errors.hpp"
 #include "program.hpp"
+#include "record_writer.hpp"
 
 namespace {
 
@@ -50,6 +52,15 @@ void check_save_state(const StateFiles& state,
     if (same_file(*state.save, *file))
       throw InputError(*state.save, std::string("--save-state would overwrite the ") + role +
                                         " file of the run");
+}
+
+real matching_dt(const StateReader& state, real dt, const std::string& forcing_file) {
+  const real saved = state.get_real("dt");
+  if (saved != dt)
+    throw InputError(forcing_file, "the time step dt = " + format_real(dt) +
+                                       " hours is not the state's dt = " + format_real(saved) +
+                                       " (" + state.name() + ")");
+  return saved;
 }
 
 void pass_over_records(ListReader& forcing, size_t nvalues, real dt, StateClock& clock,
@@ -206,51 +217,43 @@ const StateReader::Line& StateReader::find(std::string_view name, size_t n) cons
   return line;
 }
 
-real StateReader::real_value(const Line& line, std::string_view name, size_t k) const {
+template <class T>
+T StateReader::value(const Line& line, std::string_view name, size_t k) const {
   const std::string& w = line.values[k];
   const char* last = w.data() + w.size();
-  real v = 0;
+  T v = 0;
   const auto [ptr, ec] = std::from_chars(w.data(), last, v);
   if (ec != std::errc() || ptr != last)
     throw InputError(path_, line.number,
-                     std::string(name) + " value " + std::to_string(k + 1) +
-                         ": expected a real number, found \"" + w + "\"");
+                     std::string(name) + " value " + std::to_string(k + 1) + ": expected " +
+                         (std::is_integral_v<T> ? "an integer" : "a real number") + ", found \"" +
+                         w + "\"");
   return v;
 }
 
-int32_t StateReader::int_value(const Line& line, std::string_view name, size_t k) const {
-  const std::string& w = line.values[k];
-  const char* last = w.data() + w.size();
-  int32_t v = 0;
-  const auto [ptr, ec] = std::from_chars(w.data(), last, v);
-  if (ec != std::errc() || ptr != last)
-    throw InputError(path_, line.number,
-                     std::string(name) + " value " + std::to_string(k + 1) +
-                         ": expected an integer, found \"" + w + "\"");
+template <class T>
+std::vector<T> StateReader::values(std::string_view name, size_t n) const {
+  const Line& line = find(name, n);
+  std::vector<T> v(n);
+  for (size_t k = 0; k < n; ++k) v[k] = value<T>(line, name, k);
   return v;
 }
 
 std::vector<real> StateReader::get_reals(std::string_view name, size_t n) const {
-  const Line& line = find(name, n);
-  std::vector<real> values(n);
-  for (size_t k = 0; k < n; ++k) values[k] = real_value(line, name, k);
-  return values;
+  return values<real>(name, n);
 }
 
 std::vector<int32_t> StateReader::get_ints(std::string_view name, size_t n) const {
-  const Line& line = find(name, n);
-  std::vector<int32_t> values(n);
-  for (size_t k = 0; k < n; ++k) values[k] = int_value(line, name, k);
-  return values;
+  return values<int32_t>(name, n);
 }
 
 StateClock StateReader::get_clock(std::string_view name) const {
   const Line& line = find(name, 4);
   StateClock c;
-  c.year = int_value(line, name, 0);
-  c.month = int_value(line, name, 1);
-  c.day = int_value(line, name, 2);
-  c.hour = real_value(line, name, 3);
+  c.year = value<int32_t>(line, name, 0);
+  c.month = value<int32_t>(line, name, 1);
+  c.day = value<int32_t>(line, name, 2);
+  c.hour = value<real>(line, name, 3);
   if (c.month < 1 || c.month > 12 || c.day < 1 || c.day > days_in_month(c.year, c.month) ||
       !(c.hour >= 0 && c.hour < 24))
     throw InputError(path_, line.number,

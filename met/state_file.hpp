@@ -111,11 +111,19 @@ class StateReader {
     mutable bool used = false;
   };
   const Line& find(std::string_view name, size_t n) const;
-  real real_value(const Line& line, std::string_view name, size_t k) const;
-  int32_t int_value(const Line& line, std::string_view name, size_t k) const;
+  // Value k of the line, or all n values of the quantity, read whole as
+  // reals or integers (T is real or int32_t).
+  template <class T>
+  T value(const Line& line, std::string_view name, size_t k) const;
+  template <class T>
+  std::vector<T> values(std::string_view name, size_t n) const;
   std::string path_;
   std::map<std::string, Line, std::less<>> lines_;
 };
+
+// The state's time step "dt", which must be the run's `dt`; throws, naming the
+// forcing file of the run, when it is not.
+real matching_dt(const StateReader& state, real dt, const std::string& forcing_file);
 
 // Passes over the forcing records of `nvalues` values that start before the
 // state's clock `until`, advancing `clock` by dt and counting `records` for

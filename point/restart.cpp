@@ -22,11 +22,7 @@ void check_state_files(const StateFiles& files, const PointFiles& run) {
 
 void restart_point(ListReader& forcing, const std::string& state_file, PointState& st) {
   const StateReader state(state_file, PROGRAM);
-  const real dt = state.get_real("dt");
-  if (dt != st.dt)
-    throw InputError(forcing.name(), "the time step dt = " + format_real(st.dt) +
-                                         " hours is not the state's dt = " + format_real(dt) +
-                                         " (" + state_file + ")");
+  const real dt = matching_dt(state, st.dt, forcing.name());
   const StateClock clock = state.get_clock("clock");
   const int32_t nstepday = state.get_int("nstepday");
   if (nstepday != st.nstepday)
