@@ -1,5 +1,9 @@
 #include "quantities.hpp"
 
+#include <array>
+#include <cstddef>
+#include <iterator>
+
 #include "record_lengths.hpp"
 
 namespace {
@@ -9,29 +13,47 @@ namespace {
 constexpr const char* FLUX = "kJ m-2 h-1";
 constexpr const char* RATE = "m h-1";
 
-// snowpoint's output after its date: the inputs of the step, then the core's
-// detailed record, then the mass balance error.
-constexpr Quantity POINT[] = {
+// The values that snowpoint's output and snowbasin's detailed output both
+// hold after the date: the inputs of the step and the core's detailed record.
+// The detailed output holds them for a core sub-step on the snow-covered area
+// of the basin (record A and the core's record B), and its long name says so
+// where the point's would mislead; its run totals restart at every sub-step.
+struct CoreQuantity {
+  const char* label;
+  const char* name;
+  const char* units;
+  const char* long_name;  // in snowpoint's output
+  const char* standard_name;
+  const char* basin_long_name = nullptr;  // in snowbasin's detailed output, where it differs
+};
+
+constexpr CoreQuantity CORE[] = {
     {"ATF-BC", "ATF_BC", "1", "atmospheric transmission factor (Bristow-Campbell)", ""},
-    {"HRI", "HRI", "1", "radiation index of the sloping surface over the step", ""},
-    {"Ta(C)", "Ta", "degC", "air temperature", "air_temperature"},
+    {"HRI", "HRI", "1", "radiation index of the sloping surface over the step", "",
+     "radiation index of the sloping surface over the sub-step"},
+    {"Ta(C)", "Ta", "degC", "air temperature", "air_temperature",
+     "air temperature of the sub-step on the basin"},
     {"P(m/hr)", "P", RATE, "precipitation rate, rain and snow, water equivalent",
-     "lwe_precipitation_rate"},
+     "lwe_precipitation_rate", "precipitation rate, water equivalent"},
     {"Ws(m/s)", "Ws", "m s-1", "wind speed", "wind_speed"},
-    {"RH", "RH", "1", "relative humidity", "relative_humidity"},
+    {"RH", "RH", "1", "relative humidity", "relative_humidity", "relative humidity on the basin"},
     {"Qsi(kJ/m2/hr)", "Qsi", FLUX,
-     "incoming shortwave radiation on the slope (net radiation when irad is 3 or more)", ""},
-    {"Qli(kJ/m2/hr)", "Qli", FLUX, "incoming longwave radiation (0 when irad is 3 or more)", ""},
+     "incoming shortwave radiation on the slope (net radiation when irad is 3 or more)", "",
+     "incoming shortwave radiation on the slope (net radiation with radiation option 2 or more)"},
+    {"Qli(kJ/m2/hr)", "Qli", FLUX, "incoming longwave radiation (0 when irad is 3 or more)", "",
+     "incoming longwave radiation (net radiation with radiation option 2 or more)"},
     {"Cos(Zen)", "CosZen", "1", "step-mean cosine of the illumination angle on the slope", ""},
     {"Ub(kJ/m2)", "Ub", "kJ m-2",
-     "energy content of the snow and the thermally active ground layer, relative to ice at 0 C",
-     ""},
-    {"SWE(m)", "SWE", "m", "snow water equivalent", "lwe_thickness_of_surface_snow_amount"},
+     "energy content of the snow and the thermally active ground layer, relative to ice at 0 C", "",
+     "energy content of the snow-covered area after the core step"},
+    {"SWE(m)", "SWE", "m", "snow water equivalent", "lwe_thickness_of_surface_snow_amount",
+     "snow water equivalent of the snow-covered area"},
     {"tausn", "tausn", "1", "dimensionless age of the snow surface", ""},
     {"Prain(m/hr)", "Prain", RATE, "rain rate", ""},
     {"Psnow(m/hr)", "Psnow", RATE, "snowfall rate after the snowfall multiplier, water equivalent",
-     ""},
-    {"Albedo", "Albedo", "1", "albedo of the snow surface in the step", "surface_albedo"},
+     "", "snowfall rate after the snowfall multiplier"},
+    {"Albedo", "Albedo", "1", "albedo of the snow surface in the step", "surface_albedo",
+     "albedo of the snow surface in the sub-step"},
     {"Qh(kJ/m2/hr)", "Qh", FLUX, "sensible heat flux toward the snow",
      "surface_downward_sensible_heat_flux"},
     {"Qe(kJ/m2/hr)", "Qe", FLUX, "latent heat flux toward the snow",
@@ -45,16 +67,41 @@ constexpr Quantity POINT[] = {
      "average temperature of the snow and the thermally active ground layer", ""},
     {"Ts(C)", "Ts", "degC", "snow surface temperature", "surface_temperature"},
     {"CumP(m)", "CumP", "m",
-     "cumulative precipitation, rain and snow after the snowfall multiplier", ""},
-    {"CumE(m)", "CumE", "m", "cumulative sublimation", ""},
-    {"CumMelt(m)", "CumMelt", "m", "cumulative melt outflow", ""},
+     "cumulative precipitation, rain and snow after the snowfall multiplier", "",
+     "precipitation of the sub-step on the snow-covered area"},
+    {"CumE(m)", "CumE", "m", "cumulative sublimation", "",
+     "sublimation of the sub-step from the snow-covered area"},
+    {"CumMelt(m)", "CumMelt", "m", "cumulative melt outflow", "",
+     "melt outflow of the sub-step from the snow-covered area"},
     {"NetRad(kJ/m2/hr)", "NetRad", FLUX, "net radiation", "surface_net_downward_radiative_flux"},
     {"Smelt(m/hr)", "Smelt", RATE, "surface melt rate", ""},
     {"refDep(m)", "refDep", "m", "depth of the refreezing front", ""},
     {"totRefDep(m)", "totRefDep", "m", "total refreezing depth", ""},
+};
+
+enum class Output { POINT, BASINFULL };
+
+// The core's quantities as `output` names them, then the output's own.
+template <size_t N>
+constexpr std::array<Quantity, std::size(CORE) + N> with_core(Output output,
+                                                              const Quantity (&own)[N]) {
+  std::array<Quantity, std::size(CORE) + N> all{};
+  size_t k = 0;
+  for (const CoreQuantity& c : CORE) {
+    const bool basin = output == Output::BASINFULL && c.basin_long_name;
+    all[k++] = {c.label, c.name, c.units, basin ? c.basin_long_name : c.long_name, c.standard_name};
+  }
+  for (const Quantity& q : own) all[k++] = q;
+  return all;
+}
+
+// snowpoint's output after its date: the inputs of the step, then the core's
+// detailed record, then the mass balance error.
+constexpr Quantity POINT_OWN[] = {
     {"MassError(m)", "MassError", "m",
      "mass balance error: start water equivalent + CumP - CumMelt - CumE - SWE", ""},
 };
+constexpr auto POINT = with_core(Output::POINT, POINT_OWN);
 
 // snowbasin's main output after its date.
 constexpr Quantity BASIN[] = {
@@ -93,49 +140,9 @@ constexpr Quantity BASIN[] = {
     {"qnetob(kj/m2/hr)", "qnetob", FLUX, "measured net radiation", ""},
 };
 
-// snowbasin's detailed output after its date: record A and the core's record
-// B of the snow-covered area (the point labels), then record C of the basin.
-// The core's run totals restart at every sub-step: they are the sub-step's.
-constexpr Quantity BASINFULL[] = {
-    {"ATF-BC", "ATF_BC", "1", "atmospheric transmission factor (Bristow-Campbell)", ""},
-    {"HRI", "HRI", "1", "radiation index of the sloping surface over the sub-step", ""},
-    {"Ta(C)", "Ta", "degC", "air temperature of the sub-step on the basin", "air_temperature"},
-    {"P(m/hr)", "P", RATE, "precipitation rate, water equivalent", "lwe_precipitation_rate"},
-    {"Ws(m/s)", "Ws", "m s-1", "wind speed", "wind_speed"},
-    {"RH", "RH", "1", "relative humidity on the basin", "relative_humidity"},
-    {"Qsi(kJ/m2/hr)", "Qsi", FLUX,
-     "incoming shortwave radiation on the slope (net radiation with radiation option 2 or more)",
-     ""},
-    {"Qli(kJ/m2/hr)", "Qli", FLUX,
-     "incoming longwave radiation (net radiation with radiation option 2 or more)", ""},
-    {"Cos(Zen)", "CosZen", "1", "step-mean cosine of the illumination angle on the slope", ""},
-    {"Ub(kJ/m2)", "Ub", "kJ m-2", "energy content of the snow-covered area after the core step",
-     ""},
-    {"SWE(m)", "SWE", "m", "snow water equivalent of the snow-covered area",
-     "lwe_thickness_of_surface_snow_amount"},
-    {"tausn", "tausn", "1", "dimensionless age of the snow surface", ""},
-    {"Prain(m/hr)", "Prain", RATE, "rain rate", ""},
-    {"Psnow(m/hr)", "Psnow", RATE, "snowfall rate after the snowfall multiplier", ""},
-    {"Albedo", "Albedo", "1", "albedo of the snow surface in the sub-step", "surface_albedo"},
-    {"Qh(kJ/m2/hr)", "Qh", FLUX, "sensible heat flux toward the snow",
-     "surface_downward_sensible_heat_flux"},
-    {"Qe(kJ/m2/hr)", "Qe", FLUX, "latent heat flux toward the snow",
-     "surface_downward_latent_heat_flux"},
-    {"E(m)", "E", RATE, "sublimation rate (positive: a loss)", ""},
-    {"Melt(m/hr)", "Melt", RATE, "melt outflow rate", ""},
-    {"Qm(kJ/m2/hr)", "Qm", FLUX, "heat carried off by the melt outflow (positive: a loss)", ""},
-    {"Q(kJ/m2/hr)", "Q", FLUX, "net energy flux into the snow", ""},
-    {"dM/dt(m/hr)", "dMdt", RATE, "rate of change of the snow water equivalent", ""},
-    {"Tave(C)", "Tave", "degC",
-     "average temperature of the snow and the thermally active ground layer", ""},
-    {"Ts(C)", "Ts", "degC", "snow surface temperature", "surface_temperature"},
-    {"CumP(m)", "CumP", "m", "precipitation of the sub-step on the snow-covered area", ""},
-    {"CumE(m)", "CumE", "m", "sublimation of the sub-step from the snow-covered area", ""},
-    {"CumMelt(m)", "CumMelt", "m", "melt outflow of the sub-step from the snow-covered area", ""},
-    {"NetRad(kJ/m2/hr)", "NetRad", FLUX, "net radiation", "surface_net_downward_radiative_flux"},
-    {"Smelt(m/hr)", "Smelt", RATE, "surface melt rate", ""},
-    {"refDep(m)", "refDep", "m", "depth of the refreezing front", ""},
-    {"totRefDep(m)", "totRefDep", "m", "total refreezing depth", ""},
+// snowbasin's detailed output after its date: the core's quantities of the
+// snow-covered area, then record C of the basin.
+constexpr Quantity BASINFULL_OWN[] = {
     {"BAW", "BAW", "m", "basin-average snow water equivalent after the sub-step", ""},
     {"Afrac", "Afrac", "1", "snow-covered fraction of the basin in force during the sub-step", ""},
     {"meltflag", "meltflag", "1",
@@ -147,6 +154,7 @@ constexpr Quantity BASINFULL[] = {
     {"BaSwin", "BaSwin", "m", "basin surface water input of the sub-step", ""},
     {"BaSub", "BaSub", "m", "basin sublimation of the sub-step", ""},
 };
+constexpr auto BASINFULL = with_core(Output::BASINFULL, BASINFULL_OWN);
 
 constexpr OutputKind KINDS[] = {
     {"point", "snowpoint", "snowpoint output: the snowpack at one point", "end of the model step",
