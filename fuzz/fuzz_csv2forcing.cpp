@@ -20,9 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const size_t eol = input.find('\n');
-  const std::string_view options = input.substr(0, eol);
+  const auto [options, csv] = fuzz::first_line(data, size);
   std::vector<std::string> words;
   for (size_t at = 0; at < options.size() && words.size() < 8;) {
     const size_t blank = std::min(options.find(' ', at), options.size());
@@ -33,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // outside the working folder (a word without is a third name, an error).
   if (options.find('/') != std::string_view::npos) return -1;
   fuzz::clear_work_dir();
-  fuzz::write_file("in.csv",
-                   eol == std::string_view::npos ? std::string_view() : input.substr(eol + 1));
+  fuzz::write_file("in.csv", csv);
   std::vector<const char*> args = {"csv2forcing"};
   for (const std::string& w : words) args.push_back(w.c_str());
   args.push_back("in.csv");

@@ -25,6 +25,7 @@
 
 #include "errors.hpp"
 #include "freeformat.hpp"
+#include "harness.hpp"
 #include "real.hpp"
 
 namespace {
@@ -51,19 +52,45 @@ bool statement(ListReader& r, char letter, Status& last) {
   std::string n[5];
   int32_t wanted = 0;
   switch (letter) {
-    case 'a': last = r.read({i[0], x[0], n[0]}); wanted = 3; break;
-    case 'b': last = r.read({n[0]}); wanted = 1; break;
-    case 'c': last = r.read({x[0], x[1]}); wanted = 2; break;
-    case 'd': last = r.read({i[0]}); wanted = 1; break;
-    case 'e': last = r.read({n[0], n[1], n[2], n[3], n[4]}); wanted = 5; break;
+    case 'a':
+      last = r.read({i[0], x[0], n[0]});
+      wanted = 3;
+      break;
+    case 'b':
+      last = r.read({n[0]});
+      wanted = 1;
+      break;
+    case 'c':
+      last = r.read({x[0], x[1]});
+      wanted = 2;
+      break;
+    case 'd':
+      last = r.read({i[0]});
+      wanted = 1;
+      break;
+    case 'e':
+      last = r.read({n[0], n[1], n[2], n[3], n[4]});
+      wanted = 5;
+      break;
     case 'g':
       last = r.read({i[0], i[1], i[2], x[0], x[1], x[2], x[3], x[4], x[5]});
       wanted = 9;
       break;
-    case 'R': last = r.read_reals(x); wanted = 9; break;
-    case 'S': last = r.read_reals(std::span(x, 2)); wanted = 2; break;
-    case 'I': last = r.read_ints(i); wanted = 3; break;
-    case 'w': r.rewind(); return true;
+    case 'R':
+      last = r.read_reals(x);
+      wanted = 9;
+      break;
+    case 'S':
+      last = r.read_reals(std::span(x, 2));
+      wanted = 2;
+      break;
+    case 'I':
+      last = r.read_ints(i);
+      wanted = 3;
+      break;
+    case 'w':
+      r.rewind();
+      return true;
     case 'x':
       if (last == Status::End) {
         try {
@@ -72,7 +99,8 @@ bool statement(ListReader& r, char letter, Status& last) {
         }
       }
       return true;
-    default: return true;
+    default:
+      return true;
   }
   check(r.values_read() >= 0 && r.values_read() <= wanted, "more values read than targets");
   check(last == Status::End || r.line() >= 1, "a statement without a line");
@@ -122,7 +150,8 @@ Seen read_record(ListReader& r, Read read) {
 
 bool same(const Seen& a, const Seen& b) {
   if (a.error || b.error) return a.error == b.error;
-  if (a.status != b.status || a.count != b.count || a.line != b.line || a.first_line != b.first_line)
+  if (a.status != b.status || a.count != b.count || a.line != b.line ||
+      a.first_line != b.first_line)
     return false;
   // Values the statement did not reach keep their earlier contents in both.
   return std::memcmp(a.values, b.values, sizeof a.values) == 0;
@@ -134,8 +163,8 @@ void compare_record_reads(std::string_view text) {
   if (f1 && f2) {
     ListReader fast(f1, "input"), plain(f2, "input");
     for (int32_t record = 0; record < 500; ++record) {
-      const Seen a = read_record(fast, [](ListReader& r, real (&v)[9]) { return r.read_reals(v); });
-      const Seen b = read_record(plain, [](ListReader& r, real (&v)[9]) {
+      const Seen a = read_record(fast, [](ListReader& r, real(&v)[9]) { return r.read_reals(v); });
+      const Seen b = read_record(plain, [](ListReader& r, real(&v)[9]) {
         return r.read({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]});
       });
       if (!same(a, b)) {
@@ -159,11 +188,8 @@ void compare_record_reads(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const size_t eol = input.find('\n');
-  const std::string_view script = input.substr(0, std::min<size_t>(eol, 64));
-  const std::string_view text = eol == std::string_view::npos ? std::string_view() : input.substr(eol + 1);
-  run_script(script, text);
+  const auto [line, text] = fuzz::first_line(data, size);
+  run_script(line.substr(0, 64), text);
   compare_record_reads(text);
   return 0;
 }

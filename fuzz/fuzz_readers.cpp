@@ -21,10 +21,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const size_t eol = input.find('\n');
-  const std::string_view which = input.substr(0, eol);
-  fuzz::write_file("file", eol == std::string_view::npos ? std::string_view() : input.substr(eol + 1));
+  const auto [which, text] = fuzz::first_line(data, size);
+  fuzz::write_file("file", text);
   const bool all = which != "param" && which != "site" && which != "coef";
   if (all || which == "param") {
     std::array<real, NPARAM> param{};

@@ -64,6 +64,20 @@ inline std::vector<std::string_view> sections(const uint8_t* data, size_t size, 
   return out;
 }
 
+// An input whose first line says how to take the rest: that line, without
+// its line end, and the text after it (empty when the input has no line end).
+struct FirstLine {
+  std::string_view line;
+  std::string_view rest;
+};
+
+inline FirstLine first_line(const uint8_t* data, size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const size_t eol = input.find('\n');
+  if (eol == std::string_view::npos) return {input, {}};
+  return {input.substr(0, eol), input.substr(eol + 1)};
+}
+
 inline void write_file(const char* name, std::string_view text) {
   std::FILE* f = std::fopen(name, "wb");
   if (!f) {
@@ -77,11 +91,13 @@ inline void write_file(const char* name, std::string_view text) {
 // A master file names the other files. A name with a slash could reach outside
 // the working folder (a device, a file of the user's): such an input is not
 // run. Every other name is a plain file or folder name inside it.
-inline bool stays_in_work_dir(std::string_view master) { return master.find('/') == std::string_view::npos; }
+inline bool stays_in_work_dir(std::string_view master) {
+  return master.find('/') == std::string_view::npos;
+}
 
 // Runs a program's main with the given arguments; its exit status is of no
 // interest here (every bad input must end in a message, not a crash).
-inline void run_main(int (*program_main)(int, char**), std::initializer_list<const char*> args) {
+inline void run_main(int (*program_main)(int, char**), const std::vector<const char*>& args) {
   std::vector<std::string> text(args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : text) argv.push_back(a.data());
@@ -89,12 +105,8 @@ inline void run_main(int (*program_main)(int, char**), std::initializer_list<con
   program_main(static_cast<int>(text.size()), argv.data());
 }
 
-inline void run_main(int (*program_main)(int, char**), const std::vector<const char*>& args) {
-  std::vector<std::string> text(args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  program_main(static_cast<int>(text.size()), argv.data());
+inline void run_main(int (*program_main)(int, char**), std::initializer_list<const char*> args) {
+  run_main(program_main, std::vector<const char*>(args));
 }
 
 }  // namespace fuzz
