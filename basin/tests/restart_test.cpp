@@ -11,31 +11,13 @@
 #include <vector>
 
 #include "basin_run.hpp"
+#include "text.hpp"
 
 namespace {
 
-std::string last_line(const std::string& text) {
-  std::istringstream in(text);
-  std::string line, last;
-  while (std::getline(in, line)) last = line;
-  return last;
-}
-
-// A state file without its comments (which name the forcing file).
-std::string quantities(const std::string& text) {
-  std::istringstream in(text);
-  std::string kept;
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("#", 0) != 0) kept += line + "\n";
-  return kept;
-}
-
-std::string line_of(const std::string& text, const std::string& name) {
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(name + " ", 0) == 0) return line;
-  return "";
-}
+using testing_support::last_line;
+using testing_support::line_of;
+using testing_support::without_comments;
 
 // The basin example's inputs and `days` days of its forcing in a folder of
 // their own, and the run in one piece on them. With a `window`, only the
@@ -113,7 +95,9 @@ class BasinSplit {
     EXPECT_TRUE(read("first.main") + read("second.main") == read("whole.main")) << where;
     EXPECT_TRUE(read("first.detail") + read("second.detail") == read("whole.detail")) << where;
     EXPECT_EQ(last_line(second.out), last_line(whole_.out)) << where;
-    EXPECT_EQ(quantities(read("second.state")), quantities(read("whole.state"))) << where;
+    // The states without their comments, which name the forcing file.
+    EXPECT_EQ(without_comments(read("second.state")), without_comments(read("whole.state")))
+        << where;
   }
 
   size_t records() const { return records_.size(); }

@@ -4,69 +4,43 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "csv2forcing_run.hpp"
 #include "folder.hpp"
+#include "text.hpp"
 
 using testing_support::Folder;
+using testing_support::lines_of;
 using testing_support::Outcome;
+using testing_support::words_of;
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> words_of(const std::string& line) {
-  std::vector<std::string> words;
-  std::istringstream in(line);
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
-
-Outcome convert(const Folder& dir, const std::string& csv, const std::string& args = "") {
-  dir.write("in.csv", csv);
-  return dir.run(CSV2FORCING, args + " in.csv out.dat");
-}
-
 const char* const HEADER = "timestamp,ta,p,ws,rh\n";
-
-// The files of a folder, sorted; the test helpers' own files (".stdout") aside.
-std::vector<std::string> files_in(const Folder& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path("")))
-    if (const std::string name = entry.path().filename().string(); !name.starts_with(".")) names.push_back(name);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 }  // namespace
 
 // Six-hourly rows over two days with every column. Per step of 6 h:
 // p 3 mm -> 3 / 1000 / 6 = 0.0005 m/hr, 1.5 mm -> 0.00025, 6 mm -> 0.001;
 // rh in percent / 100; W/m2 x 3.6 = kJ/m2/hr (100 -> 360, -50 -> -180,
-// 2.5 -> 9, 275 -> 990); numbers in their shortest text, 0.0005 as 5e-04. Ranges: day 1 has maximum 10 and minimum 0, day 2
-// minimum -4: 10 - (0 + -4) / 2 = 12; day 2 is the last day: 6 - (-4) = 10.
+// 2.5 -> 9, 275 -> 990); numbers in their shortest text, 0.0005 as 5e-04. Ranges: day 1 has maximum
+// 10 and minimum 0, day 2 minimum -4: 10 - (0 + -4) / 2 = 12; day 2 is the last day: 6 - (-4) = 10.
 TEST(Csv2forcing, WritesTheForcingFileWithUnitsConvertedAndTheRangeFilled) {
   Folder dir;
-  const Outcome r = convert(dir,
-                            "timestamp,ta_C,p_mm,ws_m/s,rh_%,sw_in_W/m2,net_radiation_W/m2,qg_W/m2,lw_in_W/m2\n"
-                            "2010-10-01 00:00,0,3,2.5,85,0,-50,5,250\n"
-                            "2010-10-01 06:00,4,0,3,80,100,20,5,275\n"
-                            "2010-10-01 12:00,10,0,1.5,60,500,300,-2.5,300\n"
-                            "2010-10-01 18:00,2,1.5,2,90,0,-40,0,260\n"
-                            "2010-10-02 00:00,-4,0,4,95,0,-60,2.5,240\n"
-                            "2010-10-02 06:00,1,0,3,75,50,0,2.5,250\n"
-                            "2010-10-02 12:00,6,0,2,50,400,200,0,280\n"
-                            "2010-10-02 18:00,0,6,1,100,0,-30,-5,270\n");
+  const Outcome r =
+      convert(dir,
+              "timestamp,ta_C,p_mm,ws_m/s,rh_%,sw_in_W/m2,net_radiation_W/m2,qg_W/m2,lw_in_W/m2\n"
+              "2010-10-01 00:00,0,3,2.5,85,0,-50,5,250\n"
+              "2010-10-01 06:00,4,0,3,80,100,20,5,275\n"
+              "2010-10-01 12:00,10,0,1.5,60,500,300,-2.5,300\n"
+              "2010-10-01 18:00,2,1.5,2,90,0,-40,0,260\n"
+              "2010-10-02 00:00,-4,0,4,95,0,-60,2.5,240\n"
+              "2010-10-02 06:00,1,0,3,75,50,0,2.5,250\n"
+              "2010-10-02 12:00,6,0,2,50,400,200,0,280\n"
+              "2010-10-02 18:00,0,6,1,100,0,-30,-5,270\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(dir.read("out.dat"),
@@ -90,21 +64,26 @@ TEST(Csv2forcing, HeaderFromTheFirstTimestampAndTheOptions) {
   };
   for (const auto& c : {
            Case{"2010-10-01 00:00", "2010-10-01 01:00", "", "10 1 2010 0 1 0 0 0 -9999", "0 4 1"},
-           Case{"2010-10-01T06:30:00", "2010-10-01T07:00:00", "", "10 1 2010 6.5 0.5 0 0 0 -9999", "0 4 1"},
-           Case{"2004-02-29 23:45", "2004-03-01 00:00", "", "2 29 2004 23.75 0.25 0 0 0 -9999", "0 4 1"},
-           Case{"2010-10-01 00:00", "2010-10-01 03:00", "--dt 3", "10 1 2010 0 3 0 0 0 -9999", "0 4 1"},
+           Case{"2010-10-01T06:30:00", "2010-10-01T07:00:00", "", "10 1 2010 6.5 0.5 0 0 0 -9999",
+                "0 4 1"},
+           Case{"2004-02-29 23:45", "2004-03-01 00:00", "", "2 29 2004 23.75 0.25 0 0 0 -9999",
+                "0 4 1"},
+           Case{"2010-10-01 00:00", "2010-10-01 03:00", "--dt 3", "10 1 2010 0 3 0 0 0 -9999",
+                "0 4 1"},
            // --stamp end: the first row closes its step, which began one step earlier.
-           Case{"2010-10-01 01:00", "2010-10-01 02:00", "--stamp end", "10 1 2010 0 1 0 0 0 -9999", "0 4 1"},
-           Case{"2011-01-01 00:00", "2011-01-01 03:00", "--stamp=end", "12 31 2010 21 3 0 0 0 -9999", "0 4 1"},
+           Case{"2010-10-01 01:00", "2010-10-01 02:00", "--stamp end", "10 1 2010 0 1 0 0 0 -9999",
+                "0 4 1"},
+           Case{"2011-01-01 00:00", "2011-01-01 03:00", "--stamp=end",
+                "12 31 2010 21 3 0 0 0 -9999", "0 4 1"},
            Case{"2010-10-01 00:00", "2010-10-01 01:00",
                 "--u0 -500 --w0 0.1 --tausn0 0.5 --ts0 -2 --nskip 1 --condmethod 2 --iqgopt 3",
                 "10 1 2010 0 1 -500 0.1 0.5 -2", "1 2 3"},
-           Case{"2010-10-01 00:00", "2010-10-01 01:00", "--u0=-500 --iqgopt=2", "10 1 2010 0 1 -500 0 0 -9999",
-                "0 4 2"},
+           Case{"2010-10-01 00:00", "2010-10-01 01:00", "--u0=-500 --iqgopt=2",
+                "10 1 2010 0 1 -500 0 0 -9999", "0 4 2"},
        }) {
     Folder dir;
-    const Outcome r =
-        convert(dir, std::string(HEADER) + c.first + ",1,0,2,50\n" + c.second + ",1,0,2,50\n", c.args);
+    const Outcome r = convert(
+        dir, std::string(HEADER) + c.first + ",1,0,2,50\n" + c.second + ",1,0,2,50\n", c.args);
     ASSERT_EQ(r.status, 0) << c.first << " " << c.args << ": " << r.err;
     const auto lines = lines_of(dir.read("out.dat"));
     ASSERT_EQ(lines.size(), 4u) << c.first;
@@ -123,7 +102,10 @@ TEST(Csv2forcing, RecognisesColumnsAndConvertsTheirUnits) {
   };
   for (const auto& c : {
            Case{"ta", "ta_C", "1.5", 0, "1.5"},
-           Case{"ta", "Air_Temperature (\xC2\xB0" "C)", "-3.25", 0, "-3.25"},
+           Case{"ta",
+                "Air_Temperature (\xC2\xB0"
+                "C)",
+                "-3.25", 0, "-3.25"},
            Case{"ta", "TA [degC]", "2", 0, "2"},
            Case{"ta", "tair_K", "274.65", 0, "1.5"},  // 274.65 - 273.15
            Case{"ta", "temperature", "-12.5", 0, "-12.5"},
@@ -135,7 +117,7 @@ TEST(Csv2forcing, RecognisesColumnsAndConvertsTheirUnits) {
            Case{"ws", "Wind (km/h)", "36", 2, "10"},  // 36000 m / 3600 s
            Case{"rh", "rh_%", "85", 3, "0.85"},
            Case{"rh", "humidity (fraction)", "0.85", 3, "0.85"},
-           Case{"rh", "RH", "85", 3, "0.85"},                  // unlabelled, above 1.5: percent
+           Case{"rh", "RH", "85", 3, "0.85"},                   // unlabelled, above 1.5: percent
            Case{"rh", "relative_humidity", "0.85", 3, "0.85"},  // unlabelled, at most 1.5: fraction
            Case{"timestamp", "DateTime", "2010-10-01 00:00", 0, "1"},
            Case{"", "sw_in", "100", 5, "360"},  // 100 W/m2 = 100 J/m2/s x 3600 s/hr / 1000
@@ -145,8 +127,8 @@ TEST(Csv2forcing, RecognisesColumnsAndConvertsTheirUnits) {
            Case{"", "qg (W/m^2)", "2.5", 7, "9"},
            Case{"", "LW_IN_Wm-2", "300", 8, "1080"},
        }) {
-    std::vector<std::pair<std::string, std::string>> cols = {{"timestamp", "2010-10-01 00:00"},
-                                                             {"ta", "1"}, {"p", "0"}, {"ws", "2"}, {"rh", "0.5"}};
+    std::vector<std::pair<std::string, std::string>> cols = {
+        {"timestamp", "2010-10-01 00:00"}, {"ta", "1"}, {"p", "0"}, {"ws", "2"}, {"rh", "0.5"}};
     bool replaced = false;
     for (auto& [h, v] : cols)
       if (h == c.replaces) {
@@ -177,11 +159,12 @@ TEST(Csv2forcing, RecognisesColumnsAndConvertsTheirUnits) {
 // the rest; a skipped column is never read.
 TEST(Csv2forcing, ColumnsOptionNamesAndSkipsColumns) {
   Folder dir;
-  const Outcome r = convert(dir,
-                            "Time,Tair,Rain,Wind,Hum,Battery\n"
-                            "2010-10-01 00:00,274.65,2.5,3,85,low\n"
-                            "2010-10-01 01:00,275.15,0,3,85,\n",
-                            "--columns \"time=timestamp,Tair=ta_K,Rain=p_mm\" --columns Wind=ws,Hum=rh_%,battery=skip");
+  const Outcome r = convert(
+      dir,
+      "Time,Tair,Rain,Wind,Hum,Battery\n"
+      "2010-10-01 00:00,274.65,2.5,3,85,low\n"
+      "2010-10-01 01:00,275.15,0,3,85,\n",
+      "--columns \"time=timestamp,Tair=ta_K,Rain=p_mm\" --columns Wind=ws,Hum=rh_%,battery=skip");
   ASSERT_EQ(r.status, 0) << r.err;
   // Ta 274.65 K and 275.15 K are 1.5 and 2 C: a range of 0.5 over the only day.
   EXPECT_EQ(dir.read("out.dat"),
@@ -234,46 +217,101 @@ TEST(Csv2forcing, FaultsNameTheLineAndTheColumn) {
     std::string csv, args, message;
   };
   const Case cases[] = {
-      {h + r1 + r0, "", "in.csv line 3: column 1 \"timestamp\": 2010-10-01 00:00 comes before 2010-10-01 01:00 of line 2: rows out of order"},
-      {h + r0 + r1 + r0, "", "in.csv line 4: column 1 \"timestamp\": 2010-10-01 00:00 comes before 2010-10-01 01:00 of line 3: rows out of order"},
-      {h + r0 + r1 + r1, "", "in.csv line 4: column 1 \"timestamp\": 2010-10-01 01:00 repeats the timestamp of line 3"},
-      {h + r0 + r1 + "2010-10-01 03:00,1,0,2,50\n", "", "in.csv line 4: column 1 \"timestamp\": 2010-10-01 03:00 comes 2 h after 2010-10-01 01:00 of line 3, the step is 1 h: a gap in time"},
-      {h + r0 + r1, "--dt 2", "in.csv line 3: column 1 \"timestamp\": 2010-10-01 01:00 comes 1 h after 2010-10-01 00:00 of line 2, the step is 2 h: an irregular step"},
-      {h + r0 + "2010-10-01 01:00,1,,2,50\n", "", "in.csv line 3: column 3 \"p\": missing value (empty)"},
-      {h + r0 + r1 + "2010-10-01 02:00,1,0,NA,50\n", "", "in.csv line 4: column 4 \"ws\": missing value \"NA\""},
-      {h + "2010-10-01 00:00,NaN,0,2,50\n" + r1, "", "in.csv line 2: column 2 \"ta\": missing value \"NaN\""},
-      {h + r0 + "2010-10-01 01:00,1,0,windy,50\n", "", "in.csv line 3: column 4 \"ws\": expected a number, found \"windy\""},
+      {h + r1 + r0, "",
+       "in.csv line 3: column 1 \"timestamp\": 2010-10-01 00:00 comes before 2010-10-01 01:00 of "
+       "line 2: rows out of order"},
+      {h + r0 + r1 + r0, "",
+       "in.csv line 4: column 1 \"timestamp\": 2010-10-01 00:00 comes before 2010-10-01 01:00 of "
+       "line 3: rows out of order"},
+      {h + r0 + r1 + r1, "",
+       "in.csv line 4: column 1 \"timestamp\": 2010-10-01 01:00 repeats the timestamp of line 3"},
+      {h + r0 + r1 + "2010-10-01 03:00,1,0,2,50\n", "",
+       "in.csv line 4: column 1 \"timestamp\": 2010-10-01 03:00 comes 2 h after 2010-10-01 01:00 "
+       "of line 3, the step is 1 h: a gap in time"},
+      {h + r0 + r1, "--dt 2",
+       "in.csv line 3: column 1 \"timestamp\": 2010-10-01 01:00 comes 1 h after 2010-10-01 00:00 "
+       "of line 2, the step is 2 h: an irregular step"},
+      {h + r0 + "2010-10-01 01:00,1,,2,50\n", "",
+       "in.csv line 3: column 3 \"p\": missing value (empty)"},
+      {h + r0 + r1 + "2010-10-01 02:00,1,0,NA,50\n", "",
+       "in.csv line 4: column 4 \"ws\": missing value \"NA\""},
+      {h + "2010-10-01 00:00,NaN,0,2,50\n" + r1, "",
+       "in.csv line 2: column 2 \"ta\": missing value \"NaN\""},
+      {h + r0 + "2010-10-01 01:00,1,0,windy,50\n", "",
+       "in.csv line 3: column 4 \"ws\": expected a number, found \"windy\""},
       {h + r0 + ",1,0,2,50\n", "", "in.csv line 3: column 1 \"timestamp\": missing value (empty)"},
-      {h + "2010/10/01 00:00,1,0,2,50\n", "", "in.csv line 2: column 1 \"timestamp\": \"2010/10/01 00:00\" is not a timestamp YYYY-MM-DD HH:MM[:SS][Z|+HH:MM]"},
-      {h + r0 + "2010-02-30 00:00,1,0,2,50\n", "", "in.csv line 3: column 1 \"timestamp\": \"2010-02-30 00:00\" is not a timestamp YYYY-MM-DD HH:MM[:SS][Z|+HH:MM]"},
-      {h + r0 + "2010-10-01 01:00,1,0,2\n", "", "in.csv line 3: the row has 4 columns, the header 5"},
-      {"timestamp,ta,p_inch,ws,rh\n" + r0 + r1, "", "in.csv line 1: column 3 \"p_inch\": unknown unit \"inch\" of precipitation (known: mm, m, mm/h, mm/hr)"},
-      {"timestamp,ta_F,p,ws,rh\n" + r0 + r1, "", "in.csv line 1: column 2 \"ta_F\": unknown unit \"F\" of air temperature (known: C, degC, deg_C, \xC2\xB0" "C, celsius, K, kelvin)"},
-      {"timestamp,ta,p,ws,rh,snow_depth\n", "", "in.csv line 1: column 6 \"snow_depth\": unknown column (name it with --columns \"snow_depth=QUANTITY\" or leave it out with --ignore \"snow_depth\")"},
-      {"timestamp;ta;p;ws;rh\n", "", "in.csv line 1: the header row holds no comma: the columns must be separated by commas"},
+      {h + "2010/10/01 00:00,1,0,2,50\n", "",
+       "in.csv line 2: column 1 \"timestamp\": \"2010/10/01 00:00\" is not a timestamp YYYY-MM-DD "
+       "HH:MM[:SS][Z|+HH:MM]"},
+      {h + r0 + "2010-02-30 00:00,1,0,2,50\n", "",
+       "in.csv line 3: column 1 \"timestamp\": \"2010-02-30 00:00\" is not a timestamp YYYY-MM-DD "
+       "HH:MM[:SS][Z|+HH:MM]"},
+      {h + r0 + "2010-10-01 01:00,1,0,2\n", "",
+       "in.csv line 3: the row has 4 columns, the header 5"},
+      {"timestamp,ta,p_inch,ws,rh\n" + r0 + r1, "",
+       "in.csv line 1: column 3 \"p_inch\": unknown unit \"inch\" of precipitation (known: mm, m, "
+       "mm/h, mm/hr)"},
+      {"timestamp,ta_F,p,ws,rh\n" + r0 + r1, "",
+       "in.csv line 1: column 2 \"ta_F\": unknown unit \"F\" of air temperature (known: C, degC, "
+       "deg_C, \xC2\xB0"
+       "C, celsius, K, kelvin)"},
+      {"timestamp,ta,p,ws,rh,snow_depth\n", "",
+       "in.csv line 1: column 6 \"snow_depth\": unknown column (name it with --columns "
+       "\"snow_depth=QUANTITY\" or leave it out with --ignore \"snow_depth\")"},
+      {"timestamp;ta;p;ws;rh\n", "",
+       "in.csv line 1: the header row holds no comma: the columns must be separated by commas"},
       {"timestamp,ta,p,ws,rh,\n", "", "in.csv line 1: column 6 has no name (a comma too many?)"},
-      {"timestamp,ta,p,ws,rh\n", "--columns Tair=ta", "in.csv line 1: unknown column \"Tair\" in --columns: the header has none"},
-      {"timestamp,ta,p,ws,Hum\n", "--columns Hum=moisture", "in.csv line 1: column 5 \"Hum\" (\"moisture\" in --columns): unknown quantity"},
-      {"timestamp,ta,p,rh\n", "", "in.csv line 1: no wind speed column (ws, wind, wind_speed, windspeed)"},
-      {"timestamp,ta,p,ws,rh,temperature\n", "", "in.csv line 1: column 6 \"temperature\": a second air temperature column (the first is column 2 \"ta\")"},
-      {"time_utc,ta,p,ws,rh\n", "", "in.csv line 1: column 1 \"time_utc\": a timestamp column takes no unit, found \"utc\""},
-      {"timestamp,ta,p,ws,rh_%\n", "--rh fraction", "in.csv line 1: column 5 \"rh_%\": the header says percent, --rh says fraction"},
-      {h + r0 + r1, "--rh fraction", "in.csv line 2: column 5 \"rh\": relative humidity 50 read as a fraction is above 1.5: the column holds percent (give --rh percent or name the column rh_%)"},
+      {"timestamp,ta,p,ws,rh\n", "--columns Tair=ta",
+       "in.csv line 1: unknown column \"Tair\" in --columns: the header has none"},
+      {"timestamp,ta,p,ws,Hum\n", "--columns Hum=moisture",
+       "in.csv line 1: column 5 \"Hum\" (\"moisture\" in --columns): unknown quantity"},
+      {"timestamp,ta,p,rh\n", "",
+       "in.csv line 1: no wind speed column (ws, wind, wind_speed, windspeed)"},
+      {"timestamp,ta,p,ws,rh,temperature\n", "",
+       "in.csv line 1: column 6 \"temperature\": a second air temperature column (the first is "
+       "column 2 \"ta\")"},
+      {"time_utc,ta,p,ws,rh\n", "",
+       "in.csv line 1: column 1 \"time_utc\": a timestamp column takes no unit, found \"utc\""},
+      {"timestamp,ta,p,ws,rh_%\n", "--rh fraction",
+       "in.csv line 1: column 5 \"rh_%\": the header says percent, --rh says fraction"},
+      {h + r0 + r1, "--rh fraction",
+       "in.csv line 2: column 5 \"rh\": relative humidity 50 read as a fraction is above 1.5: the "
+       "column holds percent (give --rh percent or name the column rh_%)"},
       // Unlabelled and decided by its first value, 0.9: a fraction, which 50 cannot be.
-      {h + "2010-10-01 00:00,1,0,2,0.9\n" + r1, "", "in.csv line 3: column 5 \"rh\": relative humidity 50 read as a fraction is above 1.5: the column holds percent (give --rh percent or name the column rh_%)"},
+      {h + "2010-10-01 00:00,1,0,2,0.9\n" + r1, "",
+       "in.csv line 3: column 5 \"rh\": relative humidity 50 read as a fraction is above 1.5: the "
+       "column holds percent (give --rh percent or name the column rh_%)"},
       {"", "", "in.csv: empty: no header row"},
       {h, "", "in.csv: no data rows after the header"},
       {h + r0, "", "in.csv line 2: a single data row: give its step with --dt"},
-      {h + r0 + "2010-10-03 00:00,1,0,2,50\n", "", "in.csv line 3: column 1 \"timestamp\": the first two rows are 48 h apart; the step must be at most 24 h"},
-      {h + r0 + "2010-10-01 00:10,1,0,2,50\n", "", "in.csv line 2: column 1 \"timestamp\": the daily temperature range cannot be filled: time step " + ten_minutes + " h gives 144 readings per day; dtr takes 1 to 96"},
-      {h + "2010-10-01 00:00,1,0,2,50\n2010-10-01 00:00\"x\",1,0,2,50\n", "", "in.csv line 3: column 1 \"timestamp\": \"2010-10-01 00:00\"x\"\" is not a timestamp YYYY-MM-DD HH:MM[:SS][Z|+HH:MM]"},
-      {h + "\"2010-10-01 00:00,1,0,2,50\n", "", "in.csv line 2: column 1: a quote opened and not closed on its line"},
-      {h + r0 + r1, "--foo", "command line: unknown option --foo (csv2forcing --help shows the usage)"},
-      {h + r0 + r1, "--dt one", "command line: --dt takes a number, found \"one\" (csv2forcing --help shows the usage)"},
-      {h + r0 + r1, "--dt 25", "command line: --dt takes a step above 0 and at most 24 hours (csv2forcing --help shows the usage)"},
-      {h + r0 + r1, "--nskip 1.5", "command line: --nskip takes an integer, found \"1.5\" (csv2forcing --help shows the usage)"},
-      {h + r0 + r1, "--rh maybe", "command line: --rh takes percent, fraction or auto, found \"maybe\" (csv2forcing --help shows the usage)"},
-      {h + r0 + r1, "--columns Tair", "command line: --columns takes HEADER=QUANTITY[_UNIT] pairs separated by commas, found \"Tair\" (csv2forcing --help shows the usage)"},
+      {h + r0 + "2010-10-03 00:00,1,0,2,50\n", "",
+       "in.csv line 3: column 1 \"timestamp\": the first two rows are 48 h apart; the step must be "
+       "at most 24 h"},
+      {h + r0 + "2010-10-01 00:10,1,0,2,50\n", "",
+       "in.csv line 2: column 1 \"timestamp\": the daily temperature range cannot be filled: time "
+       "step " +
+           ten_minutes + " h gives 144 readings per day; dtr takes 1 to 96"},
+      {h + "2010-10-01 00:00,1,0,2,50\n2010-10-01 00:00\"x\",1,0,2,50\n", "",
+       "in.csv line 3: column 1 \"timestamp\": \"2010-10-01 00:00\"x\"\" is not a timestamp "
+       "YYYY-MM-DD HH:MM[:SS][Z|+HH:MM]"},
+      {h + "\"2010-10-01 00:00,1,0,2,50\n", "",
+       "in.csv line 2: column 1: a quote opened and not closed on its line"},
+      {h + r0 + r1, "--foo",
+       "command line: unknown option --foo (csv2forcing --help shows the usage)"},
+      {h + r0 + r1, "--dt one",
+       "command line: --dt takes a number, found \"one\" (csv2forcing --help shows the usage)"},
+      {h + r0 + r1, "--dt 25",
+       "command line: --dt takes a step above 0 and at most 24 hours (csv2forcing --help shows the "
+       "usage)"},
+      {h + r0 + r1, "--nskip 1.5",
+       "command line: --nskip takes an integer, found \"1.5\" (csv2forcing --help shows the "
+       "usage)"},
+      {h + r0 + r1, "--rh maybe",
+       "command line: --rh takes percent, fraction or auto, found \"maybe\" (csv2forcing --help "
+       "shows the usage)"},
+      {h + r0 + r1, "--columns Tair",
+       "command line: --columns takes HEADER=QUANTITY[_UNIT] pairs separated by commas, found "
+       "\"Tair\" (csv2forcing --help shows the usage)"},
   };
   for (const Case& c : cases) {
     Folder dir;
@@ -286,23 +324,30 @@ TEST(Csv2forcing, FaultsNameTheLineAndTheColumn) {
 
 TEST(Csv2forcing, UnopenableFilesAreNamed) {
   Folder dir;
-  dir.write("in.csv", std::string(HEADER) + "2010-10-01 00:00,1,0,2,50\n2010-10-01 01:00,1,0,2,50\n");
+  dir.write("in.csv",
+            std::string(HEADER) + "2010-10-01 00:00,1,0,2,50\n2010-10-01 01:00,1,0,2,50\n");
   struct Case {
     const char *args, *message;
   };
   for (const auto& c : {
-           Case{"missing.csv out.dat", "csv2forcing: missing.csv: cannot open: No such file or directory\n"},
-           Case{"in.csv nodir/out.dat", "csv2forcing: nodir/out.dat: cannot create: No such file or directory\n"},
-           Case{"in.csv ./in.csv", "csv2forcing: command line: the output ./in.csv is the input file\n"},
-           Case{"in.csv", "csv2forcing: command line: expected an input CSV and an output forcing file, found 1 file "
-                          "name (csv2forcing --help shows the usage)\n"},
+           Case{"missing.csv out.dat",
+                "csv2forcing: missing.csv: cannot open: No such file or directory\n"},
+           Case{"in.csv nodir/out.dat",
+                "csv2forcing: nodir/out.dat: cannot create: No such file or directory\n"},
+           Case{"in.csv ./in.csv",
+                "csv2forcing: command line: the output ./in.csv is the input file\n"},
+           Case{"in.csv",
+                "csv2forcing: command line: expected an input CSV and an output forcing file, "
+                "found 1 file "
+                "name (csv2forcing --help shows the usage)\n"},
        }) {
     const Outcome r = dir.run(CSV2FORCING, c.args);
     EXPECT_EQ(r.status, 1) << c.args;
     EXPECT_EQ(r.err, c.message);
   }
   EXPECT_FALSE(dir.exists("out.dat"));
-  EXPECT_EQ(dir.read("in.csv"), std::string(HEADER) + "2010-10-01 00:00,1,0,2,50\n2010-10-01 01:00,1,0,2,50\n");
+  EXPECT_EQ(dir.read("in.csv"),
+            std::string(HEADER) + "2010-10-01 00:00,1,0,2,50\n2010-10-01 01:00,1,0,2,50\n");
 }
 
 // A fault after whole days: six-hourly rows, day 1 would go out once day 2 is
@@ -313,8 +358,8 @@ TEST(Csv2forcing, ALaterFaultLeavesAnEarlierForcingFileAsItWas) {
   std::string csv = HEADER;
   for (int d = 1; d <= 3; ++d)
     for (int h = 0; h < 24; h += 6)
-      csv += "2010-10-0" + std::to_string(d) + " " + (h < 10 ? "0" : "") + std::to_string(h) + ":00," +
-             (d == 3 ? "" : std::to_string(h / 6)) + ",0,2,50\n";
+      csv += "2010-10-0" + std::to_string(d) + " " + (h < 10 ? "0" : "") + std::to_string(h) +
+             ":00," + (d == 3 ? "" : std::to_string(h / 6)) + ",0,2,50\n";
   Folder dir;
   dir.write("out.dat", "the forcing of an earlier conversion\n");
   const Outcome r = convert(dir, csv);
@@ -328,7 +373,8 @@ TEST(Csv2forcing, HelpAndVersion) {
   Folder dir;
   const Outcome help = dir.run(CSV2FORCING, "--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("usage: csv2forcing [options] input.csv output.dat\n")) << help.out;
+  EXPECT_TRUE(help.out.starts_with("usage: csv2forcing [options] input.csv output.dat\n"))
+      << help.out;
   EXPECT_NE(help.out.find("docs/csv2forcing.md"), std::string::npos);
   for (const char* option :
        {"--dt", "--stamp", "--u0", "--w0", "--tausn0", "--ts0", "--nskip", "--condmethod",

@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "csv2forcing_run.hpp"
 #include "folder.hpp"
 
 using testing_support::Folder;
@@ -21,16 +21,6 @@ namespace {
 
 const std::string HEADER = "timestamp,ta,p,ws,rh\n";
 const std::string R2 = "2010-12-01 00:00,1,0,2,50\n", R3 = "2010-12-01 01:00,2,0,2,50\n";
-
-// The files of a folder, sorted; the test helpers' own files (".stdout") aside.
-std::vector<std::string> files_in(const Folder& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.dir()))
-    if (const std::string name = entry.path().filename().string(); !name.starts_with("."))
-      names.push_back(name);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(Csv2forcingReliability, FaultsLeaveNoForcingFileAndQuoteAtMost40Characters) {
   const std::string junk =
@@ -175,19 +165,9 @@ TEST(Csv2forcingReliability, ASignalLeavesNoPartialForcingFile) {
     csv += "2010-12-01 " + std::string(h < 10 ? "0" : "") + std::to_string(h) + ":00,1,0,2,50\n";
   dir.write("rows.csv", csv);
   dir.write("out.dat", "an earlier forcing file\n");
-  dir.write("signal.sh",
-            "mkfifo in.csv\n"
-            "'" CSV2FORCING
-            "' in.csv out.dat > summary.txt 2> err.txt &\n"
-            "pid=$!\n"
-            "exec 3> in.csv\n"  // returns once csv2forcing has opened it
-            "kill -INT $pid\n"
-            "cat rows.csv >&3\n"
-            "exec 3>&-\n"
-            "wait $pid\n"
-            "echo $? > status\n");
-  dir.shell("sh signal.sh");
-  EXPECT_EQ(dir.read("status"), "130\n");
+  EXPECT_EQ(dir.signal_before_input("'" CSV2FORCING "' in.csv out.dat > summary.txt 2> err.txt",
+                                    "in.csv", "INT", "rows.csv"),
+            130);
   EXPECT_EQ(dir.read("err.txt"),
             "csv2forcing: interrupted by SIGINT at line 4 of in.csv: nothing written, out.dat is "
             "as it was\n");

@@ -7,35 +7,19 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "csv2forcing_run.hpp"
 #include "folder.hpp"
+#include "text.hpp"
 
 using testing_support::Folder;
+using testing_support::lines_of;
 using testing_support::Outcome;
+using testing_support::words_of;
 
 namespace {
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> words_of(const std::string& line) {
-  std::vector<std::string> words;
-  std::istringstream in(line);
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
-
-Outcome convert(const Folder& dir, const std::string& csv, const std::string& args = "") {
-  dir.write("in.csv", csv);
-  return dir.run(CSV2FORCING, args + " in.csv out.dat");
-}
 
 // Hourly rows of 1 degree, no precipitation, 2 m/s, 50 %.
 std::string rows(std::initializer_list<const char*> stamps) {

@@ -11,8 +11,13 @@
 #include <vector>
 
 #include "snowpoint_run.hpp"
+#include "text.hpp"
 
 namespace {
+
+using testing_support::last_line;
+using testing_support::line_of;
+using testing_support::without_comments;
 
 // The example season's inputs, forcing.dat of `days` days from 1 October
 // 2010 with its second header line replaced, and a master file per part.
@@ -78,31 +83,12 @@ class SplitRun {
 
     EXPECT_TRUE(s_.read("first.out") + s_.read("second.out") == s_.read("whole.out")) << where;
     EXPECT_EQ(last_line(second.out), last_line(whole_.out)) << where;
-    EXPECT_EQ(quantities(s_.read("second.state")), quantities(s_.read("whole.state"))) << where;
+    // The states without their comments, which name the forcing file.
+    EXPECT_EQ(without_comments(s_.read("second.state")), without_comments(s_.read("whole.state")))
+        << where;
   }
 
  private:
-  static std::string line_of(const std::string& text, const std::string& name) {
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind(name + " ", 0) == 0) return line;
-    return "";
-  }
-  static std::string last_line(const std::string& text) {
-    std::istringstream in(text);
-    std::string line, last;
-    while (std::getline(in, line)) last = line;
-    return last;
-  }
-  // A state file without its comments (which name the forcing file).
-  static std::string quantities(const std::string& text) {
-    std::istringstream in(text);
-    std::string kept;
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind("#", 0) != 0) kept += line + "\n";
-    return kept;
-  }
-
   Scratch s_;
   std::vector<std::string> header_, records_;
   RunResult whole_;
@@ -274,19 +260,10 @@ TEST(Restart, ARunEndedByASignalWritesNoState) {
   s.write("old.state", "kept\n");
   run.forcing("head.dat", {"10 1 2010 0 1 0 0 0 -9999", "0 4 1"}, 0, 24);
   run.master("fifo", "fifo.dat");
-  s.write("signal.sh",
-          "mkfifo fifo.dat\n"
-          "'" SNOWPOINT
-          "' --save-state old.state fifo.txt > console.txt 2> err.txt &\n"
-          "pid=$!\n"
-          "exec 3> fifo.dat\n"  // returns once snowpoint has opened the forcing file
-          "kill -TERM $pid\n"
-          "cat head.dat >&3\n"
-          "exec 3>&-\n"
-          "wait $pid\n"
-          "echo $? > status\n");
-  s.shell("sh signal.sh");
-  EXPECT_EQ(s.read("status"), "143\n");
+  EXPECT_EQ(s.signal_before_input("'" SNOWPOINT
+                                  "' --save-state old.state fifo.txt > console.txt 2> err.txt",
+                                  "fifo.dat", "TERM", "head.dat"),
+            143);
   EXPECT_NE(s.read("err.txt").find("snowpoint: interrupted by SIGTERM"), std::string::npos)
       << s.read("err.txt");
   EXPECT_EQ(s.read("old.state"), "kept\n");

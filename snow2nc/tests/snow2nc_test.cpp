@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "folder.hpp"
+#include "point_fixture.hpp"
 #include "real.hpp"
 
 using testing_support::Folder;
@@ -270,19 +271,9 @@ TEST(Snow2nc, ASignalEndsTheConversionAfterAWholeRecordInAFileThatReads) {
   std::string records;
   for (int k = 0; k < 100; ++k) records += record(29, "2011 1 15 1", k);
   dir.write("records.txt", records);
-  dir.write("signal.sh",
-            "mkfifo x.out\n"
-            "'" SNOW2NC
-            "' basin x.out x.nc 2> err.txt &\n"
-            "pid=$!\n"
-            "exec 3> x.out\n"  // returns once snow2nc has opened it
-            "kill -INT $pid\n"
-            "cat records.txt >&3\n"
-            "exec 3>&-\n"
-            "wait $pid\n"
-            "echo $? > status\n");
-  dir.shell("sh signal.sh");
-  EXPECT_EQ(dir.read("status"), "130\n");
+  EXPECT_EQ(dir.signal_before_input("'" SNOW2NC "' basin x.out x.nc 2> err.txt", "x.out", "INT",
+                                    "records.txt"),
+            130);
   EXPECT_EQ(dir.read("err.txt"),
             "snow2nc: interrupted by SIGINT after record 1 of x.out: the NetCDF file holds the "
             "records up to it, whole\n");
@@ -295,13 +286,8 @@ TEST(Snow2nc, ASignalEndsTheConversionAfterAWholeRecordInAFileThatReads) {
 // snowpoint's own output: every value of every step is the model's number.
 TEST(Snow2nc, PointOutputKeepsTheModelsNumbers) {
   Folder dir;
-  for (const char* name : {"master.txt", "param.dat", "site.dat", "coef.dat"})
-    dir.write(name, testing_support::slurp(std::string(POINT_FIXTURE) + "/" + name));
   // Five hourly steps from 23 March 2003, 21 h: stamped 22 h to 2 h of 24 March.
-  std::string forcing = "3 23 2003 21 1 -2000 0.2 0 -5\n0 4 1\n";
-  for (int i = 0; i < 5; ++i) forcing += "-4 0.001 2 0.7 10 0 -200 2 800\n";
-  dir.write("forcing.dat", forcing);
-  ASSERT_EQ(dir.run(SNOWPOINT, "master.txt").status, 0);
+  ASSERT_EQ(testing_support::run_five_point_steps(dir, SNOWPOINT, POINT_FIXTURE).status, 0);
   ASSERT_EQ(dir.run(SNOW2NC, "point point.out point.nc").status, 0);
   std::istringstream text(dir.read("point.out"));
   std::vector<real> model;

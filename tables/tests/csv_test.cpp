@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "folder.hpp"
+#include "point_fixture.hpp"
 #include "real.hpp"
+#include "text.hpp"
 
 using testing_support::Folder;
+using testing_support::lines_of;
+using testing_support::words_of;
 
 namespace {
 
@@ -19,15 +23,6 @@ std::vector<std::string> split(const std::string& line, char sep) {
   std::istringstream in(line);
   while (std::getline(in, part, sep)) parts.push_back(part);
   return parts;
-}
-
-std::vector<std::string> lines(const std::string& text) { return split(text, '\n'); }
-
-std::vector<std::string> words(const std::string& text) {
-  std::vector<std::string> w;
-  std::istringstream in(text);
-  for (std::string s; in >> s;) w.push_back(s);
-  return w;
 }
 
 struct Program {
@@ -67,7 +62,7 @@ TEST(CsvTables, HeaderIsTimeAndTheLabelsThenOneRowPerRecord) {
     dir.write("in.txt", record(p.values, "1") + record(p.values, "1.5"));
     const auto r = dir.run(p.path, "--csv in.txt out.csv");
     ASSERT_EQ(r.status, 0) << p.path << r.err;
-    const std::vector<std::string> rows = lines(dir.read("out.csv"));
+    const std::vector<std::string> rows = lines_of(dir.read("out.csv"));
     ASSERT_EQ(rows.size(), 3u) << p.path;
     const std::vector<std::string> labels = split(rows[0], ',');
     ASSERT_EQ(labels.size(), size_t(p.values) + 1) << rows[0];
@@ -88,7 +83,7 @@ TEST(CsvTables, EmptyInputGivesTheHeaderAlone) {
   Folder dir;
   dir.write("in.txt", "");
   ASSERT_EQ(dir.run(BASINTABLE, "in.txt --csv out.csv").status, 0);
-  EXPECT_EQ(lines(dir.read("out.csv")).size(), 1u);
+  EXPECT_EQ(lines_of(dir.read("out.csv")).size(), 1u);
   EXPECT_EQ(dir.read("out.csv").back(), '\n');
 }
 
@@ -116,7 +111,7 @@ TEST(CsvTables, ValuesAreTheShortestTextOfTheReal) {
     for (int k = 5; k <= 29; ++k) input += std::string(" ") + token;
     dir.write("in.txt", input + "\n");
     ASSERT_EQ(dir.run(BASINTABLE, "--csv in.txt out.csv").status, 0) << token;
-    const std::vector<std::string> row = split(lines(dir.read("out.csv"))[1], ',');
+    const std::vector<std::string> row = split(lines_of(dir.read("out.csv"))[1], ',');
     ASSERT_EQ(row.size(), 30u);
     EXPECT_EQ(row[5], want) << token;
     EXPECT_EQ(row[29], want) << token;
@@ -136,7 +131,7 @@ TEST(CsvTables, TimeZoneOptions) {
     dir.write("in.txt", record(36, "1.5"));
     const auto r = dir.run(POINTTABLE, std::string(options) + " in.txt out.csv");
     ASSERT_EQ(r.status, 0) << options << r.err;
-    EXPECT_EQ(lines(dir.read("out.csv"))[1].substr(0, std::string(time).size() + 1),
+    EXPECT_EQ(lines_of(dir.read("out.csv"))[1].substr(0, std::string(time).size() + 1),
               std::string(time) + ",")
         << options;
   }
@@ -178,7 +173,7 @@ TEST(CsvTables, FaultsStopWithAMessageAndKeepTheWholeRecords) {
     EXPECT_EQ(r.status, 1) << message;
     EXPECT_EQ(r.err, message + "\n");
     if (rows > 0) {
-      EXPECT_EQ(lines(dir.read("out.csv")).size(), rows + 1) << message;
+      EXPECT_EQ(lines_of(dir.read("out.csv")).size(), rows + 1) << message;
     }
   }
 }
@@ -190,23 +185,13 @@ TEST(CsvTables, ASignalEndsTheConversionAfterAWholeRow) {
   std::string records;
   for (int k = 0; k < 100; ++k) records += record(29, "1");
   dir.write("records.txt", records);
-  dir.write("signal.sh",
-            "mkfifo x.out\n"
-            "'" BASINTABLE
-            "' --csv x.out x.csv 2> err.txt &\n"
-            "pid=$!\n"
-            "exec 3> x.out\n"  // returns once basintable has opened it
-            "kill -TERM $pid\n"
-            "cat records.txt >&3\n"
-            "exec 3>&-\n"
-            "wait $pid\n"
-            "echo $? > status\n");
-  dir.shell("sh signal.sh");
-  EXPECT_EQ(dir.read("status"), "143\n");
+  EXPECT_EQ(dir.signal_before_input("'" BASINTABLE "' --csv x.out x.csv 2> err.txt", "x.out",
+                                    "TERM", "records.txt"),
+            143);
   EXPECT_EQ(dir.read("err.txt"),
             "basintable: interrupted by SIGTERM after record 1 of x.out: x.csv holds the rows up "
             "to it, whole\n");
-  const std::vector<std::string> rows = lines(dir.read("x.csv"));
+  const std::vector<std::string> rows = lines_of(dir.read("x.csv"));
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1].substr(0, 20), "2011-01-15T01:00:00,");
 }
@@ -216,17 +201,12 @@ TEST(CsvTables, ASignalEndsTheConversionAfterAWholeRow) {
 // model wrote, the time its stamp.
 TEST(CsvTables, PointOutputKeepsTheModelsNumbers) {
   Folder dir;
-  for (const char* name : {"master.txt", "param.dat", "site.dat", "coef.dat"})
-    dir.write(name, testing_support::slurp(std::string(POINT_FIXTURE) + "/" + name));
   // Five hourly steps from 23 March 2003, 21 h: stamped 22 h, 23 h, then 0,
   // 1 and 2 h of 24 March.
-  std::string forcing = "3 23 2003 21 1 -2000 0.2 0 -5\n0 4 1\n";
-  for (int i = 0; i < 5; ++i) forcing += "-4 0.001 2 0.7 10 0 -200 2 800\n";
-  dir.write("forcing.dat", forcing);
-  ASSERT_EQ(dir.run(SNOWPOINT, "master.txt").status, 0);
+  ASSERT_EQ(testing_support::run_five_point_steps(dir, SNOWPOINT, POINT_FIXTURE).status, 0);
   ASSERT_EQ(dir.run(POINTTABLE, "--csv point.out point.csv").status, 0);
-  const std::vector<std::string> model = words(dir.read("point.out"));
-  const std::vector<std::string> rows = lines(dir.read("point.csv"));
+  const std::vector<std::string> model = words_of(dir.read("point.out"));
+  const std::vector<std::string> rows = lines_of(dir.read("point.csv"));
   ASSERT_EQ(model.size(), 5u * 36);
   ASSERT_EQ(rows.size(), 6u);
   const char* times[] = {"2003-03-23T22:00:00", "2003-03-23T23:00:00", "2003-03-24T00:00:00",

@@ -79,19 +79,9 @@ TEST(TablesReliability, ASignalEndsTheConversionAfterAWholeRecord) {
   std::string records;
   for (int k = 0; k < 100; ++k) records += two_records();
   dir.write("records.txt", records);
-  dir.write("signal.sh",
-            "mkfifo x.out\n"
-            "'" POINTTABLE
-            "' x.out x.table 2> err.txt &\n"
-            "pid=$!\n"
-            "exec 3> x.out\n"  // returns once pointtable has opened it
-            "kill -HUP $pid\n"
-            "cat records.txt >&3\n"
-            "exec 3>&-\n"
-            "wait $pid\n"
-            "echo $? > status\n");
-  dir.shell("sh signal.sh");
-  EXPECT_EQ(dir.read("status"), "129\n");
+  EXPECT_EQ(dir.signal_before_input("'" POINTTABLE "' x.out x.table 2> err.txt", "x.out", "HUP",
+                                    "records.txt"),
+            129);
   EXPECT_EQ(dir.read("err.txt"),
             "pointtable: interrupted by SIGHUP after record 1 of x.out: x.table holds the records "
             "up to it, whole\n");

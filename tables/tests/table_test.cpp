@@ -8,6 +8,7 @@
 #include <string>
 
 #include "folder.hpp"
+#include "point_fixture.hpp"
 
 using testing_support::Folder;
 
@@ -26,7 +27,8 @@ const std::string BASIN_HEADER =
     "surfacewaterinput snowevaporation areafractionsnow cump cume cummr ERRMBAL "
     "U(kJ/m2)  W(m) tausn refdepth totalrefdepth Wmax areafrac meltflag Wtgt Wtgtmax Aftgt "
     "TA(C) P(m/hr) WS(m/s) Td(C) dtr(C) qsiobs(kj/m2/hr) qnetob(kj/m2/hr) ";
-const std::string BASINFULL_HEADER = POINT_FIRST_FIVE + "BAW Afrac meltflag Wtgt Wtgtmax Wmax Aftgt BaSwin BaSub ";
+const std::string BASINFULL_HEADER =
+    POINT_FIRST_FIVE + "BAW Afrac meltflag Wtgt Wtgtmax Wmax Aftgt BaSwin BaSub ";
 
 struct Program {
   const char* path;
@@ -57,7 +59,8 @@ std::string run_of_numbers(int first, int last) {
 // The same numbers as a model writes them, `per_line` to a line.
 std::string wrapped(int first, int last, int per_line) {
   std::string s;
-  for (int v = first; v <= last; ++v) s += std::to_string(v) + ((v - first + 1) % per_line ? " " : "\n");
+  for (int v = first; v <= last; ++v)
+    s += std::to_string(v) + ((v - first + 1) % per_line ? " " : "\n");
   return s + "\n";
 }
 
@@ -101,7 +104,8 @@ TEST(Tables, CutShortLastRecordIsAShorterLine) {
             "pointtable: in.txt: the last record is cut short after 5 of its 36 values (an "
             "interrupted model "
             "run? a full disk?); the table ends with them on a shorter line\n");
-  EXPECT_EQ(dir.read("out.txt"), POINT_HEADER + "\n" + run_of_numbers(1, 36) + "\n" + run_of_numbers(37, 41) + "\n");
+  EXPECT_EQ(dir.read("out.txt"),
+            POINT_HEADER + "\n" + run_of_numbers(1, 36) + "\n" + run_of_numbers(37, 41) + "\n");
 }
 
 // Most inputs below are shorter than a record: the table is written as for a
@@ -109,8 +113,13 @@ TEST(Tables, CutShortLastRecordIsAShorterLine) {
 const char* const CUT = "the last record is cut short";
 
 TEST(Tables, LastValueWithoutLineEndIsConverted) {
-  struct Case { const char* input; const char* want; };
-  for (auto [input, want] : {Case{"1 2 3", "1 2 3 \n"}, {"1 2 3\n", "1 2 3 \n"}, {"1\r\n2\t3  \n\n", "1 2 3 \n"},
+  struct Case {
+    const char* input;
+    const char* want;
+  };
+  for (auto [input, want] : {Case{"1 2 3", "1 2 3 \n"},
+                             {"1 2 3\n", "1 2 3 \n"},
+                             {"1\r\n2\t3  \n\n", "1 2 3 \n"},
                              {"   ", "\n"}}) {
     Folder dir;
     dir.write("in.txt", input);
@@ -123,18 +132,37 @@ TEST(Tables, LastValueWithoutLineEndIsConverted) {
 }
 
 TEST(Tables, ValuesAreWrittenWithSixSignificantDigits) {
-  if (sizeof(SNOW_REAL) != sizeof(float)) GTEST_SKIP() << "the range of 4-byte reals; this build's are 8-byte";
+  if (sizeof(SNOW_REAL) != sizeof(float))
+    GTEST_SKIP() << "the range of 4-byte reals; this build's are 8-byte";
   // %g: fixed while the decimal exponent lies in -4..5, exponent form beyond,
   // trailing zeros and point removed. 1e-45 reads as the smallest subnormal
   // float, 2^-149 = 1.40129846e-45; below it a value rounds to zero.
-  struct Case { const char* token; const char* want; };
-  for (auto [token, want] : {Case{"2004", "2004"}, {"12.0", "12"}, {"0.5", "0.5"}, {"-273.15", "-273.15"},
-                             {"3.14159265", "3.14159"}, {"123456.7", "123457"}, {"1234567", "1.23457e+06"},
-                             {"0.0001", "0.0001"}, {"0.00001", "1e-05"}, {"1e-05", "1e-05"},
-                             {"-2.5e-3", "-0.0025"}, {"1.5E+2", "150"}, {"65.4321e3", "65432.1"},
-                             {"+3", "3"}, {"-0", "-0"}, {"1.17549435e-38", "1.17549e-38"},
-                             {"1e-45", "1.4013e-45"}, {"1e-50", "0"}, {"-1e-50", "-0"},
-                             {"nan", "nan"}, {"inf", "inf"}, {"-inf", "-inf"}}) {
+  struct Case {
+    const char* token;
+    const char* want;
+  };
+  for (auto [token, want] : {Case{"2004", "2004"},
+                             {"12.0", "12"},
+                             {"0.5", "0.5"},
+                             {"-273.15", "-273.15"},
+                             {"3.14159265", "3.14159"},
+                             {"123456.7", "123457"},
+                             {"1234567", "1.23457e+06"},
+                             {"0.0001", "0.0001"},
+                             {"0.00001", "1e-05"},
+                             {"1e-05", "1e-05"},
+                             {"-2.5e-3", "-0.0025"},
+                             {"1.5E+2", "150"},
+                             {"65.4321e3", "65432.1"},
+                             {"+3", "3"},
+                             {"-0", "-0"},
+                             {"1.17549435e-38", "1.17549e-38"},
+                             {"1e-45", "1.4013e-45"},
+                             {"1e-50", "0"},
+                             {"-1e-50", "-0"},
+                             {"nan", "nan"},
+                             {"inf", "inf"},
+                             {"-inf", "-inf"}}) {
     Folder dir;
     dir.write("in.txt", std::string(token) + "\n");
     const auto r = dir.run(POINTTABLE, "in.txt out.txt");
@@ -145,11 +173,18 @@ TEST(Tables, ValuesAreWrittenWithSixSignificantDigits) {
 }
 
 TEST(Tables, BadTokenStopsWithMessageAndKeepsWhatWasConverted) {
-  struct Case { const char* input; const char* token; const char* kept; };
+  struct Case {
+    const char* input;
+    const char* token;
+    const char* kept;
+  };
   const std::string record = run_of_numbers(1, 29);
-  for (auto [input, token, kept] :
-       {Case{"1 2\n3 windy 5\n", "windy", "1 2 3 \n"}, {"1.5x\n", "1.5x", "\n"}, {"7 1,5\n", "1,5", "7 \n"},
-        {"8 ++2\n", "++2", "8 \n"}, {"9 1e50\n", "1e50", "9 \n"}, {"-5e38\n", "-5e38", "\n"}}) {
+  for (auto [input, token, kept] : {Case{"1 2\n3 windy 5\n", "windy", "1 2 3 \n"},
+                                    {"1.5x\n", "1.5x", "\n"},
+                                    {"7 1,5\n", "1,5", "7 \n"},
+                                    {"8 ++2\n", "++2", "8 \n"},
+                                    {"9 1e50\n", "1e50", "9 \n"},
+                                    {"-5e38\n", "-5e38", "\n"}}) {
     // beyond the range of a 4-byte real, within that of an 8-byte one
     const bool beyond_float = std::string(token) == "1e50" || std::string(token) == "-5e38";
     if (sizeof(SNOW_REAL) != sizeof(float) && beyond_float) continue;
@@ -163,10 +198,12 @@ TEST(Tables, BadTokenStopsWithMessageAndKeepsWhatWasConverted) {
   }
   // After a whole record the line in progress is empty.
   Folder dir;
-  dir.write("in.txt", wrapped(1, 29, 6) + "\n\nbad\n");  // five lines of values, two empty, then line 8
+  dir.write("in.txt",
+            wrapped(1, 29, 6) + "\n\nbad\n");  // five lines of values, two empty, then line 8
   const auto r = dir.run(BASINTABLE, "in.txt out.txt");
   EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.err.find("in.txt line 8: expected a real number, found \"bad\""), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("in.txt line 8: expected a real number, found \"bad\""), std::string::npos)
+      << r.err;
   EXPECT_EQ(dir.read("out.txt"), BASIN_HEADER + "\n" + record + "\n\n");
 }
 
@@ -181,7 +218,9 @@ TEST(Tables, UnopenableFilesAreReported) {
   dir.write("in.txt", "1 2 3\n");
   r = dir.run(BASINFULLTABLE, "in.txt nofolder/out.txt");
   EXPECT_NE(r.status, 0);
-  EXPECT_EQ(r.err, "basinfulltable: nofolder/out.txt: Error opening output file (No such file or directory)\n");
+  EXPECT_EQ(
+      r.err,
+      "basinfulltable: nofolder/out.txt: Error opening output file (No such file or directory)\n");
 }
 
 TEST(Tables, FewerThanTwoNamesGiveUsage) {
@@ -190,7 +229,9 @@ TEST(Tables, FewerThanTwoNamesGiveUsage) {
     dir.write("in.txt", "1\n");
     const auto r = dir.run(POINTTABLE, args);
     EXPECT_NE(r.status, 0) << args;
-    EXPECT_EQ(r.err, "usage: pointtable [--csv [--utc-offset H | --longitude DEG]] inputfile outputfile\n");
+    EXPECT_EQ(
+        r.err,
+        "usage: pointtable [--csv [--utc-offset H | --longitude DEG]] inputfile outputfile\n");
     EXPECT_FALSE(dir.exists("out.txt"));
   }
 }
@@ -221,14 +262,9 @@ namespace {
 // values per step.
 TEST(Tables, PointOutputBecomesOneLinePerStep) {
   Folder dir;
-  for (const char* name : {"master.txt", "param.dat", "site.dat", "coef.dat"})
-    dir.write(name, testing_support::slurp(std::string(POINT_FIXTURE) + "/" + name));
   // Five hourly steps from 23 March 2003, 21 h; the output is stamped at the
   // end of each step: 22, 23, then 0, 1, 2 h of 24 March.
-  std::string forcing = "3 23 2003 21 1 -2000 0.2 0 -5\n0 4 1\n";
-  for (int i = 0; i < 5; ++i) forcing += "-4 0.001 2 0.7 10 0 -200 2 800\n";
-  dir.write("forcing.dat", forcing);
-  const auto model = dir.run(SNOWPOINT, "master.txt");
+  const auto model = testing_support::run_five_point_steps(dir, SNOWPOINT, POINT_FIXTURE);
   ASSERT_EQ(model.status, 0) << model.err;
 
   ASSERT_EQ(dir.run(POINTTABLE, "point.out table.txt").status, 0);
@@ -236,8 +272,11 @@ TEST(Tables, PointOutputBecomesOneLinePerStep) {
   std::string line;
   std::getline(lines, line);
   EXPECT_EQ(line, POINT_HEADER);
-  struct Stamp { const char* day, *hour; };
-  for (auto [day, hour] : {Stamp{"23", "22"}, {"23", "23"}, {"24", "0"}, {"24", "1"}, {"24", "2"}}) {
+  struct Stamp {
+    const char *day, *hour;
+  };
+  for (auto [day, hour] :
+       {Stamp{"23", "22"}, {"23", "23"}, {"24", "0"}, {"24", "1"}, {"24", "2"}}) {
     ASSERT_TRUE(std::getline(lines, line));
     EXPECT_EQ(count_words(line), 36) << line;
     std::istringstream words(line);
@@ -261,7 +300,9 @@ TEST(Tables, AnswerHelpAndVersion) {
     Folder dir;
     const auto help = dir.run(p.path, "--help");
     EXPECT_EQ(help.status, 0) << name;
-    EXPECT_EQ(help.out.substr(0, help.out.find('\n')), "usage: " + name + " [--csv [--utc-offset H | --longitude DEG]] inputfile outputfile");
+    EXPECT_EQ(
+        help.out.substr(0, help.out.find('\n')),
+        "usage: " + name + " [--csv [--utc-offset H | --longitude DEG]] inputfile outputfile");
     EXPECT_NE(help.out.find("docs/" + name + ".md"), std::string::npos) << help.out;
     const auto version = dir.run(p.path, "--version");
     EXPECT_EQ(version.status, 0) << name;
@@ -285,12 +326,21 @@ namespace {
 // smallest (read as 0) or larger than the largest (an error), however many
 // digits or exponent digits it has.
 TEST(Tables, NumbersBeyondTheRangeAreZeroOrAnError) {
-  if (sizeof(SNOW_REAL) != sizeof(float)) GTEST_SKIP() << "the range of 4-byte reals; this build's are 8-byte";
-  struct Case { std::string token; const char* want; };  // want: the value written, or nullptr for the error
-  for (const auto& [token, want] :
-       {Case{"1e-50", "0"}, {"-0.000e-99999999999", "-0"}, {"0.0000001e-40", "0"}, {"1e39", nullptr},
-        {"0.001e42", nullptr}, {"-1e99999999999999", nullptr}, {"1" + std::string(50, '0'), nullptr},
-        {"0." + std::string(60, '0') + "1", "0"}, {"100000e-60", "0"}}) {
+  if (sizeof(SNOW_REAL) != sizeof(float))
+    GTEST_SKIP() << "the range of 4-byte reals; this build's are 8-byte";
+  struct Case {
+    std::string token;
+    const char* want;
+  };  // want: the value written, or nullptr for the error
+  for (const auto& [token, want] : {Case{"1e-50", "0"},
+                                    {"-0.000e-99999999999", "-0"},
+                                    {"0.0000001e-40", "0"},
+                                    {"1e39", nullptr},
+                                    {"0.001e42", nullptr},
+                                    {"-1e99999999999999", nullptr},
+                                    {"1" + std::string(50, '0'), nullptr},
+                                    {"0." + std::string(60, '0') + "1", "0"},
+                                    {"100000e-60", "0"}}) {
     Folder dir;
     dir.write("in.txt", token + "\n");
     const auto r = dir.run(POINTTABLE, "in.txt out.txt");
@@ -300,7 +350,8 @@ TEST(Tables, NumbersBeyondTheRangeAreZeroOrAnError) {
       EXPECT_EQ(dir.read("out.txt"), POINT_HEADER + "\n" + want + " \n") << token;
     } else {
       EXPECT_NE(r.status, 0) << token;
-      EXPECT_NE(r.err.find("(beyond the range of a 4-byte real)"), std::string::npos) << token << r.err;
+      EXPECT_NE(r.err.find("(beyond the range of a 4-byte real)"), std::string::npos)
+          << token << r.err;
     }
   }
 }

@@ -66,4 +66,21 @@ Outcome Folder::run(const std::string& program, const std::string& args,
                (input.empty() ? " < /dev/null" : " < '" + input + "'"));
 }
 
+int Folder::signal_before_input(const std::string& line, const std::string& pipe,
+                                const std::string& signal, const std::string& input) const {
+  std::string script = "mkfifo " + pipe + "\n";
+  script += line + " &\n";
+  script += "pid=$!\n";
+  script += "exec 3> " + pipe + "\n";  // returns once the program has opened the pipe
+  script += "kill -" + signal + " $pid\n";
+  script += "cat " + input + " >&3\n";
+  script += "exec 3>&-\n";
+  script += "wait $pid\n";
+  script += "echo $? > status\n";
+  write("signal.sh", script);
+  shell("sh signal.sh");
+  const std::string status = read("status");
+  return status.empty() ? -1 : std::stoi(status);
+}
+
 }  // namespace testing_support

@@ -1,7 +1,7 @@
 #pragma once
 // What the tests of every program share: a fresh temporary folder that lives
 // as long as the test, files in it, and a built program run there through the
-// shell with its standard streams captured.
+// shell with its standard streams captured, or signalled as it starts to read.
 
 #include <filesystem>
 #include <string>
@@ -44,6 +44,16 @@ class Folder {
   // give as standard input (none when empty).
   Outcome run(const std::string& program, const std::string& args,
               const std::string& input = "") const;
+
+  // Runs the shell command line `line`, which reads the named pipe `pipe`,
+  // in the background and sends it the signal `signal` ("INT", "TERM",
+  // "HUP") before its first input: once the program has opened the pipe the
+  // signal goes, and then the file `input` of the folder is written into the
+  // pipe. The script stays in signal.sh and the exit status of `line` in the
+  // file status; returns that status (128 + the signal's number when the
+  // signal ended the program), -1 when there is none.
+  int signal_before_input(const std::string& line, const std::string& pipe,
+                          const std::string& signal, const std::string& input) const;
 
  private:
   std::filesystem::path dir_;
