@@ -62,10 +62,7 @@ class BasinSplit {
   }
   void forcing(const std::string& name, const std::vector<std::string>& header, size_t from,
                size_t to) const {
-    std::string text;
-    for (const std::string& line : header) text += line + "\n";
-    for (size_t k = from; k < to; ++k) text += records_[k] + "\n";
-    write(name, text);
+    write(name, testing_support::forcing_text(header, records_, from, to));
   }
 
   // Splits after `split` records; the second part reads the whole forcing

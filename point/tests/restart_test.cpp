@@ -47,10 +47,7 @@ class SplitRun {
   // The forcing file `name` with the header and records [from, to).
   void forcing(const std::string& name, const std::vector<std::string>& header, size_t from,
                size_t to) const {
-    std::string text;
-    for (const std::string& line : header) text += line + "\n";
-    for (size_t k = from; k < to; ++k) text += records_[k] + "\n";
-    s_.write(name, text);
+    s_.write(name, testing_support::forcing_text(header, records_, from, to));
   }
 
   // Splits after `split` records. The second part reads the whole forcing

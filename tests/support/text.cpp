@@ -40,4 +40,12 @@ std::string without_comments(const std::string& text) {
   return kept;
 }
 
+std::string forcing_text(const std::vector<std::string>& header,
+                         const std::vector<std::string>& records, size_t from, size_t to) {
+  std::string text;
+  for (const std::string& line : header) text += line + "\n";
+  for (size_t k = from; k < to; ++k) text += records[k] + "\n";
+  return text;
+}
+
 }  // namespace testing_support

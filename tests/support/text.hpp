@@ -23,4 +23,8 @@ std::string line_of(const std::string& text, const std::string& name);
 // The text without its comment lines, those that start with '#'.
 std::string without_comments(const std::string& text);
 
+// A forcing file's text: the header lines, then records [from, to), one a line.
+std::string forcing_text(const std::vector<std::string>& header,
+                         const std::vector<std::string>& records, size_t from, size_t to);
+
 }  // namespace testing_support
