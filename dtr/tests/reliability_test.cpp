@@ -101,21 +101,9 @@ TEST(DtrReliability, ASignalEndsTheRunBetweenTwoRecords) {
   for (int k = 0; k < 10; ++k) tail += days(1);
   dir.write("head.txt", head);
   dir.write("tail.txt", tail);
-  dir.write("signal.sh",
-            "mkfifo in.dat\n"
-            "'" DTR
-            "' < in.dat > out.dat 2> err.txt &\n"
-            "pid=$!\n"
-            "exec 3> in.dat\n"
-            "cat head.txt >&3\n"
-            "sleep 1\n"
-            "kill -TERM $pid\n"
-            "cat tail.txt >&3\n"
-            "exec 3>&-\n"
-            "wait $pid\n"
-            "echo $? > status\n");
-  dir.shell("sh signal.sh");
-  EXPECT_EQ(dir.read("status"), "143\n");
+  EXPECT_EQ(dir.signal_during_input("'" DTR "' < in.dat > out.dat 2> err.txt", "in.dat", "TERM",
+                                    "head.txt", "tail.txt"),
+            143);
   const std::string err = dir.read("err.txt");
   const std::string start = "dtr: interrupted by SIGTERM after data record ";
   ASSERT_EQ(err.rfind(start, 0), 0u) << err;

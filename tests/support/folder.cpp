@@ -68,12 +68,25 @@ Outcome Folder::run(const std::string& program, const std::string& args,
 
 int Folder::signal_before_input(const std::string& line, const std::string& pipe,
                                 const std::string& signal, const std::string& input) const {
+  return signal_reading(line, pipe, signal, "", input);
+}
+
+int Folder::signal_during_input(const std::string& line, const std::string& pipe,
+                                const std::string& signal, const std::string& head,
+                                const std::string& tail) const {
+  return signal_reading(line, pipe, signal, head, tail);
+}
+
+int Folder::signal_reading(const std::string& line, const std::string& pipe,
+                           const std::string& signal, const std::string& head,
+                           const std::string& tail) const {
   std::string script = "mkfifo " + pipe + "\n";
   script += line + " &\n";
   script += "pid=$!\n";
   script += "exec 3> " + pipe + "\n";  // returns once the program has opened the pipe
+  if (!head.empty()) script += "cat " + head + " >&3\nsleep 1\n";
   script += "kill -" + signal + " $pid\n";
-  script += "cat " + input + " >&3\n";
+  script += "cat " + tail + " >&3\n";
   script += "exec 3>&-\n";
   script += "wait $pid\n";
   script += "echo $? > status\n";

@@ -54,8 +54,17 @@ class Folder {
   // signal ended the program), -1 when there is none.
   int signal_before_input(const std::string& line, const std::string& pipe,
                           const std::string& signal, const std::string& input) const;
+  // The same with the signal in the middle of the input: the file `head` is
+  // written into the pipe, the signal goes a second later, while the program
+  // waits for more, and then the file `tail` is written.
+  int signal_during_input(const std::string& line, const std::string& pipe,
+                          const std::string& signal, const std::string& head,
+                          const std::string& tail) const;
 
  private:
+  // The two above; no head: the signal before the first input.
+  int signal_reading(const std::string& line, const std::string& pipe, const std::string& signal,
+                     const std::string& head, const std::string& tail) const;
   std::filesystem::path dir_;
 };
 
