@@ -191,9 +191,12 @@ TEST(Predicorr, OvershootingPredictorLandsOnZeroWater) {
 }
 
 // A wet pack under strong sun over six hours with a stiff outflow: the
-// corrector swings between passes and the melt closure ends the step,
-// keeping the ratio of W to U and the water balance.
-TEST(Predicorr, UnsettledCorrectorEndsInMeltClosure) {
+// corrector swings between passes, so the step is integrated as two halves of
+// three hours (each divided again as it needs), the second from the state
+// and the surface temperature the first left. The step reports the means of
+// their fluxes (FM of the last), and its water and energy change are what
+// those fluxes say.
+TEST(Predicorr, UnsettledStepIsIntegratedInHalves) {
   const Snowpack pack;
   StepInputs in = pack.step();
   in.dt = 6;
@@ -207,9 +210,25 @@ TEST(Predicorr, UnsettledCorrectorEndsInMeltClosure) {
   double Ustep = U, Wstep = W, refDep = 0;
   RecordingSink sink;
   const Fluxes f = PREDICORR(in, ctx, Ustep, Wstep, refDep, sink);
+
+  StepInputs half = in;
+  half.dt = 3;
+  double Uh = U, Wh = W, rh = 0;
+  const Fluxes a = PREDICORR(half, ctx, Uh, Wh, rh, sink);
+  StepContext second = ctx;
+  second.TsPrevK = a.Ts + 273.15;
+  const Fluxes b = PREDICORR(half, second, Uh, Wh, rh, sink);
+  EXPECT_EQ(Ustep, Uh);
+  EXPECT_EQ(Wstep, Wh);
+  EXPECT_EQ(f.Mr, (a.Mr + b.Mr) / 2);
+  EXPECT_EQ(f.Q, (a.Q + b.Q) / 2);
+  EXPECT_EQ(f.E, (a.E + b.E) / 2);
+  EXPECT_EQ(f.Ts, (a.Ts + b.Ts) / 2);
+  EXPECT_EQ(f.FM, b.FM);
+
   EXPECT_GT(Wstep, 0);
   EXPECT_LT(Wstep, W);
-  EXPECT_NEAR(Wstep / Ustep, W / U, 1e-5 * W / U);
-  EXPECT_NEAR(Wstep - W, in.dt * (in.Psnow + in.Prain - f.E - f.Mr), 1e-6);
-  EXPECT_NEAR(f.Qm, 1000 * f.Mr * 333.5, 0.01);
+  EXPECT_NEAR(Wstep - W, in.dt * (in.Psnow + in.Prain - f.E - f.Mr), 1e-12);
+  EXPECT_NEAR(Ustep - U, in.dt * f.Q, 1e-9);
+  EXPECT_NEAR(f.Qm, 1000 * f.Mr * 333.5, 0.01);  // wet snow at 0 C drains at 0 C
 }
