@@ -52,7 +52,7 @@ void correct(double U, double W, double dt, const Fluxes& f0, Fluxes& f, const S
 // solution when `closing`; otherwise integrate gives up on it and returns
 // false (U, W and refDep are then for the caller to restore).
 bool integrate(const StepInputs& in, const StepContext& ctx, double& U, double& W, double& refDep,
-               bool closing, CoreSink& sink, Fluxes& avg) {
+               double share, bool closing, CoreSink& sink, Fluxes& avg) {
   const double dt = in.dt;
   const StepConstants k = step_constants(in);
   Fluxes f = QFM(U, W, in, k, ctx, refDep, sink);
@@ -73,7 +73,7 @@ bool integrate(const StepInputs& in, const StepContext& ctx, double& U, double& 
   // tolerances ends the iteration. After the fourth no test is made.
   bool settled = false;
   for (int pass = 1; pass <= MAXPASSES; ++pass) {
-    settled = corrector_settled(U1, W1, U2, W2);
+    settled = corrector_settled(U1, W1, U2, W2, share);
     if (settled) break;
     U1 = U2;
     W1 = W2;
@@ -142,7 +142,8 @@ Fluxes integrate_or_divide(const StepInputs& in, const StepContext& ctx, double&
   HeldWarnings held(sink);
   bool stands = false;
   try {
-    stands = integrate(in, ctx, U, W, refDep, depth == MAXHALVINGS, held, f);
+    stands =
+        integrate(in, ctx, U, W, refDep, std::ldexp(1.0, -depth), depth == MAXHALVINGS, held, f);
   } catch (const PhysicsStop&) {
     held.release();  // the line that says why the run stops
     throw;
@@ -164,8 +165,8 @@ Fluxes PREDICORR(const StepInputs& in, const StepContext& ctx, double& U, double
   return integrate_or_divide(in, ctx, U, W, refDep, 0, sink);
 }
 
-bool corrector_settled(double U1, double W1, double U2, double W2) {
-  return std::fabs(U2 - U1) <= UTOL && std::fabs(W2 - W1) <= WTOL;
+bool corrector_settled(double U1, double W1, double U2, double W2, double share) {
+  return std::fabs(U2 - U1) <= share * UTOL && std::fabs(W2 - W1) <= share * WTOL;
 }
 
 void melt_closure(double U, double W, double dt, double Psnow, double Prain, Fluxes& f0, Fluxes& f,

@@ -18,8 +18,9 @@ inline constexpr int MAXPASSES = 4;
 // that do not settle in halves again, at most this many times.
 inline constexpr int MAXHALVINGS = 6;
 
-// True when the pass from (U1, W1) to (U2, W2) stayed within the tolerances.
-bool corrector_settled(double U1, double W1, double U2, double W2);
+// True when the pass from (U1, W1) to (U2, W2) stayed within the tolerances,
+// or within the share of them that a part of a step has.
+bool corrector_settled(double U1, double W1, double U2, double W2, double share = 1);
 
 // Advances U (kJ/m2) and W (m) over in.dt and returns the step's fluxes: the
 // mean of the start-of-step and the last evaluation, except FM and Tave, which

@@ -126,6 +126,10 @@ TEST(Predicorr, SettledWithinTheTolerancesOfEnergyAndWater) {
     EXPECT_EQ(corrector_settled(0, 0, c.dU, c.dW), c.settled) << c.what;
     EXPECT_EQ(corrector_settled(c.dU, c.dW, 0, 0), c.settled) << c.what;
   }
+  // A part of a step that has a quarter of it has a quarter of the tolerances.
+  EXPECT_TRUE(corrector_settled(0, 0, 500, 0.00625, 0.25));
+  EXPECT_FALSE(corrector_settled(0, 0, 501, 0, 0.25));
+  EXPECT_FALSE(corrector_settled(0, 0, 0, 0.007, 0.25));
 }
 
 // A cold dry hour changes U by tens of kJ/m2: the first corrector agrees with
@@ -191,12 +195,10 @@ TEST(Predicorr, OvershootingPredictorLandsOnZeroWater) {
 }
 
 // A wet pack under strong sun over six hours with a stiff outflow: the
-// corrector swings between passes, so the step is integrated as two halves of
-// three hours (each divided again as it needs), the second from the state
-// and the surface temperature the first left. The step reports the means of
-// their fluxes (FM of the last), and its water and energy change are what
-// those fluxes say.
-TEST(Predicorr, UnsettledStepIsIntegratedInHalves) {
+// corrector swings between passes, so the step is integrated in parts that
+// settle. It comes out as six hours of one-minute steps do, and its water
+// and energy change are what its fluxes say.
+TEST(Predicorr, UnsettledStepIsIntegratedInParts) {
   const Snowpack pack;
   StepInputs in = pack.step();
   in.dt = 6;
@@ -211,20 +213,16 @@ TEST(Predicorr, UnsettledStepIsIntegratedInHalves) {
   RecordingSink sink;
   const Fluxes f = PREDICORR(in, ctx, Ustep, Wstep, refDep, sink);
 
-  StepInputs half = in;
-  half.dt = 3;
-  double Uh = U, Wh = W, rh = 0;
-  const Fluxes a = PREDICORR(half, ctx, Uh, Wh, rh, sink);
-  StepContext second = ctx;
-  second.TsPrevK = a.Ts + 273.15;
-  const Fluxes b = PREDICORR(half, second, Uh, Wh, rh, sink);
-  EXPECT_EQ(Ustep, Uh);
-  EXPECT_EQ(Wstep, Wh);
-  EXPECT_EQ(f.Mr, (a.Mr + b.Mr) / 2);
-  EXPECT_EQ(f.Q, (a.Q + b.Q) / 2);
-  EXPECT_EQ(f.E, (a.E + b.E) / 2);
-  EXPECT_EQ(f.Ts, (a.Ts + b.Ts) / 2);
-  EXPECT_EQ(f.FM, b.FM);
+  StepInputs minute = in;
+  minute.dt = 1.0 / 60;
+  double Uref = U, Wref = W, rd = 0, melt = 0;
+  for (int k = 0; k < 360; ++k) melt += minute.dt * PREDICORR(minute, ctx, Uref, Wref, rd, sink).Mr;
+  // Parts settle within their share of the tolerances: the step ends within
+  // half of UTOL of the fine integration, and within the melt that 1000
+  // kJ/m2 makes, 1000 / 333500 = 0.003 m (measured: 566 kJ/m2, 0.0017 m).
+  EXPECT_NEAR(Ustep, Uref, 1000);
+  EXPECT_NEAR(Wstep, Wref, 0.003);
+  EXPECT_NEAR(f.Mr, melt / 6, 0.003 / 6);
 
   EXPECT_GT(Wstep, 0);
   EXPECT_LT(Wstep, W);
