@@ -5,6 +5,7 @@
 
 #include "arrays.hpp"
 #include "real.hpp"
+#include "record_lengths.hpp"
 
 // param(25): the core's 22 parameters, then three values the step wrapper
 // moves into the core's site vector.
@@ -44,6 +45,16 @@ enum BasinOutIndex : int {
   OUT_BASWIN,      // basin surface water input of the step, m
   OUT_BASUB,       // basin sublimation of the step, m
   NBASINOUT
+};
+
+// The core's forcing as the depletion step receives it: the core's forcing,
+// then the wrapper's measured values and the day's temperature range, from
+// which the step computes the core's radiation inputs QSI, QLI and COSZEN.
+enum BasinCoreForcingIndex : int {
+  FORCING_QSIOBS = NFORCING,  // measured incoming shortwave, kJ/m2/hr
+  FORCING_QNETOB,             // measured net radiation, kJ/m2/hr
+  FORCING_DTR,                // diurnal temperature range, C
+  NBASINCOREFORCING
 };
 
 // The core's site vector as the depletion step receives it: the core's five
@@ -96,8 +107,7 @@ enum BasinForcingIndex : int {
 // The channel number of the detailed output file.
 inline constexpr int DETAIL_UNIT = 10;
 
-// Values per record of the detailed output: A before the core's record, C after it.
-inline constexpr int NRECORD_A = 13;
-inline constexpr int NRECORD_C = int{NBASINOUT} - int{NOUT};
-// Values of the main output record.
-inline constexpr int NMAIN = 29;
+// The output records (record_lengths.hpp) hold these arrays' parts: record C
+// the basin's outputs, the main record the state and the basin forcing.
+static_assert(NRECORD_C == int{NBASINOUT} - int{NOUT});
+static_assert(NMAIN_STATE == int{NBASINSTATE} && NMAIN_FORCING == int{NBFORCING});

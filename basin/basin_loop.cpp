@@ -10,19 +10,14 @@
 #include "compensated_sum.hpp"
 #include "errors.hpp"
 #include "forcing_checks.hpp"
+#include "interrupt.hpp"
 #include "real.hpp"
 #include "record_writer.hpp"
+#include "restart.hpp"
 #include "snowtov.hpp"
 #include "startup.hpp"
 
 namespace {
-
-// Run totals of the basin's water, m.
-struct MassBalance {
-  real w0 = 0;  // basin water equivalent at the start
-  RunTotal cump, cume, cummr;
-  real errmbal = 0;
-};
 
 void write_main_record(RecordWriter& out, const BasinInputs& in, const BasinStep& step,
                        const MassBalance& mb, std::span<const real> bforcing) {
@@ -40,6 +35,16 @@ void write_main_record(RecordWriter& out, const BasinInputs& in, const BasinStep
   out.put(std::span<const real>(in.statev).first(NBASINSTATE));
   out.put(bforcing);
   out.end_record();
+}
+
+// Where a signal stopped the run, for its message.
+std::string interrupted_at(const BasinInputs& in, int32_t skipped) {
+  const int32_t steps = in.records - skipped;
+  if (steps == 0) return "before the first step: the output files are empty";
+  return "after record " + std::to_string(in.records) + " of " + in.forcing_file +
+         ", the step ending " + std::to_string(in.year) + " " + std::to_string(in.month) + " " +
+         std::to_string(in.day) + " " + format_real(in.hour) + ": the output files hold the " +
+         std::to_string(steps) + " steps up to it, whole";
 }
 
 }  // namespace
@@ -62,16 +67,16 @@ real dew_point(real ta, real rh) {
 namespace {
 
 // The records from the first after the skipped ones to the end of the
-// forcing file: one main record each.
-MassBalance run_records(BasinInputs& in, RecordWriter& mainout, ChannelSink& sink,
-                        ForcingChecks& checks) {
-  MassBalance mb;
-  mb.w0 = in.statev[SWE];
+// forcing file: one main record each, the run totals carried on in `mb`.
+void run_records(BasinInputs& in, MassBalance& mb, RecordWriter& mainout, ChannelSink& sink,
+                 ForcingChecks& checks) {
   std::array<real, 8> rec{};
   const std::span<real> values = std::span(rec).first(in.nvalues);
   std::array<real, NBFORCING> bforcing{};
   ListReader& forcing = *in.forcing;
-  while (read_record(forcing, values, in.records + 1) == ListReader::Status::Done) {
+  // A signal ends the run between two forcing records (see interrupt.hpp).
+  while (!interruption() &&
+         read_record(forcing, values, in.records + 1) == ListReader::Status::Done) {
     checks.check(++in.records, forcing.line(), values);
     in.biflag[BI_DATE] = pack_date(in.year, in.month, in.day);
     in.biflag[BI_TIME] = pack_time(in.hour);
@@ -103,29 +108,36 @@ MassBalance run_records(BasinInputs& in, RecordWriter& mainout, ChannelSink& sin
                                    mb.cume.sum - in.statev[SWE]);
     if (in.biflag[BI_OUTPUT] == 1) write_main_record(mainout, in, step, mb, bforcing);
   }
-  return mb;
 }
 
 }  // namespace
 
-int run_basin(const std::string& master) {
-  BasinInputs in = start_up(master);
+int run_basin(const RunOptions& options, const StateFiles& state) {
+  const InterruptWatch interrupts;
+  BasinInputs in = start_up(options.master);
+  check_state_files(state, in);
+  MassBalance mb;
+  mb.w0 = in.statev[SWE];
+  if (state.restart) restart_basin(in, mb, *state.restart);
+  const int32_t skipped = in.records;
   RecordWriter mainout(in.main_file);
   RecordWriter detail(in.detail_file);
   ChannelSink sink(detail);
-  ForcingChecks checks(in.forcing_file, in.biflag[BI_IRAD]);
+  ForcingChecks checks(in.forcing_file, in.biflag, options.warn_only);
 
-  MassBalance mb;
   try {
-    mb = run_records(in, mainout, sink, checks);
-    mainout.flush();
-    detail.flush();
+    run_records(in, mb, mainout, sink, checks);
+    mainout.close();
+    detail.close();
+    // A run that a signal ended has not read its forcing to the end: no state.
+    if (state.save && !interruption()) save_basin_state(*state.save, in, mb);
   } catch (...) {
     // The impossible values met before the run stopped may be what stopped it.
     checks.report(sink);
     throw;
   }
   checks.report(sink);
+  if (interruption()) end_interrupted("snowbasin", interrupted_at(in, skipped));
   std::printf("TOTAL MASS BALANCE ERROR = %s\n", format_real(mb.errmbal).c_str());
   return 0;
 }

@@ -1,13 +1,16 @@
 #pragma once
 // What snowbasin checks in each forcing record: a relative humidity that
-// leaves no dew point stops the run; values that no weather gives (humidity
-// in percent, a sensor's -9999 left in place) are noted and reported once per
-// quantity at the end, and the run goes on with them as given.
+// leaves no dew point stops the run, and so does a value that no weather
+// gives (humidity in percent, a sensor's -9999 left in place) unless the run
+// is to warn only; values that are unusual, or impossible in a run that warns
+// only, are noted and reported once per limit at the end, and the run goes on
+// with them as given.
 
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "basin_arrays.hpp"
 #include "basin_sink.hpp"
 #include "impossible_values.hpp"
 #include "real.hpp"
@@ -17,11 +20,14 @@ enum RecordValue : int { REC_TA, REC_P, REC_WS, REC_RH, REC_DTR, REC_QSIOBS, REC
 
 class ForcingChecks {
  public:
-  // irad is the radiation option: it says which measured radiation the run uses.
-  ForcingChecks(const std::string& file, int32_t irad);
+  // The run switches say which measured radiation the run uses (the radiation
+  // option) and whether the sub-steps follow a diurnal cycle of the day's
+  // temperature range (nsub above 1).
+  ForcingChecks(const std::string& file, std::span<const int32_t, NBIFLAG> biflag, bool warn_only);
 
   // Checks record number `record` (counted from the first after the header),
-  // read at `line`. Throws InputError when the relative humidity is not above 0.
+  // read at `line`. Throws InputError when the relative humidity is not above
+  // 0, and at an impossible value unless the run warns only.
   void check(int32_t record, int32_t line, std::span<const real> rec);
 
   // One console line per quantity that had an impossible value.

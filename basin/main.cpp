@@ -5,11 +5,17 @@
 #include "program.hpp"
 
 int main(int argc, char* argv[]) {
-  const ProgramInfo info{"snowbasin", "[masterfile]",
+  const ProgramInfo info{"snowbasin",
+                         "[--warn-only] [--restart STATE] [--save-state STATE] [masterfile]",
                          "the seasonal snowpack of a basin: one basin-average water equivalent "
-                         "whose snow-covered fraction follows a depletion curve"};
+                         "whose snow-covered fraction follows a depletion curve\n"
+                         "--warn-only: run on with forcing values that no weather gives (warned of "
+                         "at the end) instead of stopping at the first\n"
+                         "--save-state STATE writes the state at the end of the run, from which "
+                         "--restart STATE continues it."};
   return run_program("snowbasin", [&] {
+    const StateFiles state = take_state_options(argc, argv);
     if (info_option(argc, argv, info)) return 0;
-    return run_basin(master_file_name(argc, argv));
+    return run_basin(run_options(argc, argv), state);
   });
 }

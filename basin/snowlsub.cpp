@@ -17,8 +17,6 @@ using namespace constants;
 // Transmission coefficients of the basin's shortwave estimate.
 constexpr real bca = 0.8;
 constexpr real bcc = 2.4;
-// Largest transmission taken from measured shortwave.
-constexpr real taumax = 0.9;
 // Snowfall that more than triples the pre-snowfall store starts a new accumulation.
 constexpr real newaccumulation = 3;
 // A basin store this small counts as none.
@@ -78,48 +76,34 @@ struct SunAndSky {
   int32_t iradfl = 0;
 };
 
-// The wrapper's forcing values that the radiation step replaces.
-struct MeasuredRadiation {
-  real qsiobs, qnetob, trange;
-};
-
 // Radiation inputs of the core for the step starting at the clock: shortwave
 // estimated from the transmission, or from the measured value through the
 // transmission of a horizontal surface, with longwave from the cloudiness of
-// that transmission; or the measured net radiation.
+// that transmission; or the measured net radiation. They go to the core's
+// places QSI, QLI and COSZEN of forcing, from the measured values in its
+// places FORCING_QSIOBS, FORCING_QNETOB and FORCING_DTR.
 SunAndSky radiation_inputs(int32_t irad, int32_t year, int32_t month, int32_t day, real hour,
-                           real dt, const MeasuredRadiation& m, std::span<real> forcing,
-                           std::span<const real> sitev, std::span<const real, 12> dtbar,
-                           BasinSink& sink) {
+                           real dt, std::span<real> forcing, std::span<const real> sitev,
+                           std::span<const real, 12> dtbar, BasinSink& sink) {
   SunAndSky r;
   real coszen = 0;
   HYRI(year, month, day, hour, dt, sitev[SITE_SLOPE], sitev[SITE_AZI], sitev[SITE_LAT], r.hri,
        coszen);
   forcing[COSZEN] = coszen;
   if (irad >= 2) {
-    forcing[QSI] = m.qnetob;
-    forcing[QLI] = m.qnetob;
+    forcing[QSI] = forcing[FORCING_QNETOB];
+    forcing[QLI] = forcing[FORCING_QNETOB];
     r.iradfl = 1;
     return r;
   }
-  ATF(r.atf, m.trange, month, dtbar, bca, bcc);
+  ATF(r.atf, forcing[FORCING_DTR], month, dtbar, bca, bcc);
   if (irad == 0) {
     forcing[QSI] = r.atf * io * r.hri;
   } else {
     real hri0 = 0, coszen0 = 0;
     HYRI(year, month, day, hour, dt, 0.0f, sitev[SITE_AZI], sitev[SITE_LAT], hri0, coszen0);
-    if (hri0 > 0) {
-      const real tau = std::min<real>(m.qsiobs / (hri0 * io), taumax);
-      forcing[QSI] = tau * r.hri * io;
-    } else {
-      forcing[QSI] = m.qsiobs;
-      if (m.qsiobs != 0) {
-        sink.console("Warning ! you have nonzero nightime");
-        sink.console("incident radiation of " + format_real(m.qsiobs));
-        sink.console("at date " + std::to_string(year) + " " + std::to_string(month) + " " +
-                     std::to_string(day) + " " + format_real(hour));
-      }
-    }
+    forcing[QSI] =
+        slope_shortwave(forcing[FORCING_QSIOBS], r.hri, hri0, year, month, day, hour, sink);
   }
   const real cf = 1 - r.atf / bca;
   QLIF(forcing[QLI], forcing[TA], forcing[RH], tk, sigma, cf);
@@ -277,9 +261,6 @@ void SNOWLSUB(int32_t& year, int32_t& month, int32_t& day, real& hour, real dt, 
               BasinSink& sink) {
   DepletionState s = load_depletion_state(statev);
   const int32_t irad = iflag[IRADFL];
-  // The wrapper's values hold for every repetition; the radiation step
-  // overwrites their places in forcing.
-  const MeasuredRadiation measured{forcing[QSI], forcing[QLI], forcing[COSZEN]};
 
   for (int32_t rep = 0; rep < nrep; ++rep) {
     settle_undefined_snowfall_state(s);
@@ -288,14 +269,16 @@ void SNOWLSUB(int32_t& year, int32_t& month, int32_t& day, real& hour, real dt, 
     statev[UB] = energy_to_kj(statev[UB], w, param);
 
     const SunAndSky sun =
-        radiation_inputs(irad, year, month, day, hour, dt, measured, forcing, sitev, dtbar, sink);
+        radiation_inputs(irad, year, month, day, hour, dt, forcing, sitev, dtbar, sink);
     iflag[IRADFL] = sun.iradfl;
 
     UPDATETIME(year, month, day, hour, dt);
     if (iflag[IDETAIL] == 1) {
-      const real a[NRECORD_A - 3] = {hour,        sun.atf,     sun.hri,     forcing[0],
-                                      forcing[1],  forcing[2],  forcing[3],  forcing[4],
-                                      forcing[5],  forcing[6]};
+      // Record A after its date: the hour, atf, HRI and the core's forcing.
+      const real a[NRECORD_A - NDATE] = {hour,          sun.atf,        sun.hri,     forcing[TA],
+                                         forcing[PREC], forcing[WS],    forcing[RH], forcing[QSI],
+                                         forcing[QLI],  forcing[COSZEN]};
+      static_assert(NRECORD_A - NDATE == 3 + NFORCING);
       sink.dated_record(iflag[IOUTUNIT], year, month, day, a);
     }
 

@@ -56,10 +56,11 @@ BasinFluxes basin_update(DepletionState& s, real dW, real psnow, real cump, real
                          real& cummr, real& u, std::span<const DepletionPoint> dc);
 
 // One core step for the basin, repeated nrep times with the same forcing.
-// The clock (year, month, day, hour) is advanced by dt. forcing holds the
-// wrapper's values (TA, P, WS, RH, qsiobs, qnetob, diurnal range); elements
-// QSI, QLI and COSZEN are replaced by the core's radiation inputs. iflag
-// holds the basin radiation option in iflag[IRADFL] on entry and on return.
+// The clock (year, month, day, hour) is advanced by dt. forcing holds
+// NBASINCOREFORCING values: the wrapper's TA, P, WS, RH and its measured
+// values (FORCING_QSIOBS, FORCING_QNETOB, FORCING_DTR), from which the step
+// sets the core's radiation inputs QSI, QLI and COSZEN. iflag holds the basin
+// radiation option in iflag[IRADFL] on entry and on return.
 void SNOWLSUB(int32_t& year, int32_t& month, int32_t& day, real& hour, real dt, int32_t nrep,
               std::span<real> forcing, std::span<const real> sitev, std::span<real> statev,
               std::span<const real> param, std::span<int32_t> iflag,

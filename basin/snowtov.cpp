@@ -83,7 +83,7 @@ BasinStep SNOWTOV(std::span<const real> bsitev, std::span<real> statev,
   // Sun positions are taken in solar time; the date is not shifted with it.
   c.hour += (bsitev[BS_LON] - bsitev[BS_LON_REF]) / 15;
 
-  real forcing[NFORCING];
+  real forcing[NBASINCOREFORCING] = {};
   real outv[NBASINOUT] = {};
   for (int32_t k = 0; k < nsub; ++k) {
     const real tsub =
@@ -92,9 +92,9 @@ BasinStep SNOWTOV(std::span<const real> bsitev, std::span<real> statev,
     forcing[PREC] = p;
     forcing[WS] = bforcing[BF_WS] < 0 ? wsdefault : bforcing[BF_WS];
     forcing[RH] = std::min<real>(1.0f, ea / SVP(tsub));
-    forcing[QSI] = bforcing[BF_QSIOBS];
-    forcing[QLI] = bforcing[BF_QNETOB];
-    forcing[COSZEN] = dtr;
+    forcing[FORCING_QSIOBS] = bforcing[BF_QSIOBS];
+    forcing[FORCING_QNETOB] = bforcing[BF_QNETOB];
+    forcing[FORCING_DTR] = dtr;
 
     if (statev[SWE] > 0 || (p > 0 && tsub <= param[TRAIN])) {
       real cump = 0, cume = 0, cummr = 0;

@@ -1,18 +1,22 @@
 #include "startup.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "calendar.hpp"
+#include "distinct_files.hpp"
 #include "errors.hpp"
 #include "impossible_values.hpp"
+#include "physical_ranges.hpp"
 #include "readers.hpp"
 #include "real.hpp"
 #include "record_writer.hpp"
 
 namespace {
 
-constexpr int32_t maxyear = 200000;  // leaves the clock room to run on
 constexpr real maxdt = 8784;        // hours in a leap year
 
 void read_master(const std::string& master, BasinInputs& in) {
@@ -54,16 +58,93 @@ std::vector<int32_t> read_one_per_line(const std::string& file, std::span<real> 
   return lines;
 }
 
+void add(std::vector<std::string>& warnings, std::string w) {
+  if (!w.empty()) warnings.push_back(std::move(w));
+}
+
+// The core's 22 parameters, then the three the step wrapper moves into the
+// core's site vector.
+void read_parameters(BasinInputs& in, std::vector<std::string>& warnings) {
+  const std::vector<int32_t> lines = read_one_per_line(in.param_file, in.param);
+  warnings = check_core_parameters(in.param_file, lines, in.param);
+  const char* names[] = {"df (value 23)", "qg (value 24)", "aep (value 25)"};
+  const PhysicalRange* range[] = {&ranges::df, &ranges::qg, &ranges::aep};
+  for (int32_t k = PARAM_DF; k < NBASINPARAM; ++k)
+    add(warnings, check_range(in.param_file, lines[k], names[k - PARAM_DF], in.param[k],
+                              *range[k - PARAM_DF]));
+}
+
+// Heights of the basin and its station: the air pressure follows from them,
+// and no ground lies below -1000 m or above 9000 m. A lapse rate of a degree
+// per metre is one per kilometre in the wrong unit.
+const PhysicalRange ELEVATION{
+    -1000, 9000, false, false, -500, 6000, "the mean elevation of the basin", "m"};
+const PhysicalRange STATION_ELEVATION{
+    -1000, 9000, false, false, -500, 6000, "the elevation of the station", "m"};
+const PhysicalRange LAPSE{-1, 1, false, false, -0.002, 0.01, "the lapse rate", "C per m"};
+
 // The two longitudes shift the clock to solar time by their difference/15
 // hours; beyond a full turn they are no longer longitudes, and a shift of
 // days would keep the clock carrying for as long.
-void read_site(BasinInputs& in) {
+void read_site(BasinInputs& in, std::vector<std::string>& warnings) {
   const std::vector<int32_t> lines = read_one_per_line(in.site_file, in.bsitev);
   for (int32_t i : {BS_LON, BS_LON_REF})
     if (!(std::abs(in.bsitev[i]) <= 360))
       throw InputError(in.site_file, lines[i],
                        "a longitude must be within -360 to 360 degrees, found " +
                            format_real(in.bsitev[i]));
+  struct Checked {
+    int32_t index;
+    const char* label;
+    const PhysicalRange& range;
+  };
+  for (const Checked& c : {Checked{BS_FC, "forest cover (value 1)", ranges::fc},
+                           {BS_ELEV, "elevation (value 2)", ELEVATION},
+                           {BS_LAT, "latitude (value 3)", ranges::lat},
+                           {BS_STATION_ELEV, "station elevation (value 6)", STATION_ELEVATION},
+                           {BS_LAPSE, "lapse rate (value 7)", LAPSE},
+                           {BS_SLOPE, "slope (value 8)", ranges::slope},
+                           {BS_AZI, "azimuth (value 9)", ranges::azi}})
+    add(warnings, check_range(in.site_file, lines[c.index], c.label, in.bsitev[c.index], c.range));
+}
+
+// The initial basin state. U is normalised: a temperature when negative or
+// when the basin holds no snow, the liquid-water fraction of the snow when
+// positive and the basin holds snow.
+const PhysicalRange COLD_U{
+    -273.15, 0, false, true, -60, 0, "the temperature of the snow and ground layer", "C"};
+const PhysicalRange WET_U{0, 1, false, false, 0, 1, "the liquid-water fraction of the snow", ""};
+const PhysicalRange GROUND_U{
+    0, UNBOUNDED, false, false, 0, 40, "the temperature of the bare ground", "C"};
+const PhysicalRange REFDEP{0, UNBOUNDED, false, false, 0, UNBOUNDED, "the refreezing depth", "m"};
+const PhysicalRange TOTREFDEP{
+    0, UNBOUNDED, false, false, 0, UNBOUNDED, "the total refreezing depth", "m"};
+const PhysicalRange WMAX_RANGE{0,  UNBOUNDED, false, false, 0, 10, "the depletion-curve scale Wmax",
+                               "m"};
+const PhysicalRange AREA{0, 1, false, false, 0, 1, "a snow-covered fraction", ""};
+const PhysicalRange WTGT_RANGE{0, UNBOUNDED, false, false, 0, 10, "a basin water equivalent", "m"};
+
+void check_state(const BasinInputs& in, std::span<const int32_t> lines,
+                 std::vector<std::string>& warnings) {
+  const std::string& file = in.forcing_file;
+  const auto& v = in.statev;
+  const PhysicalRange& u = v[UB] < 0 ? COLD_U : v[SWE] > 0 ? WET_U : GROUND_U;
+  struct Checked {
+    int32_t index;
+    const char* label;
+    const PhysicalRange& range;
+  };
+  for (const Checked& c : {Checked{UB, "U (state value 1)", u},
+                           {SWE, "W (state value 2)", ranges::w0},
+                           {TAUSN, "tausn (state value 3)", ranges::tausn0},
+                           {REFDEPTH, "refDep (state value 4)", REFDEP},
+                           {TOTREFDEPTH, "totRefDep (state value 5)", TOTREFDEP},
+                           {WMAX, "Wmax (state value 6)", WMAX_RANGE},
+                           {AFRAC, "Afrac (state value 7)", AREA},
+                           {WTGT, "Wtgt (state value 9)", WTGT_RANGE},
+                           {WTGTMAX, "Wtgtmax (state value 10)", WTGT_RANGE},
+                           {AFTGT, "Aftgt (state value 11)", AREA}})
+    add(warnings, check_range(file, lines[c.index], c.label, v[c.index], c.range));
 }
 
 // The start of the first record must be a date and an hour of that day: the
@@ -72,9 +153,9 @@ void check_start_date(const BasinInputs& in, const ListReader& r) {
   const std::string& file = in.forcing_file;
   // The step wrapper receives the date packed as year*10000 + month*100 + day
   // in a 4-byte integer, which holds years from 0 to 214747.
-  if (in.year < 0 || in.year > maxyear)
+  if (in.year < 0 || in.year > limits::maxyear)
     throw InputError(file, r.line(),
-                     "year must be 0 to " + std::to_string(maxyear) + ", found " +
+                     "year must be 0 to " + std::to_string(limits::maxyear) + ", found " +
                          std::to_string(in.year));
   if (in.month < 1 || in.month > 12)
     throw InputError(file, r.line(), "month must be 1 to 12, found " + std::to_string(in.month));
@@ -89,7 +170,7 @@ void check_start_date(const BasinInputs& in, const ListReader& r) {
                      "hour must be at least 0 and below 24, found " + format_real(in.hour));
 }
 
-void read_forcing_header(BasinInputs& in) {
+void read_forcing_header(BasinInputs& in, std::vector<std::string>& warnings) {
   auto& r = *in.forcing;
   const std::string& file = in.forcing_file;
   if (r.read({in.month, in.day, in.year, in.hour, in.dt}) == ListReader::Status::End)
@@ -106,13 +187,15 @@ void read_forcing_header(BasinInputs& in) {
                          format_real(in.dt));
   const int32_t headerline = r.line();
 
-  if (r.read_reals(std::span(in.statev).first(NBASINSTATE)) == ListReader::Status::End)
+  std::array<int32_t, NBASINSTATE> state_lines{};
+  if (r.read_reals(std::span(in.statev).first(NBASINSTATE), state_lines) == ListReader::Status::End)
     throw InputError(file, r.line(), "the file ends inside the 11 initial state values");
   // meltflag is held as a real and truncated toward zero to 1 or 0.
   if (!(in.statev[MELTFLAG] > -1 && in.statev[MELTFLAG] < 2))
     throw InputError(file, r.line(),
                      "meltflag (initial state value 8) must be 1 or 0, found " +
                          format_real(in.statev[MELTFLAG]));
+  check_state(in, state_lines, warnings);
   int32_t nskip = 0;
   if (r.read({nskip}) == ListReader::Status::End)
     throw InputError(file, r.line(), "the file ends before the number of records to skip");
@@ -162,14 +245,28 @@ std::vector<DepletionPoint> read_depletion_curve(const std::string& file) {
 BasinInputs start_up(const std::string& master) {
   BasinInputs in;
   read_master(master, in);
-  read_one_per_line(in.param_file, in.param);
-  read_site(in);
+  std::vector<std::string> warnings;
+  read_parameters(in, warnings);
+  read_site(in, warnings);
   real bca = 0, bcc = 0;
   BCPARM(in.dtbar, bca, bcc, in.coeff_file);
   in.dc = read_depletion_curve(in.curve_file);
+  check_distinct_files(
+      master,
+      {{"master file", master},
+       {"forcing file", in.forcing_file},
+       {"parameter file", in.param_file},
+       {"site file", in.site_file},
+       {"coefficient file", in.coeff_file},
+       {"depletion-curve file", in.curve_file}},
+      {{"main output file", in.main_file}, {"detailed output file", in.detail_file}});
 
   in.forcing = std::make_unique<ListReader>(in.forcing_file);
-  read_forcing_header(in);
+  read_forcing_header(in, warnings);
+  for (const std::string& w : warnings) {
+    std::fputs(w.c_str(), stdout);
+    std::fputc('\n', stdout);
+  }
 
   in.tsprevday.assign(in.nstepday, -9999.0f);
   in.taveprevday.assign(in.nstepday, -9999.0f);

@@ -1,9 +1,10 @@
 #include "columns.hpp"
 
-#include <span>
 #include <optional>
+#include <span>
 #include <string_view>
 
+#include "csv_reader.hpp"
 #include "errors.hpp"
 
 namespace {
@@ -13,29 +14,79 @@ struct Spelling {
   Quantity quantity;
 };
 
-// Header names, lower case. A name may be followed by a unit after "_", a
-// blank, or in brackets; the longest name that fits is taken, so
-// "wind_speed_m/s" is wind_speed in m/s, not wind in "speed_m/s".
+// Header names, lower case, their words joined by "_"; a header may join them
+// by blanks or underscores ("Air temperature", "air_temperature"). A name may
+// be followed by a unit after "_", a blank, or in brackets; the longest name
+// whose words lead the header is taken, so "wind_speed_m/s" and "Wind speed
+// (m/s)" are wind_speed in m/s, not wind in "speed (m/s)".
 constexpr Spelling SPELLINGS[] = {
-    {"timestamp", Quantity::TIMESTAMP}, {"time", Quantity::TIMESTAMP},
-    {"datetime", Quantity::TIMESTAMP},  {"date_time", Quantity::TIMESTAMP},
-    {"ta", Quantity::TA},               {"tair", Quantity::TA},
-    {"t_air", Quantity::TA},            {"air_temperature", Quantity::TA},
-    {"temperature", Quantity::TA},      {"p", Quantity::PREC},
-    {"precip", Quantity::PREC},         {"precipitation", Quantity::PREC},
-    {"prcp", Quantity::PREC},           {"ws", Quantity::WS},
-    {"wind", Quantity::WS},             {"wind_speed", Quantity::WS},
-    {"windspeed", Quantity::WS},        {"rh", Quantity::RH},
-    {"humidity", Quantity::RH},         {"relative_humidity", Quantity::RH},
-    {"qsi", Quantity::QSI},             {"sw_in", Quantity::QSI},
-    {"swin", Quantity::QSI},            {"shortwave", Quantity::QSI},
-    {"qnet", Quantity::QNET},           {"net_radiation", Quantity::QNET},
-    {"netrad", Quantity::QNET},         {"rn", Quantity::QNET},
-    {"qg", Quantity::QG},               {"ground_heat_flux", Quantity::QG},
-    {"soil_heat_flux", Quantity::QG},   {"qli", Quantity::QLI},
-    {"lw_in", Quantity::QLI},           {"lwin", Quantity::QLI},
+    {"timestamp", Quantity::TIMESTAMP},
+    {"time", Quantity::TIMESTAMP},
+    {"datetime", Quantity::TIMESTAMP},
+    {"date_time", Quantity::TIMESTAMP},
+    {"ta", Quantity::TA},
+    {"tair", Quantity::TA},
+    {"t_air", Quantity::TA},
+    {"air_temperature", Quantity::TA},
+    {"temperature", Quantity::TA},
+    {"p", Quantity::PREC},
+    {"precip", Quantity::PREC},
+    {"precipitation", Quantity::PREC},
+    {"prcp", Quantity::PREC},
+    {"ws", Quantity::WS},
+    {"wind", Quantity::WS},
+    {"wind_speed", Quantity::WS},
+    {"windspeed", Quantity::WS},
+    {"rh", Quantity::RH},
+    {"humidity", Quantity::RH},
+    {"relative_humidity", Quantity::RH},
+    {"qsi", Quantity::QSI},
+    {"sw_in", Quantity::QSI},
+    {"swin", Quantity::QSI},
+    {"shortwave", Quantity::QSI},
+    {"qnet", Quantity::QNET},
+    {"net_radiation", Quantity::QNET},
+    {"netrad", Quantity::QNET},
+    {"rn", Quantity::QNET},
+    {"qg", Quantity::QG},
+    {"ground_heat_flux", Quantity::QG},
+    {"soil_heat_flux", Quantity::QG},
+    {"qli", Quantity::QLI},
+    {"lw_in", Quantity::QLI},
+    {"lwin", Quantity::QLI},
     {"longwave", Quantity::QLI},
+    // names as loggers and data portals write them out
+    {"air_temp", Quantity::TA},
+    {"air_temperature_2m", Quantity::TA},
+    {"rain", Quantity::PREC},
+    {"rainfall", Quantity::PREC},
+    {"incoming_shortwave", Quantity::QSI},
+    {"incoming_shortwave_radiation", Quantity::QSI},
+    {"shortwave_radiation", Quantity::QSI},
+    {"global_radiation", Quantity::QSI},
+    {"solar_radiation", Quantity::QSI},
+    {"incoming_longwave", Quantity::QLI},
+    {"incoming_longwave_radiation", Quantity::QLI},
+    {"longwave_radiation", Quantity::QLI},
 };
+
+// The length of the header text `t` (lower case) taken up by the name, when
+// the name's words lead it: "_" in the name stands for a run of blanks or
+// underscores. 0 when they do not.
+size_t leading_name(std::string_view t, std::string_view name) {
+  size_t i = 0;
+  for (const char c : name) {
+    if (c == '_') {
+      const size_t start = i;
+      while (i < t.size() && (t[i] == ' ' || t[i] == '_')) ++i;
+      if (i == start) return 0;
+    } else {
+      if (i >= t.size() || t[i] != c) return 0;
+      ++i;
+    }
+  }
+  return i;
+}
 
 struct UnitSpelling {
   const char* unit;  // as help texts write it; matched in any case
@@ -92,7 +143,7 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string quoted(const std::string& s) { return shown_text(s); }
 
 // The units a quantity's column may name, for messages: "mm, m, mm/h, mm/hr".
 std::string known_units(Quantity q) {
@@ -130,12 +181,12 @@ std::optional<NameAndUnit> split_name_unit(const std::string& text) {
   const Spelling* best = nullptr;
   size_t best_len = 0;
   for (const Spelling& s : SPELLINGS) {
-    const std::string_view name = s.name;
-    if (!t.starts_with(name) || name.size() <= best_len) continue;
-    const char next = t.size() > name.size() ? t[name.size()] : '\0';
+    const size_t len = leading_name(t, s.name);
+    if (len == 0 || len <= best_len) continue;
+    const char next = t.size() > len ? t[len] : '\0';
     if (next == '\0' || next == '_' || next == ' ' || next == '(' || next == '[') {
       best = &s;
-      best_len = name.size();
+      best_len = len;
     }
   }
   if (!best) return std::nullopt;
@@ -218,21 +269,29 @@ const char* quantity_name(Quantity q) {
   return "a skipped column";
 }
 
-ColumnLayout recognise_columns(const std::vector<std::string>& header, const std::vector<ColumnMapping>& mappings,
-                               RhScale rh, const std::string& file, int32_t line) {
+ColumnLayout recognise_columns(const std::vector<std::string>& header,
+                               const std::vector<ColumnMapping>& mappings,
+                               const std::vector<std::string>& ignore, RhScale rh,
+                               const std::string& file, int32_t line) {
+  static const std::string SKIP = "skip";
   const int32_t n = static_cast<int32_t>(header.size());
-  // The right side of a mapping stands in for the header text of its column.
+  // The right side of a mapping stands in for the header text of its column,
+  // "skip" for an ignored one.
   std::vector<const std::string*> texts(n);
   for (int32_t i = 0; i < n; ++i) texts[i] = &header[i];
-  for (const auto& [name, quantity] : mappings) {
+  const auto map = [&](const std::string& name, const std::string* text, const char* option) {
     bool found = false;
     for (int32_t i = 0; i < n; ++i)
       if (lower(trim(header[i])) == lower(trim(name))) {
-        texts[i] = &quantity;
+        texts[i] = text;
         found = true;
       }
-    if (!found) throw InputError(file, line, "unknown column " + quoted(name) + " in --columns: the header has none");
-  }
+    if (!found)
+      throw InputError(
+          file, line, "unknown column " + quoted(name) + " in " + option + ": the header has none");
+  };
+  for (const auto& [name, quantity] : mappings) map(name, &quantity, "--columns");
+  for (const std::string& name : ignore) map(name, &SKIP, "--ignore");
 
   ColumnLayout layout;
   layout.nfields = n;
@@ -250,8 +309,9 @@ ColumnLayout recognise_columns(const std::vector<std::string>& header, const std
       else if (mapped)
         what += ": unknown quantity";
       else
-        what += ": unknown column (name it with --columns \"" + header[i] + "=QUANTITY\" or leave it out with " +
-                "--columns \"" + header[i] + "=skip\")";
+        what += ": unknown column (name it with --columns \"" + shown_text(header[i], false) +
+                "=QUANTITY\" or leave it out with --ignore \"" + shown_text(header[i], false) +
+                "\")";
       throw InputError(file, line, what);
     }
     if (r.quantity == Quantity::SKIP) continue;

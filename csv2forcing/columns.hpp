@@ -41,12 +41,15 @@ struct ColumnLayout {
 // written as a header would be ("ta_K", "p_mm", "rh") or "skip".
 using ColumnMapping = std::pair<std::string, std::string>;
 
-// The layout the header row describes. Unknown names and units, a quantity
-// given twice, a required quantity (timestamp, air temperature, precipitation,
-// wind, relative humidity) missing and a mapping naming no column of the
+// The layout the header row describes; the columns `ignore` names (any case)
+// are left out. Unknown names and units, a quantity given twice, a required
+// quantity (timestamp, air temperature, precipitation, wind, relative
+// humidity) missing and a mapping or ignored name naming no column of the
 // header throw InputError naming the file, the line and the column.
-ColumnLayout recognise_columns(const std::vector<std::string>& header, const std::vector<ColumnMapping>& mappings,
-                               RhScale rh, const std::string& file, int32_t line);
+ColumnLayout recognise_columns(const std::vector<std::string>& header,
+                               const std::vector<ColumnMapping>& mappings,
+                               const std::vector<std::string>& ignore, RhScale rh,
+                               const std::string& file, int32_t line);
 
 // How a message names a column: column 3 "p_mm".
 std::string column_label(const Column& c);

@@ -1,6 +1,7 @@
 #include "convert.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -9,9 +10,12 @@
 #include "csv_reader.hpp"
 #include "daily_range.hpp"
 #include "errors.hpp"
+#include "interrupt.hpp"
+#include "output_file.hpp"
 #include "real.hpp"
 #include "record_writer.hpp"
 #include "station_record.hpp"
+#include "summary.hpp"
 #include "timestamp.hpp"
 
 namespace {
@@ -68,7 +72,7 @@ ColumnLayout read_columns(CsvReader& in, const Options& opt) {
   if (!in.next_row(fields)) throw InputError(in.name(), "empty: no header row");
   if (fields.size() == 1 && fields[0].find_first_of(";\t") != std::string::npos)
     throw InputError(in.name(), in.line(), "the header row holds no comma: the columns must be separated by commas");
-  return recognise_columns(fields, opt.columns, opt.rh, in.name(), in.line());
+  return recognise_columns(fields, opt.columns, opt.ignore, opt.rh, in.name(), in.line());
 }
 
 // The step in seconds: --dt, or the one between the first two rows.
@@ -88,6 +92,7 @@ int64_t first_step(const Options& opt, const std::string& file, const Column& st
 }  // namespace
 
 void convert_station_csv(const Options& opt) {
+  const InterruptWatch interrupts;
   CsvReader in(opt.input);
   std::error_code ec;
   if (std::filesystem::equivalent(opt.input, opt.output, ec))
@@ -95,22 +100,33 @@ void convert_station_csv(const Options& opt) {
   const std::string& file = in.name();
   const ColumnLayout layout = read_columns(in, opt);
   const Column& stamp = layout.timestamp;
-  RecordConverter convert(layout, file);
+  RecordConverter convert(layout, file, opt.missing);
+  Row first, second;
   auto next_row = [&](Row& row) {
     if (!in.next_row(row.fields)) return false;
     row.line = in.line();
     row.t = convert.timestamp(row.fields, row.line);
+    if (&row != &first)
+      if (const auto why = zone_mismatch(first.t, row.t))
+        throw InputError(file, row.line, column_label(stamp) + ": " + *why);
     return true;
   };
 
-  Row first, second;
   if (!next_row(first)) throw InputError(file, "no data rows after the header");
+  OutputClock clock;
+  try {
+    clock = output_clock(opt.clock, first.t);
+  } catch (const std::invalid_argument& e) {
+    throw InputError(file, first.line, column_label(stamp) + ": " + e.what());
+  }
   const bool have_second = next_row(second);
   const int64_t step = first_step(opt, file, stamp, first, have_second ? &second : nullptr);
   const real dt = opt.dt > 0 ? opt.dt : static_cast<real>(step / 3600.0);
 
-  // The first row's timestamp opens its step, or closes it under --stamp end.
-  const Timestamp start = opt.stamp == StampAt::END ? timestamp_at(first.t.seconds - step) : first.t;
+  // The first row's timestamp opens its step, or closes it under --stamp end;
+  // the header gives it on the forcing's clock.
+  const Timestamp start =
+      timestamp_at(first.t.seconds + clock.shift - (opt.stamp == StampAt::END ? step : 0));
   try {
     dtr::DailyRangeFilter::check_start(start.month, start.hour_of_day(), dt);
   } catch (const std::invalid_argument& e) {
@@ -126,19 +142,33 @@ void convert_station_csv(const Options& opt) {
     second_record = convert.record(second.fields, second.line, dt);
   }
 
-  RecordWriter out(opt.output);
+  OutputFile output(opt.output);
+  RecordWriter& out = output.writer();
   write_header(out, start, dt, opt);
   dtr::DailyRangeFilter filter(start.month, start.day, start.year, start.hour_of_day(), dt, out);
   filter.push(first_record);
+  int64_t records = 1;
   if (have_second) {
     filter.push(second_record);
+    ++records;
     Row prev = std::move(second), row;
     while (next_row(row)) {
+      // A signal ends the conversion between two rows, leaving no output.
+      if (interruption()) {
+        output.discard();
+        end_interrupted("csv2forcing", "at line " + std::to_string(row.line) + " of " + file +
+                                           ": nothing written, " + opt.output + " is as it was");
+      }
       check_step(file, stamp, row.line, row.t, prev.line, prev.t, step);
       filter.push(convert.record(row.fields, row.line, dt));
+      ++records;
       std::swap(prev, row);
     }
   }
   filter.finish();
-  out.flush();
+  output.commit();
+
+  ConversionSummary summary{opt.output, records, step, start, {}, clock.note};
+  for (const Column& c : layout.values) summary.quantities.push_back(c.quantity);
+  std::printf("%s\n", summary_line(summary).c_str());
 }

@@ -6,9 +6,10 @@
 
 #include "options.hpp"
 
-// Converts opt.input into opt.output. Rows out of order, a step other than dt
-// between two rows, missing values and unknown columns or units throw
-// InputError naming the line and the column; nothing is created when the
-// header row or the first rows are at fault, and the days written before a
-// later fault stay written.
+// Converts opt.input into opt.output and prints the one-line summary on
+// standard output. Rows out of order, a step other than dt between two rows,
+// missing values and unknown columns or units throw InputError naming the
+// line and the column; the output is written under a temporary name and
+// takes its own only when the whole file has been converted, so that a fault
+// leaves nothing behind and an existing file of the name as it was.
 void convert_station_csv(const Options& opt);

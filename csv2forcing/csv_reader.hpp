@@ -1,12 +1,15 @@
 #pragma once
 // Rows of a comma-separated file, one line each. A field may be enclosed in
 // double quotes (a doubled quote inside stands for one; a quoted field cannot
-// span lines); blanks around a field are not part of it. CRLF reads like LF, a
-// byte-order mark before the first line is dropped, blank lines are skipped.
+// span lines); blanks around a field are not part of it. LF, CRLF and CR
+// alone (old Mac files) end lines, a byte-order mark before the first line is
+// dropped, blank lines are skipped. A line longer than 1 MiB is no row of a
+// station file: it is refused before it fills the memory.
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CsvReader {
@@ -26,9 +29,17 @@ class CsvReader {
 
  private:
   bool next_line(std::string& text);
+  int next_char();
   void split(const std::string& text, std::vector<std::string>& fields) const;
 
   std::FILE* file_ = nullptr;
   std::string name_;
   int32_t line_ = 0;
+  std::vector<char> buf_;
+  size_t pos_ = 0, end_ = 0;
 };
+
+// A field or any other text of the user's as a message quotes it: at most 40
+// characters, control characters and bytes that are no UTF-8 escaped, in
+// double quotes unless `quotes` is false.
+std::string shown_text(std::string_view text, bool quotes = true);

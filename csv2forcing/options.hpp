@@ -7,6 +7,7 @@
 
 #include "columns.hpp"
 #include "real.hpp"
+#include "timestamp.hpp"
 
 // Whether a row's timestamp marks the start or the end of its step.
 enum class StampAt { START, END };
@@ -23,7 +24,13 @@ struct Options {
   int32_t iqgopt = 1;      // ground heat flux option (1: the site file's qg)
   RhScale rh = RhScale::AUTO;
   StampAt stamp = StampAt::START;
+  ClockOption clock;  // the clock the forcing is written on (--utc-offset, --longitude)
   std::vector<ColumnMapping> columns;
+  // Columns left out by header name (any case), e.g. a logger's RECORD.
+  std::vector<std::string> ignore;
+  // Values that mark a missing value besides an empty field, NA, N/A, NaN
+  // and -9999 (matched as text in any case, or as the same number).
+  std::vector<std::string> missing;
 };
 
 // The options and the two file names. A wrong option, a value that is not a

@@ -2,8 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <string_view>
 #include <utility>
 
+#include "csv_reader.hpp"
 #include "errors.hpp"
 #include "real.hpp"
 
@@ -25,20 +28,49 @@ int record_index(Quantity q) {
   return -1;
 }
 
-bool is_missing(const std::string& text) {
+std::string lower(std::string_view text) {
   std::string t;
   for (char c : text) t += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return t.empty() || t == "na" || t == "nan" || t == "n/a";
+  return t;
 }
 
+// The number a whole text holds ("-9999.0"), if it holds one.
+std::optional<double> number_in(std::string_view text) {
+  const char* b = text.data();
+  const char* e = b + text.size();
+  if (b != e && *b == '+') ++b;
+  double v = 0;
+  const auto [end, ec] = std::from_chars(b, e, v);
+  if (ec != std::errc() || end != e || b == e) return std::nullopt;
+  return v;
+}
+
+// A logger's mark for a value it did not record: -9999 (also written
+// -9999.0), besides an empty field, NA, N/A and NaN.
+constexpr double MISSING_MARK = -9999;
+
 std::string missing_value(const std::string& text) {
-  return text.empty() ? "missing value (empty)" : "missing value \"" + text + "\"";
+  return text.empty() ? "missing value (empty)" : "missing value " + shown_text(text);
 }
 
 }  // namespace
 
-RecordConverter::RecordConverter(ColumnLayout layout, std::string file)
-    : layout_(std::move(layout)), file_(std::move(file)) {}
+RecordConverter::RecordConverter(ColumnLayout layout, std::string file,
+                                 std::vector<std::string> missing)
+    : layout_(std::move(layout)), file_(std::move(file)), missing_(std::move(missing)) {}
+
+bool RecordConverter::is_missing(const std::string& text) const {
+  const std::string t = lower(text);
+  if (t.empty() || t == "na" || t == "nan" || t == "n/a") return true;
+  const std::optional<double> v = number_in(t);
+  if (v && *v == MISSING_MARK) return true;
+  for (const std::string& code : missing_) {
+    if (t == lower(code)) return true;
+    const std::optional<double> c = number_in(code);
+    if (v && c && *v == *c) return true;
+  }
+  return false;
+}
 
 void RecordConverter::fail(const Column& c, int32_t line, const std::string& what) const {
   throw InputError(file_, line, column_label(c) + ": " + what);
@@ -51,7 +83,8 @@ Timestamp RecordConverter::timestamp(const std::vector<std::string>& fields, int
   const std::string& text = fields[layout_.timestamp.field];
   if (is_missing(text)) fail(layout_.timestamp, line, missing_value(text));
   const auto t = parse_timestamp(text);
-  if (!t) fail(layout_.timestamp, line, "\"" + text + "\" is not a timestamp YYYY-MM-DD HH:MM[:SS]");
+  if (!t)
+    fail(layout_.timestamp, line, shown_text(text) + " is not a timestamp YYYY-MM-DD HH:MM[:SS][Z|+HH:MM]");
   return *t;
 }
 
@@ -63,7 +96,7 @@ double RecordConverter::number(const Column& c, const std::string& text, int32_t
   double v = 0;
   const auto [end, ec] = std::from_chars(b, e, v);
   if (ec != std::errc() || end != e || !std::isfinite(v) || !std::isfinite(static_cast<real>(v)))
-    fail(c, line, "expected a number, found \"" + text + "\"");
+    fail(c, line, "expected a number, found " + shown_text(text));
   return v;
 }
 
@@ -76,9 +109,10 @@ StationRecord RecordConverter::record(const std::vector<std::string>& fields, in
       c.unit.undecided = false;
     }
     if (c.quantity == Quantity::RH && c.unit.div == 1 && v > RH_FRACTION_LIMIT)
-      fail(c, line, "relative humidity " + fields[c.field] +
-                        " read as a fraction is above 1.5: the column holds percent (give --rh percent or "
-                        "name the column rh_%)");
+      fail(c, line,
+           "relative humidity " + shown_text(fields[c.field], false) +
+               " read as a fraction is above 1.5: the column holds percent (give --rh percent or "
+               "name the column rh_%)");
     double converted = (v + c.unit.offset) * c.unit.mul / c.unit.div;
     if (c.unit.per_step) converted /= dt;
     rec[record_index(c.quantity)] = static_cast<real>(converted);

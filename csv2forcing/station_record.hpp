@@ -34,14 +34,16 @@ inline constexpr double RH_FRACTION_LIMIT = 1.5;
 
 class RecordConverter {
  public:
-  RecordConverter(ColumnLayout layout, std::string file);
+  // `missing` holds the user's codes of a missing value (--missing).
+  RecordConverter(ColumnLayout layout, std::string file, std::vector<std::string> missing = {});
 
   // The row's timestamp; a row without as many fields as the header, or a
   // timestamp that is missing or not ISO 8601, throws InputError naming the
   // line and the column.
   Timestamp timestamp(const std::vector<std::string>& fields, int32_t line) const;
   // The row's record for a step of dt hours; absent optional columns give 0.
-  // A missing value (empty, NA, NaN), a text that is no number, and a relative
+  // A missing value (empty, NA, N/A, NaN, -9999 or one of the user's codes), a
+  // text that is no number, and a relative
   // humidity that is a percentage read as a fraction throw InputError naming
   // the line and the column. An unlabelled relative humidity under --rh auto
   // is decided by its first value: above 1.5 it is a percentage.
@@ -49,8 +51,10 @@ class RecordConverter {
 
  private:
   double number(const Column& c, const std::string& text, int32_t line) const;
+  bool is_missing(const std::string& text) const;
   [[noreturn]] void fail(const Column& c, int32_t line, const std::string& what) const;
 
   ColumnLayout layout_;
   std::string file_;
+  std::vector<std::string> missing_;
 };

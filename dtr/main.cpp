@@ -10,12 +10,15 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <string>
 #include <stdexcept>
+#include <string>
 
 #include "daily_range.hpp"
+#include "distinct_files.hpp"
 #include "errors.hpp"
 #include "freeformat.hpp"
+#include "impossible_values.hpp"
+#include "interrupt.hpp"
 #include "program.hpp"
 #include "real.hpp"
 #include "record_writer.hpp"
@@ -65,11 +68,18 @@ void copy_header2(ListReader& in, RecordWriter& out) {
 }
 
 // The data records, each pushed through the filter; a record that the end of
-// the input cuts short is dropped.
-void filter_records(ListReader& in, DailyRangeFilter& filter) {
+// the input cuts short is dropped. A signal stops the pushing between two
+// records and leaves the days not yet written unwritten: their ranges need
+// the days after them. Returns the number of records pushed.
+int32_t filter_records(ListReader& in, DailyRangeFilter& filter) {
   Reading r{};  // a null value keeps the previous record's value; in the first record, 0
-  while (in.read_reals(r) == ListReader::Status::Done) filter.push(r);
-  filter.finish();
+  int32_t pushed = 0;
+  while (!interruption() && in.read_reals(r) == ListReader::Status::Done) {
+    filter.push(r);
+    ++pushed;
+  }
+  if (!interruption()) filter.finish();
+  return pushed;
 }
 
 // The header's start checked as the filter will check it, its complaints
@@ -80,6 +90,12 @@ void check_start(const Header1& h, const ListReader& in, int32_t line) {
   } catch (const std::invalid_argument& e) {
     throw InputError(in.name(), line, e.what());
   }
+  // dtr's clock adds a year at most once a day.
+  if (h.year < -limits::maxyear || h.year > limits::maxyear)
+    throw InputError(in.name(), line,
+                     "year " + std::to_string(h.year) + " is not within -" +
+                         std::to_string(limits::maxyear) + " to " +
+                         std::to_string(limits::maxyear));
   const int32_t ndays = days_in_month(h.year, h.month);  // dtr's own calendar
   if (h.day < 1 || h.day > ndays)
     throw InputError(in.name(), line,
@@ -88,6 +104,11 @@ void check_start(const Header1& h, const ListReader& in, int32_t line) {
 }
 
 int run_dtr() {
+  const InterruptWatch interrupts;
+  // "dtr.out" must not be the file that standard input or output is, nor may
+  // standard output be standard input (an appending redirection of the input).
+  check_distinct_files("command line", {{"standard input", "/dev/stdin"}},
+                       {{"standard output", "/dev/stdout"}, {"monthly means file", DTR_OUT}});
   ListReader in(stdin, "standard input");
   RecordWriter out(stdout, "standard output");
 
@@ -104,15 +125,20 @@ int run_dtr() {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> dtrfile(std::fopen(DTR_OUT, "wb"), std::fclose);
   if (!dtrfile) throw OutputError(DTR_OUT, std::string("cannot create: ") + std::strerror(errno));
   std::fputs("month  average  no of days\n", dtrfile.get());
+  int32_t pushed = 0;
   {
     RecordWriter dtrout(dtrfile.get(), DTR_OUT);
     DailyRangeFilter filter(h.month, h.day, h.year, h.hour, h.dt, out, &dtrout);
-    filter_records(in, filter);
+    pushed = filter_records(in, filter);
     dtrout.flush();
   }
   out.flush();
   if (std::fclose(dtrfile.release()) != 0)
     throw OutputError(DTR_OUT, std::string("write failed: ") + std::strerror(errno));
+  if (interruption())
+    end_interrupted("dtr", "after data record " + std::to_string(pushed) +
+                               ": standard output holds the whole days before the last two, "
+                               "dtr.out the months completed");
   return 0;
 }
 

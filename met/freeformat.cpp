@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "errors.hpp"
@@ -14,8 +15,16 @@
 namespace {
 
 constexpr size_t BUFFER_SIZE = 1 << 18;
+// A quoted value longer than this is a quote without its partner: names are
+// at most MAX_NAME characters, and nothing else is quoted.
+constexpr size_t MAX_QUOTED = 4096;
+// How much of a value the messages about its quotes show.
+constexpr size_t QUOTE_SHOWN = 40;
+constexpr int32_t MAX_LINES = std::numeric_limits<int32_t>::max() - 1;
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+// A carriage return is a blank where line feeds end the lines (CRLF), and a
+// line feed is one where carriage returns end them (old Mac files).
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Characters that end an unquoted value: blanks, comma, slash and the line end.
 constexpr std::array<bool, 256> ENDS_VALUE = [] {
@@ -75,8 +84,10 @@ bool parse_int(std::string_view s, int32_t& out) {
 // Length of the UTF-8 sequence that starts `t`, or 0 when it is none.
 size_t utf8_length(std::string_view t) {
   const auto lead = static_cast<unsigned char>(t[0]);
-  const size_t n = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                   : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  const size_t n = lead >= 0xC2 && lead <= 0xDF   ? 2
+                   : lead >= 0xE0 && lead <= 0xEF ? 3
+                   : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                  : 0;
   if (n == 0 || t.size() < n) return 0;
   for (size_t i = 1; i < n; ++i)
     if ((static_cast<unsigned char>(t[i]) & 0xC0) != 0x80) return 0;
@@ -135,7 +146,8 @@ void ListReader::rewind() {
     throw InputError(name_, std::string("cannot go back to the start: ") + std::strerror(errno));
   std::clearerr(file_);
   pos_ = end_ = line_end_ = 0;
-  line_loaded_ = eof_ = past_last_line_ = false;
+  line_loaded_ = eof_ = past_last_line_ = started_ = false;
+  eol_ = '\n';
   line_ = 1;
   statement_line_ = first_value_line_ = values_read_ = wanted_ = 0;
   at_line_start_ = true;
@@ -156,12 +168,23 @@ bool ListReader::fill() {
   if (end_ == buf_.size()) buf_.resize(2 * buf_.size());  // a line longer than the buffer
   const size_t got = std::fread(buf_.data() + end_, 1, buf_.size() - end_, file_);
   if (got == 0) {
-    if (std::ferror(file_)) throw InputError(name_, std::string("read error: ") + std::strerror(errno));
+    if (std::ferror(file_))
+      throw InputError(name_, std::string("read error: ") + std::strerror(errno));
     eof_ = true;
     return false;
   }
   end_ += got;
+  if (!started_) first_text();
   return true;
+}
+
+// The first block of the input: a UTF-8 byte-order mark before the first line
+// is no part of it, and a file that holds carriage returns and no line feed
+// has old Mac line ends.
+void ListReader::first_text() {
+  started_ = true;
+  if (end_ >= 3 && std::memcmp(buf_.data(), "\xEF\xBB\xBF", 3) == 0) pos_ = 3;
+  if (!std::memchr(buf_.data(), '\n', end_) && std::memchr(buf_.data(), '\r', end_)) eol_ = '\r';
 }
 
 // Makes the whole line of the cursor present in the buffer; false when there is
@@ -169,7 +192,7 @@ bool ListReader::fill() {
 bool ListReader::load_line() {
   size_t from = pos_;
   for (;;) {
-    const void* nl = std::memchr(buf_.data() + from, '\n', end_ - from);
+    const void* nl = std::memchr(buf_.data() + from, eol_, end_ - from);
     if (nl) {
       line_end_ = static_cast<const char*>(nl) - buf_.data();
       break;
@@ -188,6 +211,9 @@ bool ListReader::load_line() {
 // last line the cursor rests on the (empty) line after it, also when the last
 // line has no line end.
 bool ListReader::next_line() {
+  // Lines, and the records a caller counts by them, are numbered in 4-byte integers.
+  if (line_ == MAX_LINES)
+    throw InputError(name_, line_, "the file has more lines than the reader counts");
   if (line_end_ >= end_) {
     pos_ = end_;
     if (!past_last_line_) ++line_;
@@ -228,7 +254,8 @@ ListReader::Item ListReader::next_item() {
     while (p < e && is_blank(*p)) ++p;
     pos_ = p - b;
     if (p == e) {
-      if (line_stop_ > 0 && values_read_ >= line_stop_ && line_ == first_value_line_) return Item::Slash;
+      if (line_stop_ > 0 && values_read_ >= line_stop_ && line_ == first_value_line_)
+        return Item::Slash;
       if (!next_line()) return Item::End;
       b = buf_.data();
       continue;
@@ -270,9 +297,15 @@ ListReader::Item ListReader::next_item() {
 }
 
 // A value in quotes, which may hold blanks, commas and slashes; a doubled
-// quote stands for one, and a line end inside the quotes adds nothing.
+// quote stands for one, and a line end inside the quotes adds nothing. The
+// closing quote must come before the end of the file and be followed by a
+// separator: a stray quote would otherwise swallow the rest of the file, and
+// 'forcing'.dat is no name.
 ListReader::Item ListReader::quoted_value(char quote) {
   quoted_.clear();
+  std::string start(1, quote);  // what the messages show of the value
+  start.append(buf_.data() + pos_, std::min(line_end_ - pos_, QUOTE_SHOWN));
+  if (start.back() == '\r') start.pop_back();
   for (;;) {
     const char* b = buf_.data();
     const char* p = b + pos_;
@@ -280,7 +313,9 @@ ListReader::Item ListReader::quoted_value(char quote) {
     const char* q = static_cast<const char*>(std::memchr(p, quote, e - p));
     if (!q) {
       quoted_.append(p, e > p && e[-1] == '\r' ? e - 1 : e);
-      if (!next_line()) return Item::End;
+      if (quoted_.size() > MAX_QUOTED)
+        unclosed_quote(start, "it does not close within 4096 characters");
+      if (!next_line()) unclosed_quote(start, "the file ends before it closes");
       continue;
     }
     quoted_.append(p, q);
@@ -290,10 +325,27 @@ ListReader::Item ListReader::quoted_value(char quote) {
       continue;
     }
     pos_ = q + 1 - b;
+    if (q + 1 < e && !ENDS_VALUE[static_cast<unsigned char>(q[1])]) {
+      const char* t = q + 1;  // the text up to the next separator
+      while (t < e && t - q <= static_cast<ptrdiff_t>(QUOTE_SHOWN) &&
+             !ENDS_VALUE[static_cast<unsigned char>(*t)])
+        ++t;
+      const std::string_view after(q + 1, t - q - 1);
+      throw InputError(name_, token_line_,
+                       "text follows the closing quote of " + shown(quoted_, true) + ": \"" +
+                           printable(after) +
+                           "\" (a quoted value ends at a blank, comma, slash "
+                           "or line end)");
+    }
     token_ = quoted_;
     token_quoted_ = true;
     return Item::Value;
   }
+}
+
+void ListReader::unclosed_quote(const std::string& start, const char* what) const {
+  throw InputError(name_, token_line_,
+                   "a quote starts the value \"" + printable(start) + "...\" and " + what);
 }
 
 // r*v (r copies of v) and r* (r nulls): sets up the copies still to hand out.
@@ -307,10 +359,7 @@ void ListReader::repeat_item(size_t star) {
     const char first = token_[star + 1];
     if (first == '\'' || first == '"') {
       pos_ -= token_.size() - star - 2;  // back to just after the opening quote
-      if (quoted_value(first) == Item::End) {
-        repeat_left_ = 0;
-        return;
-      }
+      quoted_value(first);
       repeat_quoted_ = true;
     }
     repeat_text_.assign(token_.substr(repeat_quoted_ ? 0 : star + 1));
@@ -322,24 +371,24 @@ void ListReader::fail(const char* expected) const {
                    std::string("expected ") + expected + ", found " + shown(token_, token_quoted_));
 }
 
-void ListReader::assign_int(int32_t& v) const {
+void ListReader::assign(int32_t& v) const {
   if (token_quoted_ || !parse_int(token_, v)) fail("an integer");
 }
 
-void ListReader::assign_real(real& v) const {
+void ListReader::assign(real& v) const {
   const RealText r = token_quoted_ ? RealText::Bad : parse_real(token_, v);
   if (r == RealText::Range)
     throw InputError(name_, token_line_, "real number out of range: " + shown(token_, false));
   if (r != RealText::Ok) fail("a real number");
 }
 
-void ListReader::assign_name(std::string& v) const {
+void ListReader::assign(std::string& v) const {
   std::string_view t = token_;
   while (!t.empty() && t.back() == ' ') t.remove_suffix(1);  // trailing blanks are no part of it
   if (t.size() > static_cast<size_t>(MAX_NAME))
-    throw InputError(name_, token_line_,
-                     "name longer than " + std::to_string(MAX_NAME) + " characters: " +
-                         shown(t, token_quoted_));
+    throw InputError(
+        name_, token_line_,
+        "name longer than " + std::to_string(MAX_NAME) + " characters: " + shown(t, token_quoted_));
   v.assign(t);
 }
 
@@ -393,11 +442,13 @@ bool ListReader::plain_real(real& v) {
 }
 
 template <class Assign, class Plain>
-ListReader::Status ListReader::statement(int32_t n, Assign assign, Plain plain, int32_t line_stop) {
+ListReader::Status ListReader::statement(int32_t n, Assign assign, Plain plain, int32_t line_stop,
+                                         std::span<int32_t> lines) {
   begin_statement(n, line_stop);
   for (int32_t i = 0; i < n; ++i) {
     if (plain(i)) {
       if (i == 0) first_value_line_ = token_line_;
+      if (!lines.empty()) lines[i] = token_line_;
       ++values_read_;
       continue;
     }
@@ -405,6 +456,7 @@ ListReader::Status ListReader::statement(int32_t n, Assign assign, Plain plain, 
     if (item == Item::End) return Status::End;
     if (item == Item::Slash) return Status::Done;  // the rest keep their values
     if (i == 0) first_value_line_ = token_line_;
+    if (!lines.empty()) lines[i] = token_line_;
     if (item == Item::Value) assign(i);
     ++values_read_;
   }
@@ -415,26 +467,39 @@ ListReader::Status ListReader::read(std::initializer_list<Target> targets) {
   return read_until_line_end(targets, 0);
 }
 
-ListReader::Status ListReader::read_until_line_end(std::initializer_list<Target> targets, int32_t enough) {
+ListReader::Status ListReader::read_until_line_end(std::initializer_list<Target> targets,
+                                                   int32_t enough) {
   const Target* t = targets.begin();
-  return statement(static_cast<int32_t>(targets.size()), [&](int32_t i) {
-    switch (t[i].kind()) {
-      case Target::INT: assign_int(*static_cast<int32_t*>(t[i].ptr())); break;
-      case Target::REAL: assign_real(*static_cast<real*>(t[i].ptr())); break;
-      case Target::NAME: assign_name(*static_cast<std::string*>(t[i].ptr())); break;
-    }
-  }, [](int32_t) { return false; }, enough);
+  return statement(
+      static_cast<int32_t>(targets.size()),
+      [&](int32_t i) { std::visit([&](auto target) { assign(target.get()); }, t[i]); },
+      [](int32_t) { return false; }, enough);
+}
+
+ListReader::Status ListReader::read(std::initializer_list<Target> targets,
+                                    std::span<int32_t> lines) {
+  const Target* t = targets.begin();
+  return statement(
+      static_cast<int32_t>(targets.size()),
+      [&](int32_t i) { std::visit([&](auto target) { assign(target.get()); }, t[i]); },
+      [](int32_t) { return false; }, 0, lines.first(targets.size()));
+}
+
+ListReader::Status ListReader::read_reals(std::span<real> values, std::span<int32_t> lines) {
+  return statement(
+      static_cast<int32_t>(values.size()), [&](int32_t i) { assign(values[i]); },
+      [&](int32_t i) { return plain_real(values[i]); }, 0, lines.first(values.size()));
 }
 
 ListReader::Status ListReader::read_reals(std::span<real> values) {
   return statement(
-      static_cast<int32_t>(values.size()), [&](int32_t i) { assign_real(values[i]); },
+      static_cast<int32_t>(values.size()), [&](int32_t i) { assign(values[i]); },
       [&](int32_t i) { return plain_real(values[i]); }, 0);
 }
 
 ListReader::Status ListReader::read_ints(std::span<int32_t> values) {
   return statement(
-      static_cast<int32_t>(values.size()), [&](int32_t i) { assign_int(values[i]); },
+      static_cast<int32_t>(values.size()), [&](int32_t i) { assign(values[i]); },
       [](int32_t) { return false; }, 0);
 }
 

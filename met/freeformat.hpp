@@ -4,13 +4,18 @@
 // A read statement starts at the beginning of a new line, takes as many values
 // as it needs from that line and the following ones, and ignores the rest of
 // the last line it used. Blanks, tabs, commas and line ends separate values;
-// a run of blanks is one separator; CRLF reads like LF. A slash outside quotes
+// a run of blanks is one separator; CRLF reads like LF, and a file of CR line
+// ends (no LF at all) is read by its CRs; a UTF-8 byte-order mark before the
+// first line is skipped. A slash outside quotes
 // ends the statement, leaving the values not yet read unchanged; an empty
 // field between two commas leaves its value unchanged; r*v is r copies of v and
 // r* is r null values. Integers have no decimal point or exponent; reals may
 // have both (1, 1., .5, -2.5e-3, 1.5E+2, 1.5D0, +3) and are rounded once,
 // straight from the text to a real. Names end at the first blank, comma or
-// slash unless quoted with ' or "; a doubled quote inside stands for one.
+// slash unless quoted with ' or "; a doubled quote inside stands for one. A
+// quote that does not close before the end of the input (or within 4096
+// characters), and a closing quote followed by anything but a separator, are
+// errors naming the line where the value starts.
 //
 // A value that cannot be read as its type throws InputError naming the file,
 // the line and the text. End of input before a statement is complete is not an
@@ -18,10 +23,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "real.hpp"
@@ -42,20 +49,10 @@ class ListReader {
   ListReader(const ListReader&) = delete;
   ListReader& operator=(const ListReader&) = delete;
 
-  // One target of a read statement.
-  class Target {
-   public:
-    Target(int32_t& v) : kind_(INT), p_(&v) {}
-    Target(real& v) : kind_(REAL), p_(&v) {}
-    Target(std::string& v) : kind_(NAME), p_(&v) {}
-    enum Kind { INT, REAL, NAME };
-    Kind kind() const { return kind_; }
-    void* ptr() const { return p_; }
-
-   private:
-    Kind kind_;
-    void* p_;
-  };
+  // One target of a read statement: an integer, a real or a name, which the
+  // statement assigns as the text's type requires.
+  using Target = std::variant<std::reference_wrapper<int32_t>, std::reference_wrapper<real>,
+                              std::reference_wrapper<std::string>>;
 
   enum class Status {
     Done,  // every target reached (assigned, left by a null value, or skipped by a slash)
@@ -72,6 +69,11 @@ class ListReader {
   Status read_until_line_end(std::initializer_list<Target> targets, int32_t enough);
   // The same as read() for n reals; the fast path of the forcing records.
   Status read_reals(std::span<real> values);
+  // The same statements, also giving the line of each value (or null) in
+  // `lines`, one per target; a target after a slash or the end of input keeps
+  // its line.
+  Status read(std::initializer_list<Target> targets, std::span<int32_t> lines);
+  Status read_reals(std::span<real> values, std::span<int32_t> lines);
   // The same for n integers.
   Status read_ints(std::span<int32_t> values);
 
@@ -92,7 +94,8 @@ class ListReader {
  private:
   enum class Item { Value, Null, Slash, End };
   template <class Assign, class Plain>
-  Status statement(int32_t n, Assign assign, Plain plain, int32_t line_stop);
+  Status statement(int32_t n, Assign assign, Plain plain, int32_t line_stop,
+                   std::span<int32_t> lines = {});
   bool plain_real(real& v);
   void begin_statement(int32_t n, int32_t line_stop);
   Item next_item();
@@ -101,9 +104,11 @@ class ListReader {
   bool load_line();
   bool next_line();
   bool fill();
-  void assign_int(int32_t& v) const;
-  void assign_real(real& v) const;
-  void assign_name(std::string& v) const;
+  void first_text();
+  [[noreturn]] void unclosed_quote(const std::string& start, const char* what) const;
+  void assign(int32_t& v) const;
+  void assign(real& v) const;
+  void assign(std::string& v) const;
   [[noreturn]] void fail(const char* expected) const;
 
   std::FILE* file_ = nullptr;
@@ -111,11 +116,13 @@ class ListReader {
   std::string name_;
   std::vector<char> buf_;  // holds at least the whole line of the cursor
   size_t pos_ = 0, end_ = 0;
-  size_t line_end_ = 0;    // the cursor line's '\n', or end_ for a last line without one
+  size_t line_end_ = 0;  // the cursor line's '\n', or end_ for a last line without one
   bool line_loaded_ = false;
   bool eof_ = false;
   bool past_last_line_ = false;  // the cursor is on the empty line after the last
-  int32_t line_ = 1;  // line of the cursor
+  bool started_ = false;         // the first block has been read
+  char eol_ = '\n';              // what ends a line: '\r' in a file of old Mac line ends
+  int32_t line_ = 1;             // line of the cursor
   int32_t statement_line_ = 0;
   int32_t first_value_line_ = 0;
   int32_t values_read_ = 0;

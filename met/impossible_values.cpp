@@ -1,27 +1,46 @@
 #include "impossible_values.hpp"
 
+#include "errors.hpp"
 #include "real.hpp"
 #include "record_writer.hpp"
 
-ImpossibleValues::ImpossibleValues(std::string file) : file_(std::move(file)) {}
+ImpossibleValues::ImpossibleValues(std::string file, bool warn_only)
+    : file_(std::move(file)), warn_only_(warn_only) {}
 
 void ImpossibleValues::watch(int32_t position, real low, real high, std::string name,
-                             std::string range) {
-  watches_.push_back({position, low, high, std::move(name), std::move(range)});
+                             std::string range, Kind kind) {
+  watches_.push_back({position, low, high, std::move(name), std::move(range), kind});
 }
 
 void ImpossibleValues::check(std::span<const real> record, int32_t number, int32_t line) {
-  for (Watch& w : watches_) {
+  Watch* mildest = nullptr;  // the last watch of the position in hand that the value is outside
+  for (size_t k = 0; k < watches_.size(); ++k) {
+    Watch& w = watches_[k];
     const real v = record[w.position];
-    if (v >= w.low && v <= w.high) continue;
-    if (w.record == 0) {
-      w.record = number;
-      w.line = line;
-      w.value = v;
-    } else {
-      ++w.later;
+    if (!(v >= w.low && v <= w.high)) {
+      if (w.kind == Kind::IMPOSSIBLE && !warn_only_) stop(w, v, number, line);
+      mildest = &w;
     }
+    const bool last_of_position =
+        k + 1 == watches_.size() || watches_[k + 1].position != w.position;
+    if (!last_of_position || !mildest) continue;
+    if (mildest->record == 0) {
+      mildest->record = number;
+      mildest->line = line;
+      mildest->value = record[mildest->position];
+    } else {
+      ++mildest->later;
+    }
+    mildest = nullptr;
   }
+}
+
+void ImpossibleValues::stop(const Watch& w, real value, int32_t number, int32_t line) const {
+  throw InputError(file_, line,
+                   "record " + std::to_string(number) + ": " + w.name + " " + format_real(value) +
+                       " is " + w.range +
+                       ", which no weather gives (a missing-value mark or a wrong unit?): the run "
+                       "stops here; with --warn-only it goes on with the values as given");
 }
 
 std::vector<std::string> ImpossibleValues::lines() const {

@@ -1,6 +1,7 @@
 #include "program.hpp"
 
 #include <cstdio>
+#include <filesystem>
 #include <exception>
 
 #include "errors.hpp"
@@ -24,6 +25,88 @@ std::string master_file_name(int argc, char* argv[]) {
   return line;
 }
 
+std::optional<std::string> take_option(int& argc, char* argv[], std::string_view name,
+                                       std::string_view what) {
+  std::optional<std::string> value;
+  int kept = 1;
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view arg = argv[k];
+    const bool joined =
+        arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=';
+    if (arg != name && !joined) {
+      argv[kept++] = argv[k];
+      continue;
+    }
+    if (value) throw InputError("command line", std::string(name) + " is given twice");
+    if (joined) {
+      value = std::string(arg.substr(name.size() + 1));
+    } else if (k + 1 < argc) {
+      value = argv[++k];
+    } else {
+      throw InputError("command line", std::string(name) + " needs " + std::string(what) + " after it");
+    }
+    if (value->empty())
+      throw InputError("command line", std::string(name) + " needs " + std::string(what) + " after it");
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  return value;
+}
+
+bool take_flag(int& argc, char* argv[], std::string_view name) {
+  bool found = false;
+  int kept = 1;
+  for (int k = 1; k < argc; ++k) {
+    if (argv[k] == name)
+      found = true;
+    else
+      argv[kept++] = argv[k];
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  return found;
+}
+
+// The build sets both; these are the default layout and the source tree's own.
+#ifndef SNOW_DOCS_FROM_BIN
+#define SNOW_DOCS_FROM_BIN "../share/doc/snowsuite/docs"
+#endif
+#ifndef SNOW_SOURCE_DOCS
+#define SNOW_SOURCE_DOCS "docs"
+#endif
+
+std::string documentation_page(const std::string& name) {
+  namespace fs = std::filesystem;
+  const std::string page = name + ".md";
+  std::error_code ec;
+  // An installed program finds its pages from where it lies: an installed
+  // copy may have been moved, or installed with another --prefix than the
+  // build was configured with.
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const fs::path installed = (self.parent_path() / SNOW_DOCS_FROM_BIN / page).lexically_normal();
+    if (fs::is_regular_file(installed, ec)) return installed.string();
+  }
+  const fs::path source = fs::path(SNOW_SOURCE_DOCS) / page;
+  if (fs::is_regular_file(source, ec)) return source.string();
+  return "docs/" + page + " of the suite's source";
+}
+
+RunOptions run_options(int argc, char* argv[]) {
+  RunOptions options;
+  std::vector<char*> rest = {argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--warn-only")
+      options.warn_only = true;
+    else
+      rest.push_back(argv[i]);
+  }
+  rest.push_back(nullptr);
+  options.master = master_file_name(static_cast<int>(rest.size()) - 1, rest.data());
+  return options;
+}
+
 bool info_option(int argc, char* argv[], const ProgramInfo& info) {
   if (argc < 2) return false;
   const std::string arg = argv[1];
@@ -33,8 +116,7 @@ bool info_option(int argc, char* argv[], const ProgramInfo& info) {
   }
   if (arg == "--help") {
     std::printf("usage: %s %s\n%s\n", info.name, info.arguments, info.purpose);
-    std::printf("documentation: docs/%s.md in the source tree, installed as PREFIX/%s/%s.md\n",
-                info.name, SNOW_DOCDIR, info.name);
+    std::printf("documentation: %s\n", documentation_page(info.name).c_str());
     return true;
   }
   return false;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "arrays.hpp"
 #include "calendar.hpp"
+#include "format_real.hpp"
 #include "real.hpp"
 #include "vapour.hpp"
 
@@ -110,4 +112,20 @@ void QLIF(real& qli, real ta, real rh, real tk, real sigma, real cf) {
   const real tak = ta + tk;
   const real ec = real(1.08) * (1 - std::exp(-std::pow(ea / 100, tak / 2016)));  // clear-sky emissivity
   qli = (cf + (1 - cf) * ec) * sigma * tak * tak * tak * tak;
+}
+
+real slope_shortwave(real qsiobs, real hri, real hri0, int32_t year, int32_t month, int32_t day,
+                     real hour, CoreSink& sink) {
+  using constants::io;
+  if (hri0 > 0) {
+    const real tau = std::min<real>(qsiobs / (hri0 * io), taumax);
+    return tau * hri * io;
+  }
+  if (qsiobs != 0) {
+    sink.console("Warning ! you have nonzero nightime");
+    sink.console("incident radiation of " + format_real(qsiobs));
+    sink.console("at date " + std::to_string(year) + " " + std::to_string(month) + " " +
+                 std::to_string(day) + " " + format_real(hour));
+  }
+  return qsiobs;
 }

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "real.hpp"
+#include "sink.hpp"
 
 // The sun's geometry on a slope for one day: everything of HYRI that does not
 // depend on the hour. All hour angles in radians, solar noon at 0.
@@ -31,3 +32,16 @@ void ATF(real& atf, real trange, int32_t month, std::span<const real, 12> dtbar,
          real c);
 // Incoming longwave (kJ/m2/hr) from air temperature, humidity and cloud fraction.
 void QLIF(real& qli, real ta, real rh, real tk, real sigma, real cf);
+
+// Largest atmospheric transmission taken from measured shortwave.
+inline constexpr real taumax = 0.9;
+
+// Incoming shortwave on the slope from the shortwave `qsiobs` measured on the
+// horizontal over the step: the step's transmission qsiobs/(HRI0 io), at most
+// taumax, carried onto the slope as tau HRI io. hri and hri0 are the radiation
+// indices of the slope and of the horizontal over the step. When the sun stays
+// below the horizon for the whole step (hri0 <= 0) the measured value is taken
+// as it is, and a value other than 0 is reported on the console with the date
+// and hour of the start of the step: a night-time reading is doubtful, not fatal.
+real slope_shortwave(real qsiobs, real hri, real hri0, int32_t year, int32_t month, int32_t day,
+                     real hour, CoreSink& sink);

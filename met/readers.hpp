@@ -14,6 +14,11 @@ void READVALS(std::span<real> param, const std::string& file, int32_t n);
 // on the line after the one holding the n-th value.
 void READSV(std::span<real> sitev, const std::string& file, int32_t n, real& slope, real& azi,
             real& lat);
+// The same, also giving the line of each value: lines[0..n-1] for sitev and
+// for READVALS's param, and the line of slope, azi and lat in `geometry_lines`.
+void READVALS(std::span<real> param, const std::string& file, int32_t n, std::span<int32_t> lines);
+void READSV(std::span<real> sitev, const std::string& file, int32_t n, real& slope, real& azi,
+            real& lat, std::span<int32_t> lines, std::span<int32_t, 3> geometry_lines);
 // The transmission-coefficient file: bca, bcc, then (month, range) pairs to
 // the end of the file into dtbar[month - 1]; months not given keep their value.
 void BCPARM(std::span<real, 12> dtbar, real& bca, real& bcc, const std::string& file);

@@ -3,83 +3,81 @@
 // in the shortest form that reads back to the same real, values separated by
 // one blank, one record per line. No iostream formatting.
 //
-// Turning floats into text is most of the cost of a model run's output, as
-// much as the physics itself. A writer that owns its file therefore collects
-// the values of a block of records and hands each full block to a thread of
-// its own, which formats and writes it while the model computes the next
-// block. The text and its order are those of a plain buffered writer; a write
-// error met by the thread is reported by the put that hands over the next
-// block, or by flush. A writer on a shared stream (standard output), or one
-// that cannot start a thread, formats and writes in the caller's thread.
+// Turning reals into text is most of the cost of a model run's output, as
+// much as the physics itself, so each value is formatted straight into the
+// writer's buffer and a full buffer goes to the file in one write. Everything
+// happens in the caller's thread: a model run is one thread, and an ensemble
+// or a calibration fills the machine's cores with runs.
 
-#include <atomic>
-#include <condition_variable>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <mutex>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "format_real.hpp"
 #include "real.hpp"
 
 class RecordWriter {
  public:
   // Creates or empties the named file; throws OutputError when it cannot.
   explicit RecordWriter(const std::string& path);
-  // Writes to an open stream (standard output); `name` is used in messages.
+  // Writes to an open stream (standard output) that stays open for its owner;
+  // `name` is used in messages.
   RecordWriter(std::FILE* stream, std::string name);
-  ~RecordWriter();  // flushes; never throws
+  // Writes out what is left and closes an owned file; never throws. A caller
+  // that needs to know of a failure calls close() (or flush()) first.
+  ~RecordWriter();
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
 
-  void put(int32_t v) { add({Item::INT, v, 0}); }
-  void put(real v) { add({Item::REAL, 0, v}); }
-  void put(std::span<const real> values);
-  void end_record() { add({Item::END, 0, 0}); }  // line end
+  void put(int32_t v) {
+    char* p = room();
+    p_ = std::to_chars(p, end_, v).ptr;
+  }
+  void put(real v) {
+    char* p = room();
+    p_ = std::to_chars(p, end_, v).ptr;
+  }
+  void put(std::span<const real> values) {
+    for (real v : values) put(v);
+  }
+  void end_record() {  // line end
+    if (p_ == end_) drain();
+    *p_++ = '\n';
+    first_in_record_ = true;
+  }
   // Writes out everything put so far; throws OutputError on a write error (a
   // full disk).
   void flush();
+  // Writes out everything and closes an owned file (a stream stays open);
+  // throws OutputError when the write or the close fails: a close can be the
+  // first to learn of a full disk or a lost file server. Nothing may be put
+  // after it.
+  void close();
   const std::string& name() const { return name_; }
 
  private:
-  struct Item {
-    enum Kind : uint8_t { INT, REAL, END } kind;
-    int32_t i;
-    real f;
-  };
-  using Block = std::vector<Item>;
-
-  void add(const Item& item) {
-    filling_.push_back(item);
-    if (filling_.size() == filling_.capacity()) hand_over();
+  // Where the next value's text goes, after its separator: room is made for
+  // the longest value.
+  char* room() {
+    if (end_ - p_ < LONGEST_VALUE) drain();
+    if (!first_in_record_) *p_++ = ' ';
+    first_in_record_ = false;
+    return p_;
   }
-  bool formatter_running();
-  void hand_over();                  // the full block goes out
-  void wait_idle(std::unique_lock<std::mutex>& lock);
-  std::string write_block(const Block& block);  // formats and writes; the error text or ""
-  void format_blocks();              // the formatting thread
+  void drain();  // the buffered text goes to the file; throws OutputError
+  [[noreturn]] void fail(std::string error);  // keeps the first write error and throws it
+
+  static constexpr std::ptrdiff_t LONGEST_VALUE = 32;  // a separator and the longest value text
 
   std::FILE* file_ = nullptr;
   bool owns_ = false;
-  bool threaded_ = false;            // full blocks go to the formatting thread
   std::string name_;
-  Block filling_;                    // the caller's block
-  std::vector<char> text_;           // the formatter's text of one block
-  bool first_in_record_ = true;      // the formatter's position in its record
-
-  // Shared with the formatting thread: changed under mutex_, and busy_ and
-  // stop_ also looked at without it while a thread waits for the other.
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  Block pending_;                    // the block being formatted
-  std::atomic<bool> busy_ = false;   // pending_ holds a block not yet written
-  std::atomic<bool> stop_ = false;
-  std::string error_;                // the first write error
-  std::thread formatter_;            // started with the first full block
+  std::vector<char> text_;  // the text not yet written
+  char* p_ = nullptr;       // end of the text in text_
+  char* end_ = nullptr;     // end of text_
+  bool first_in_record_ = true;
+  std::string error_;  // the first write error: after it nothing more goes out
 };
-
-// Shortest round-trip text of a real (as std::to_chars gives it), for
-// console messages.
-std::string format_real(real v);

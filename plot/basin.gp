@@ -7,9 +7,18 @@ set title 'Basin snow water equivalent with cumulative precipitation and surface
 set ylabel 'water equivalent (m)'
 # at least a centimetre, so that a run without snow still has a scale
 set yrange [0:0.01<*]
-plot table skip 1 using (when(0)):(column(cswe)) with filledcurves y=0 fc rgb colour_swe title 'W(m) basin snow water equivalent', \
-     '' skip 1 using (when(0)):(column(ccump)) with lines lw 2 lc rgb colour_precip title 'cump cumulative precipitation', \
-     '' skip 1 using (when(0)):(column(cswi)) with lines lw 2 lc rgb colour_melt title 'cummr cumulative surface water input (melt and rain)'
+# Observed water equivalent, when snowplot was given it: one point per day
+# at noon, where the day's mean of the model's steps is drawn.
+if (exists("obsfile")) {
+  plot table skip 1 using (when(0)):(column(cswe)) with filledcurves y=0 fc rgb colour_swe title 'W(m) basin snow water equivalent', \
+       '' skip 1 using (when(0)):(column(ccump)) with lines lw 2 lc rgb colour_precip title 'cump cumulative precipitation', \
+       '' skip 1 using (when(0)):(column(cswi)) with lines lw 2 lc rgb colour_melt title 'cummr cumulative surface water input (melt and rain)', \
+       obsfile using (stamp($1, $2, $3, 12)):4 with points pt 7 ps 0.8 lc rgb colour_obs title 'observed SWE (m), daily'
+} else {
+  plot table skip 1 using (when(0)):(column(cswe)) with filledcurves y=0 fc rgb colour_swe title 'W(m) basin snow water equivalent', \
+       '' skip 1 using (when(0)):(column(ccump)) with lines lw 2 lc rgb colour_precip title 'cump cumulative precipitation', \
+       '' skip 1 using (when(0)):(column(cswi)) with lines lw 2 lc rgb colour_melt title 'cummr cumulative surface water input (melt and rain)'
+}
 
 set output outdir.'/basin-snowcover.png'
 # here only the snow is on the left axis: without it, the centimetre is fixed

@@ -21,9 +21,18 @@ set title 'Snow water equivalent with cumulative precipitation and melt'.bare
 set ylabel 'water equivalent (m)'
 # at least a centimetre, so that a run without snow still has a scale
 set yrange [0:0.01<*]
-plot table skip 1 using (when(0)):(column(cswe)) with filledcurves y=0 fc rgb colour_swe title 'SWE(m) snow water equivalent', \
-     '' skip 1 using (when(0)):(column(ccump)) with lines lw 2 lc rgb colour_precip title 'CumP(m) cumulative precipitation', \
-     '' skip 1 using (when(0)):(column(cmelt)) with lines lw 2 lc rgb colour_melt title 'CumMelt(m) cumulative melt outflow'
+# Observed water equivalent, when snowplot was given it: one point per day
+# at noon, where the day's mean of the model's steps is drawn.
+if (exists("obsfile")) {
+  plot table skip 1 using (when(0)):(column(cswe)) with filledcurves y=0 fc rgb colour_swe title 'SWE(m) snow water equivalent', \
+       '' skip 1 using (when(0)):(column(ccump)) with lines lw 2 lc rgb colour_precip title 'CumP(m) cumulative precipitation', \
+       '' skip 1 using (when(0)):(column(cmelt)) with lines lw 2 lc rgb colour_melt title 'CumMelt(m) cumulative melt outflow', \
+       obsfile using (stamp($1, $2, $3, 12)):4 with points pt 7 ps 0.8 lc rgb colour_obs title 'observed SWE (m), daily'
+} else {
+  plot table skip 1 using (when(0)):(column(cswe)) with filledcurves y=0 fc rgb colour_swe title 'SWE(m) snow water equivalent', \
+       '' skip 1 using (when(0)):(column(ccump)) with lines lw 2 lc rgb colour_precip title 'CumP(m) cumulative precipitation', \
+       '' skip 1 using (when(0)):(column(cmelt)) with lines lw 2 lc rgb colour_melt title 'CumMelt(m) cumulative melt outflow'
+}
 
 set output outdir.'/point-temperature.png'
 set title 'Surface and average snow temperature'.per.bare

@@ -7,6 +7,7 @@
 
 #include "calendar.hpp"
 #include "errors.hpp"
+#include "interrupt.hpp"
 #include "radiation.hpp"
 #include "real.hpp"
 #include "snowtov2.hpp"
@@ -32,13 +33,6 @@ class PointSink final : public CoreSink {
  private:
   RecordWriter& out_;
 };
-
-void night_warning(real qsi, const Clock& c) {
-  console_line("Warning ! you have nonzero nightime");
-  console_line("incident radiation of " + format_real(qsi));
-  console_line("at date " + std::to_string(c.year) + " " + std::to_string(c.month) + " " +
-               std::to_string(c.day) + " " + format_real(c.hour));
-}
 
 // The sun's geometry of the day on the slope and on the horizontal, computed
 // once per date: the steps of a day differ only in their hour.
@@ -67,25 +61,11 @@ class DaySun {
   int32_t year_ = 0, month_ = 0, day_ = 0;  // no date: month 0
 };
 
-// Measured shortwave carried onto the slope: the transmission of the step,
-// from the horizontal index HRI0, applied to the sloping index HRI.
-real slope_shortwave(real qsi, const Clock& c, real dt, real hri, DaySun& sun) {
-  using constants::io;
-  real hri0 = 0, coszen0 = 0;
-  hyri_step(sun.flat(c), c.hour, dt, hri0, coszen0);
-  if (hri0 <= 0) {  // the sun stays below the horizon for the whole step
-    if (qsi != 0) night_warning(qsi, c);
-    return qsi;
-  }
-  const real tau = std::min<real>(qsi / (hri0 * io), real(0.9));
-  return tau * hri * io;
-}
-
 // Shortwave, longwave (or net radiation) and the radiation flag of the step,
 // by the radiation option irad. atf keeps its value when irad >= 3.
 void set_radiation(std::span<const real, NRECORD> v, const Clock& c, real dt, real hri,
-                   const PointInputs& in, DaySun& sun, real& atf,
-                   std::span<real, NFORCING> forcing, int32_t& iradfl) {
+                   const PointInputs& in, DaySun& sun, real& atf, std::span<real, NFORCING> forcing,
+                   int32_t& iradfl, CoreSink& sink) {
   using namespace constants;
   if (in.irad >= 3) {
     iradfl = 1;
@@ -93,10 +73,14 @@ void set_radiation(std::span<const real, NRECORD> v, const Clock& c, real dt, re
     return;
   }
   ATF(atf, v[REC_DTR], c.month, in.dtbar, in.bca, in.bcc);
-  if (in.irad == 0)
+  if (in.irad == 0) {
     forcing[QSI] = atf * io * hri;
-  else
-    forcing[QSI] = slope_shortwave(v[REC_QSI], c, dt, hri, sun);
+  } else {
+    // The measured value, from the transmission of a horizontal surface.
+    real hri0 = 0, coszen0 = 0;
+    hyri_step(sun.flat(c), c.hour, dt, hri0, coszen0);
+    forcing[QSI] = slope_shortwave(v[REC_QSI], hri, hri0, c.year, c.month, c.day, c.hour, sink);
+  }
   if (in.irad < 2) {
     const real cf = 1 - atf / in.bca;
     QLIF(forcing[QLI], v[REC_TA], v[REC_RH], tk, sigma, cf);
@@ -135,19 +119,22 @@ real run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& i
   std::array<real, NOUT> outv{};
   std::array<real, NTIME> mtime{};
   std::array<real, NSITE> sitev = in.sitev;
+  sitev[QG] = st.qg;  // the site file's, or where a continued run left it
   st.iflag[IDETAIL] = 1;
   st.iflag[IOUTUNIT] = OUTPUT_UNIT;
   st.iflag[IALBEDO] = 1;
   Clock& c = st.clock;
-  real atf = 0, errmbal = 0;
-  while (read_record(forcing_file, v, ++st.nrecord) == ListReader::Status::Done) {
+  real atf = 0, errmbal = st.errmbal;
+  // A signal ends the run between two steps (see interrupt.hpp).
+  while (!interruption() &&
+         read_record(forcing_file, v, ++st.nrecord) == ListReader::Status::Done) {
     warnings.check(v, st.nrecord, forcing_file.line());
     if (st.iqgopt == 2) sitev[QG] = v[REC_QG];
     std::copy_n(v.begin(), 4, forcing.begin());  // Ta, P, Ws, RH
     real hri = 0, coszen = 0;
     hyri_step(sun.slope(c), c.hour, st.dt, hri, coszen);  // HYRI of the step
     forcing[COSZEN] = coszen;
-    set_radiation(v, c, st.dt, hri, in, sun, atf, forcing, st.iflag[IRADFL]);
+    set_radiation(v, c, st.dt, hri, in, sun, atf, forcing, st.iflag[IRADFL], sink);
 
     UPDATETIME(c.year, c.month, c.day, c.hour, st.dt);  // from here on: the end of the step
     write_input_record(out, c, atf, hri, forcing);
@@ -170,5 +157,7 @@ real run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& i
     if (st.iqgopt == 3)
       sitev[QG] = (in.param[TG] - outv[OUT_TAVE]) * in.param[KGROUND] / in.param[DE];
   }
+  st.qg = sitev[QG];
+  st.errmbal = errmbal;
   return errmbal;
 }

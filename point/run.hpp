@@ -12,7 +12,7 @@
 #include "startup.hpp"
 
 // Runs every remaining forcing record through the model and returns the final
-// mass balance error ERRMBAL (0 when there is no record). Every record goes
+// mass balance error ERRMBAL (st.errmbal, 0 at a start, when there is no record). Every record goes
 // past `warnings` before it is used.
 real run_point(ListReader& forcing, RecordWriter& out, const PointInputs& in, PointState& st,
                 ImpossibleValues& warnings);

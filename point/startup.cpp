@@ -1,10 +1,13 @@
 #include "startup.hpp"
 
+#include <cstdio>
 #include <span>
 
 #include "calendar.hpp"
+#include "distinct_files.hpp"
 #include "errors.hpp"
 #include "impossible_values.hpp"
+#include "physical_ranges.hpp"
 #include "readers.hpp"
 #include "real.hpp"
 #include "record_writer.hpp"
@@ -41,33 +44,90 @@ std::string named(const char* name, int index, real value) {
   return std::string(name) + " (value " + std::to_string(index + 1) + ") = " + format_real(value);
 }
 
-// Parameter values that leave the physics undefined: the rain-snow share divides
-// by train - tsnow, the wind function by ln(z/zo), the pore volume by rho, the
-// conducted ground flux by de, the cloud factor by bca.
-void check_parameters(const PointInputs& in, int32_t iqgopt) {
+void print_warnings(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+  }
+}
+
+// Parameter values that leave the physics undefined for the options of the
+// run: the conducted ground flux divides by de, the cloud factor by bca. Every
+// parameter's own range, train above tsnow and z above zo are checked after.
+void check_options(const PointInputs& in, int32_t iqgopt) {
   const auto& p = in.param;
-  const std::string& file = in.files.param;
-  if (!(p[TRAIN] > p[TSNOW]))
-    throw InputError(file, named("train", TRAIN, p[TRAIN]) + " must be greater than " +
-                               named("tsnow", TSNOW, p[TSNOW]));
-  if (!(p[ZO] > 0)) throw InputError(file, named("zo", ZO, p[ZO]) + " must be greater than 0");
-  if (!(p[Z] > p[ZO]))
-    throw InputError(file, named("z", Z, p[Z]) + " must be greater than " + named("zo", ZO, p[ZO]));
-  if (!(p[RHO] > 0)) throw InputError(file, named("rho", RHO, p[RHO]) + " must be greater than 0");
   if (iqgopt == 3 && !(p[DE] > 0))
-    throw InputError(file, named("de", DE, p[DE]) +
-                               " must be greater than 0 when iqgopt is 3: the ground heat flux "
-                               "is conducted through the layer de");
+    throw InputError(in.files.param, in.param_lines[DE],
+                     named("de", DE, p[DE]) +
+                         " must be greater than 0 when iqgopt is 3: the ground heat flux "
+                         "is conducted through the layer de");
   if (in.irad < 2 && in.bca == 0)
     throw InputError(in.files.coef, "bca = 0: the longwave estimate of irad " +
                                         std::to_string(in.irad) +
                                         " takes its cloud factor from 1 - atf / bca");
 }
 
+// Every parameter and site value against the values it can take.
+std::vector<std::string> check_site_and_parameters(const PointInputs& in) {
+  std::vector<std::string> warnings =
+      check_core_parameters(in.files.param, in.param_lines, in.param);
+  const std::string& file = in.files.site;
+  const char* names[NSITE] = {"fc", "df", "apr", "qg", "aep"};
+  const PhysicalRange* site[NSITE] = {&ranges::fc, &ranges::df, &ranges::apr, &ranges::qg,
+                                      &ranges::aep};
+  const auto add = [&](std::string w) {
+    if (!w.empty()) warnings.push_back(std::move(w));
+  };
+  for (int32_t k = 0; k < NSITE; ++k)
+    add(check_range(file, in.site_lines[k],
+                    std::string(names[k]) + " (value " + std::to_string(k + 1) + ")", in.sitev[k],
+                    *site[k]));
+  add(check_range(file, in.geometry_lines[0], "slope", in.slope, ranges::slope));
+  add(check_range(file, in.geometry_lines[1], "azi", in.azi, ranges::azi));
+  add(check_range(file, in.geometry_lines[2], "lat", in.lat, ranges::lat));
+  return warnings;
+}
+
+// The initial state of the header: W and tausn within their ranges, and an
+// initial surface temperature (unless -9999 or less: none) and average snow
+// temperature not below absolute zero.
+const PhysicalRange TS0{
+    -273.15, UNBOUNDED, false, false, -60, 40, "the initial surface temperature", "C"};
+const PhysicalRange TAVE0{-273.15,
+                          UNBOUNDED,
+                          false,
+                          false,
+                          -60,
+                          40,
+                          "the initial average temperature of the snow and ground layer",
+                          "C"};
+
+std::vector<std::string> check_initial_state(const std::string& file,
+                                             std::span<const int32_t> lines, const PointState& st,
+                                             real ts0) {
+  std::vector<std::string> warnings;
+  const auto add = [&](std::string w) {
+    if (!w.empty()) warnings.push_back(std::move(w));
+  };
+  add(check_range(file, lines[6], "W (header value 7)", st.statev[SWE], ranges::w0));
+  add(check_range(file, lines[7], "tausn (header value 8)", st.statev[TAUSN], ranges::tausn0));
+  if (ts0 > -9999) add(check_range(file, lines[8], "ts0 (header value 9)", ts0, TS0));
+  add(check_range(file, lines[5],
+                  "U (header value 6) = " + format_real(st.statev[UB]) +
+                      " with W = " + format_real(st.statev[SWE]) + " gives Tave",
+                  st.taveprevday.back(), TAVE0));
+  return warnings;
+}
+
 // The header's date must be a date: the calendar tables have twelve months,
-// and an hour of 24 or more would have the clock carry days from it for as
-// long as it takes.
+// an hour of 24 or more would have the clock carry days from it for as long
+// as it takes, and a year near the limit of its integer would overflow it.
 void check_date(const std::string& file, int32_t line, const Clock& c) {
+  if (c.year < -limits::maxyear || c.year > limits::maxyear)
+    throw InputError(file, line,
+                     "year = " + std::to_string(c.year) + " must be within -" +
+                         std::to_string(limits::maxyear) + " to " +
+                         std::to_string(limits::maxyear));
   if (c.month < 1 || c.month > 12)
     throw InputError(file, line, "month = " + std::to_string(c.month) + " must be 1 to 12");
   const int32_t length = days_in_month(c.year, c.month);
@@ -82,10 +142,12 @@ void check_date(const std::string& file, int32_t line, const Clock& c) {
 }
 
 // month, day, year, hour, dt, U, W, tausn, ts0; then nskip, condmethod, iqgopt.
-void read_header(ListReader& forcing, PointState& st, real& ts0, int32_t& nskip) {
+void read_header(ListReader& forcing, PointState& st, real& ts0, int32_t& nskip,
+                 std::span<int32_t, 9> lines) {
   Clock& c = st.clock;
   if (forcing.read({c.month, c.day, c.year, c.hour, st.dt, st.statev[UB], st.statev[SWE],
-                    st.statev[TAUSN], ts0}) == Status::End)
+                    st.statev[TAUSN], ts0},
+                   lines) == Status::End)
     throw InputError(forcing.name(), forcing.line(),
                      "the file ends inside the header (month, day, year, hour, dt, U, W, tausn, "
                      "ts0)");
@@ -139,9 +201,18 @@ void build_histories(PointState& st, const PointInputs& in, real ts0) {
 PointInputs read_inputs(const std::string& master) {
   PointInputs in;
   in.files = read_master(master, in.irad);
-  READVALS(in.param, in.files.param, NPARAM);
-  READSV(in.sitev, in.files.site, NSITE, in.slope, in.azi, in.lat);
+  READVALS(in.param, in.files.param, NPARAM, in.param_lines);
+  READSV(in.sitev, in.files.site, NSITE, in.slope, in.azi, in.lat, in.site_lines,
+         in.geometry_lines);
   BCPARM(in.dtbar, in.bca, in.bcc, in.files.coef);
+  const PointFiles& f = in.files;
+  check_distinct_files(master,
+                       {{"master file", master},
+                        {"forcing file", f.forcing},
+                        {"parameter file", f.param},
+                        {"site-variable file", f.site},
+                        {"transmission-coefficient file", f.coef}},
+                       {{"output file", f.output}});
   return in;
 }
 
@@ -149,10 +220,16 @@ PointState start_run(ListReader& forcing, const PointInputs& in) {
   PointState st;
   real ts0 = -9999;
   int32_t nskip = 0;
-  read_header(forcing, st, ts0, nskip);
-  check_parameters(in, st.iqgopt);
-  skip_records(forcing, st, nskip);
+  std::array<int32_t, 9> header_lines{};
+  read_header(forcing, st, ts0, nskip, header_lines);
+  check_options(in, st.iqgopt);
+  std::vector<std::string> warnings = check_site_and_parameters(in);
   build_histories(st, in, ts0);
+  for (std::string& w : check_initial_state(forcing.name(), header_lines, st, ts0))
+    warnings.push_back(std::move(w));
+  skip_records(forcing, st, nskip);
+  print_warnings(warnings);
   st.W0 = st.statev[SWE];
+  st.qg = in.sitev[QG];
   return st;
 }

@@ -27,6 +27,11 @@ struct PointInputs {
   real slope = 0, azi = 0, lat = 0;  // degrees
   std::array<real, 12> dtbar{};       // mean diurnal temperature range per month, C
   real bca = 0, bcc = 0;              // Bristow-Campbell coefficients
+  // The lines the parameters, the site variables and slope, azi, lat were read
+  // from, for the messages of the start-up checks.
+  std::array<int32_t, NPARAM> param_lines{};
+  std::array<int32_t, NSITE> site_lines{};
+  std::array<int32_t, 3> geometry_lines{};
 };
 
 // The model clock.
@@ -47,6 +52,8 @@ struct PointState {
   std::vector<real> tsprevday, taveprevday;
   real W0 = 0;  // water equivalent at the start, m
   RunTotal cump, cume, cummr;  // precipitation, sublimation and melt so far, m
+  real errmbal = 0;  // mass balance error after the last step, m
+  real qg = 0;       // ground heat flux of the next step, kJ/m2/hr
 };
 
 // The nine values of a forcing data record.
@@ -66,6 +73,8 @@ enum RecordIndex : int {
 // The master file, then the parameter, site-variable and transmission-coefficient files.
 PointInputs read_inputs(const std::string& master);
 
-// The forcing header, the checks that need the options of both files, the skip
-// phase and the initial histories. The forcing file stays open for the loop.
+// The forcing header, the checks of every parameter, site value and initial
+// state (an impossible one throws InputError, an unusual one is a warning line
+// on the console), the skip phase and the initial histories. The forcing file
+// stays open for the loop.
 PointState start_run(ListReader& forcing, const PointInputs& in);

@@ -20,12 +20,13 @@
 // taken N at a time; after the last full record comes one more line holding
 // what remains (nothing, when the input holds whole records), so an input of
 // whole records ends with an empty line and a cut-short last record is a
-// shorter last line. The result does not depend on whether the input ends with
-// a line end.
+// shorter last line, after which the program reports the cut record and exits
+// with status 1. The result does not depend on whether the input ends with a
+// line end.
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -37,11 +38,20 @@
 #include <system_error>
 #include <vector>
 
+#include "csv_time.hpp"
+#include "distinct_files.hpp"
 #include "freeformat.hpp"
+#include "interrupt.hpp"
 #include "program.hpp"
 #include "real.hpp"
+#include "record_lengths.hpp"
+#include "token_reader.hpp"
 
 namespace {
+
+using tables::ConversionError;
+using tables::reason;
+using tables::TokenReader;
 
 // The first five pieces of the point program's labels; basinfulltable's
 // detailed records begin with the same 35 quantities.
@@ -55,13 +65,13 @@ namespace {
 #if defined(TABLE_POINT)
 constexpr const char* PROGRAM = "pointtable";
 constexpr const char* PURPOSE = "Turns snowpoint's output file into a table: a line of labels, then one line of 36 values per step.";
-constexpr int32_t VALUES_PER_RECORD = 36;
+constexpr int32_t VALUES_PER_RECORD = NPOINTSTEP;
 constexpr std::string_view HEADER = POINT_LABELS_1_TO_35 "MassError(m)";
 #elif defined(TABLE_BASIN)
 constexpr const char* PROGRAM = "basintable";
 constexpr const char* PURPOSE =
     "Turns snowbasin's main output file into a table: a line of labels, then one line of 29 values per step.";
-constexpr int32_t VALUES_PER_RECORD = 29;
+constexpr int32_t VALUES_PER_RECORD = NMAIN;
 constexpr std::string_view HEADER =
     "Year Month Day Hour "
     "surfacewaterinput snowevaporation areafractionsnow cump cume cummr ERRMBAL "
@@ -71,152 +81,17 @@ constexpr std::string_view HEADER =
 constexpr const char* PROGRAM = "basinfulltable";
 constexpr const char* PURPOSE =
     "Turns snowbasin's detailed output file into a table: a line of labels, then one line of 44 values per sub-step.";
-constexpr int32_t VALUES_PER_RECORD = 44;
+constexpr int32_t VALUES_PER_RECORD = NDETAILGROUP;
 constexpr std::string_view HEADER =
     POINT_LABELS_1_TO_35 "BAW Afrac meltflag Wtgt Wtgtmax Wmax Aftgt BaSwin BaSub ";
 #else
 #error "define TABLE_POINT, TABLE_BASIN or TABLE_BASINFULL"
 #endif
 
-const ProgramInfo INFO{PROGRAM, "inputfile outputfile", PURPOSE};
+const ProgramInfo INFO{PROGRAM,
+                      "[--csv [--utc-offset H | --longitude DEG]] inputfile outputfile",
+                      PURPOSE};
 
-struct ConversionError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-std::string reason(int err) { return std::strerror(err); }
-
-// Whitespace-separated tokens of a file, read in large blocks.
-class TokenReader {
- public:
-  explicit TokenReader(const char* path) : path_(path), buf_(BLOCK) {
-    // A folder opens for reading but holds no text; refused before the output is made.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path_, ec)) throw ConversionError(path_ + ": cannot open: " + reason(EISDIR));
-    file_ = std::fopen(path, "rb");
-    if (!file_) throw ConversionError(path_ + ": cannot open: " + reason(errno));
-  }
-  ~TokenReader() { std::fclose(file_); }
-  TokenReader(const TokenReader&) = delete;
-  TokenReader& operator=(const TokenReader&) = delete;
-
-  // The next token, or an empty view at the end of the file. The view stays
-  // valid until the next call.
-  std::string_view next() {
-    for (;;) {
-      while (pos_ < end_ && is_blank(buf_[pos_])) {
-        if (buf_[pos_] == '\n') ++line_;
-        ++pos_;
-      }
-      if (pos_ < end_) break;
-      if (!refill(0)) return {};
-    }
-    size_t stop = pos_;
-    for (;;) {
-      while (stop < end_ && !is_blank(buf_[stop])) ++stop;
-      // A token that runs to the end of the block continues in the next one.
-      if (stop < end_ || eof_) break;
-      const size_t kept = stop - pos_;
-      // A block-long run without a blank is no number (and keeps memory bounded).
-      if (kept == buf_.size()) fail(std::string_view(buf_.data(), kept), "not a number");
-      const bool more = refill(kept);
-      stop = kept;
-      if (!more) break;
-    }
-    std::string_view token(buf_.data() + pos_, stop - pos_);
-    pos_ = stop;
-    return token;
-  }
-
-  real value(std::string_view token) const {
-    const char* first = token.data();
-    const char* last = first + token.size();
-    // from_chars takes no leading '+'; the sign that follows it must not be a second one.
-    if (token.size() > 1 && *first == '+' && first[1] != '-' && first[1] != '+') ++first;
-    real v = 0;
-    const auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range && ptr == last) return tiny_or_fail(first, last, token);
-    if (ec != std::errc() || ptr != last) fail(token, "not a number");
-    return v;
-  }
-
- private:
-  static constexpr size_t BLOCK = 1 << 20;
-  static bool is_blank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f'; }
-
-  // Moves the `kept` characters at pos_ (the token in progress) to the front
-  // of the block and reads more after them. False when nothing more came.
-  bool refill(size_t kept) {
-    std::memmove(buf_.data(), buf_.data() + pos_, kept);
-    pos_ = 0;
-    end_ = kept;
-    if (eof_) return false;
-    const size_t got = std::fread(buf_.data() + kept, 1, buf_.size() - kept, file_);
-    if (got < buf_.size() - kept) {
-      if (std::ferror(file_)) throw ConversionError(path_ + ": read error: " + reason(errno));
-      eof_ = true;
-    }
-    end_ += got;
-    return got > 0;
-  }
-
-  // A number out of the range of a 4-byte real: one closer to 0 than the
-  // smallest becomes 0 (as a real conversion rounds it), one beyond the
-  // largest is an error. Which of the two it is shows in the decimal exponent
-  // of its leading digit, read from the text (no wider type holds every such
-  // number: 1 followed by a million digits).
-  real tiny_or_fail(const char* first, const char* last, std::string_view token) const {
-    if (leading_exponent(first, last) >= 0) fail(token, "beyond the range of a 4-byte real");
-    return *first == '-' ? -0.0f : 0.0f;
-  }
-
-  // The power of ten of the first non-zero digit of a number's text, which
-  // from_chars has read whole: "1234" 3, "0.05" -2, "5e-7" -7; saturated far
-  // beyond any real's range.
-  static int64_t leading_exponent(const char* p, const char* last) {
-    constexpr int64_t FAR = int64_t{1} << 40;
-    if (p < last && *p == '-') ++p;
-    int64_t lead = 0;
-    bool seen = false;  // a non-zero digit
-    for (; p < last && *p >= '0' && *p <= '9'; ++p) {
-      if (seen) {
-        ++lead;
-      } else if (*p != '0') {
-        seen = true;
-      }
-    }
-    if (p < last && *p == '.') ++p;
-    for (int64_t place = -1; !seen && p < last && *p >= '0' && *p <= '9'; ++p, --place) {
-      if (*p != '0') {
-        lead = place;
-        seen = true;
-      }
-    }
-    while (p < last && *p >= '0' && *p <= '9') ++p;
-    if (p == last) return lead;
-    ++p;  // the exponent letter
-    const bool negative = p < last && *p == '-';
-    if (p < last && (*p == '-' || *p == '+')) ++p;
-    int64_t e = 0;
-    for (; p < last; ++p) e = std::min(FAR, e * 10 + (*p - '0'));
-    return lead + (negative ? -e : e);
-  }
-
-  [[noreturn]] void fail(std::string_view token, const char* what) const {
-    constexpr size_t SHOWN = 60;  // a long run of garbage is cut short in the message
-    std::string shown = printable(token.substr(0, SHOWN));
-    if (token.size() > SHOWN) shown += "...";
-    throw ConversionError(path_ + " line " + std::to_string(line_) + ": expected a real number, found \"" +
-                          shown + "\" (" + what + ")");
-  }
-
-  std::string path_;
-  std::FILE* file_ = nullptr;
-  std::vector<char> buf_;
-  size_t pos_ = 0, end_ = 0;
-  bool eof_ = false;
-  int32_t line_ = 1;
-};
 
 // Buffered text output to a created (or emptied) file.
 class TableWriter {
@@ -244,6 +119,12 @@ class TableWriter {
     p = std::to_chars(p, p + MAX_VALUE, v, std::chars_format::general, 6).ptr;
     *p++ = ' ';
     used_ = p - buf_.data();
+  }
+  // The shortest text that reads back as the same real (no blank after it).
+  void shortest(real v) {
+    if (BLOCK - used_ < MAX_VALUE) flush();
+    char* p = buf_.data() + used_;
+    used_ = std::to_chars(p, p + MAX_VALUE, v).ptr - buf_.data();
   }
   void line_end() {
     if (used_ == BLOCK) flush();
@@ -275,17 +156,27 @@ class TableWriter {
 };
 
 // Converts the whole input; on a bad token the line in progress is ended and
-// everything converted before it is written out before the error goes on.
-void convert(TokenReader& in, TableWriter& out) {
+// everything converted before it is written out before the error goes on. A
+// last record cut short (a model run killed, a full disk) is written as a
+// shorter last line and then reported as the error it is. A signal ends the
+// conversion after a whole record (see interrupt.hpp).
+void convert(TokenReader& in, TableWriter& out, const char* input, const char* output) {
   out.text(HEADER);
   out.line_end();
   int32_t k = 0;  // values on the line in progress
+  int64_t records = 0;
   try {
     for (std::string_view token = in.next(); !token.empty(); token = in.next()) {
       out.value(in.value(token));
       if (++k == VALUES_PER_RECORD) {
         out.line_end();
         k = 0;
+        ++records;
+        if (interruption()) {
+          out.close();
+          end_interrupted(PROGRAM, "after record " + std::to_string(records) + " of " + input +
+                                       ": " + output + " holds the records up to it, whole");
+        }
       }
     }
   } catch (const ConversionError&) {
@@ -295,6 +186,69 @@ void convert(TokenReader& in, TableWriter& out) {
   }
   out.line_end();  // the line after the last whole record: the remainder, or nothing
   out.close();
+  if (k > 0)
+    throw ConversionError(
+        std::string(input) + ": the last record is cut short after " + std::to_string(k) +
+        " of its " + std::to_string(VALUES_PER_RECORD) +
+        " values (an interrupted model run? a full disk?); the table ends with them on a shorter "
+        "line");
+}
+
+// The CSV table: a header of "time" and the labels, then one row per whole
+// record, the record's time stamp in ISO 8601 first and its values, exactly
+// as read, after it. The values of a cut-short last record make no row: they
+// stop the conversion with a message once the whole records are written.
+void convert_csv(TokenReader& in, TableWriter& out, const TimeZone& zone, const char* input,
+                 const char* output) {
+  out.text("time");
+  for (size_t at = 0; at < HEADER.size();) {
+    const size_t end = std::min(HEADER.find(' ', at), HEADER.size());
+    if (end > at) {
+      out.text(",");
+      out.text(HEADER.substr(at, end - at));
+    }
+    at = end + 1;
+  }
+  out.line_end();
+  std::vector<real> record(VALUES_PER_RECORD);
+  int32_t k = 0;  // values of the record in progress
+  int32_t rows = 0;
+  try {
+    for (std::string_view token = in.next(); !token.empty(); token = in.next()) {
+      record[k] = in.value(token);
+      if (++k < VALUES_PER_RECORD) continue;
+      k = 0;
+      ++rows;
+      try {
+        // Year, Month, Day and Hour are the first four values of every record.
+        out.text(iso_time(record[0], record[1], record[2], record[3], zone));
+      } catch (const std::invalid_argument& e) {
+        throw ConversionError(in.name() + " line " + std::to_string(in.line()) + ": record " +
+                              std::to_string(rows) + ": " + e.what() +
+                              ": the file is no output of the model this program converts");
+      }
+      for (real v : record) {
+        out.text(",");
+        out.shortest(v);
+      }
+      out.line_end();
+      if (interruption()) {
+        out.close();
+        end_interrupted(PROGRAM, "after record " + std::to_string(rows) + " of " + input + ": " +
+                                     output + " holds the rows up to it, whole");
+      }
+    }
+    if (k > 0)
+      throw ConversionError(std::string(input) + ": the last record is cut short after " +
+                            std::to_string(k) + " of its " + std::to_string(VALUES_PER_RECORD) +
+                            " values (an interrupted model run? a full disk?); the table ends "
+                            "with the " +
+                            std::to_string(rows) + " whole records before it");
+  } catch (const ConversionError&) {
+    out.close();
+    throw;
+  }
+  out.close();
 }
 
 }  // namespace
@@ -302,15 +256,36 @@ void convert(TokenReader& in, TableWriter& out) {
 int main(int argc, char* argv[]) {
   return run_program(PROGRAM, [&] {
     if (info_option(argc, argv, INFO)) return 0;
+    const bool csv = take_flag(argc, argv, "--csv");
+    const std::optional<std::string> utc_offset =
+        take_option(argc, argv, "--utc-offset", "an offset in hours");
+    const std::optional<std::string> longitude =
+        take_option(argc, argv, "--longitude", "a longitude in degrees");
     if (argc < 3) {
-      std::fprintf(stderr, "usage: %s inputfile outputfile\n", PROGRAM);
+      std::fprintf(stderr,
+                   "usage: %s [--csv [--utc-offset H | --longitude DEG]] inputfile outputfile\n",
+                   PROGRAM);
       return 1;
+    }
+    if (!csv && (utc_offset || longitude))
+      throw ConversionError(
+          "command line: --utc-offset and --longitude give the time zone of the --csv time column");
+    TimeZone zone;
+    try {
+      zone = time_zone(utc_offset, longitude);
+    } catch (const std::invalid_argument& e) {
+      throw ConversionError(std::string("command line: ") + e.what());
     }
     // The input is opened first so that a missing input leaves an existing
     // output file untouched.
+    const InterruptWatch interrupts;
     TokenReader in(argv[1]);
+    check_distinct_files("command line", {{"input file", argv[1]}}, {{"output file", argv[2]}});
     TableWriter out(argv[2]);
-    convert(in, out);
+    if (csv)
+      convert_csv(in, out, zone, argv[1], argv[2]);
+    else
+      convert(in, out, argv[1], argv[2]);
     return 0;
   });
 }

@@ -221,7 +221,11 @@ TEST(SnowbasinBadInput, HelpAndVersionAnswerAndExitZero) {
   BasinRun help;
   help.args = "--help";
   EXPECT_EQ(help.run(), 0) << help.err;
-  EXPECT_EQ(help.out.rfind("usage: snowbasin [masterfile]\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind(
+                "usage: snowbasin [--warn-only] [--restart STATE] [--save-state STATE] [masterfile]\n",
+                0),
+            0u)
+      << help.out;
   EXPECT_NE(help.out.find("docs/snowbasin.md"), std::string::npos) << help.out;
   EXPECT_FALSE(help.exists("main.out"));
 

@@ -99,12 +99,21 @@ TEST(BasinUpdate, SnowfallCoversTheWholeBasin) {
 }
 
 TEST(BasinUpdate, SnowfallThatTriplesTheOlderPackStartsANewAccumulation) {
-  auto [s, f, c] = update({.baw = 0.25f, .afrac = 1, .wmax = 0.5f, .meltflag = 0, .wtgt = 0.1f,
-                           .wtgtmax = 0.25f, .aftgt = 0.6f},
-                          {.dW = 0.06f, .psnow = 0.06f});
-  EXPECT_EQ(s.meltflag, 1);
-  EXPECT_NEAR(s.wmax, 0.31f, 1e-7f);  // below the old 0.5
-  EXPECT_EQ(s.wtgt, 0.1f);
+  // Fresh snow on an older pack of Wtgt 0.1 with the curve's scale at 0.5:
+  // BAW 0.25 + 0.06 = 0.31 is more than 3 Wtgt = 0.3 and starts a new
+  // accumulation whose scale is 0.31; 0.25 + 0.04 = 0.29, just under, stays
+  // fresh snow on the older pack (a factor of 2 would start one at 0.2).
+  struct Case { float dW; int32_t meltflag; float wmax; };
+  for (auto [dW, meltflag, wmax] : {Case{0.06f, 1, 0.31f}, {0.04f, 0, 0.5f}}) {
+    auto [s, f, c] = update({.baw = 0.25f, .afrac = 1, .wmax = 0.5f, .meltflag = 0,
+                             .wtgt = 0.1f, .wtgtmax = 0.25f, .aftgt = 0.6f},
+                            {.dW = dW, .psnow = dW});
+    EXPECT_EQ(s.meltflag, meltflag) << "dW " << dW;
+    EXPECT_NEAR(s.wmax, wmax, 1e-7f) << "dW " << dW;  // 0.31 is below the old 0.5
+    EXPECT_EQ(s.wtgt, 0.1f) << "dW " << dW;
+    EXPECT_NEAR(s.wtgtmax, 0.25f + dW, 1e-7f) << "dW " << dW;
+    EXPECT_EQ(f.afracnew, 1) << "dW " << dW;
+  }
 }
 
 TEST(BasinUpdate, RainHeldBySnowGrowsTheStoreOnTheCoveredArea) {

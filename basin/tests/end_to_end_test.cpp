@@ -252,18 +252,26 @@ TEST(SnowbasinRun, BadForcingRecordStopsAndKeepsWhatWasWritten) {
   }
 }
 
+// The example's basin on the example generator's forcing, with four
+// sub-steps; `output` 1 writes the outputs, `days` is the generator's
+// argument ("" for its season).
+void example_run(BasinRun& r, const std::string& output, const std::string& days) {
+  for (const char* f : {"param.dat", "site.dat", "coef.dat", "curve.dat"})
+    r.files[f] = slurp(fs::path(BASIN_EXAMPLE_DIR) / f);
+  r.files["master.dat"] =
+      "forcing.dat\nmain.out\ndetail.out\nparam.dat\nsite.dat\ncoef.dat\ncurve.dat\n0\n" + output +
+      "\n4\n1\n0\n";
+  const testing_support::Folder gen;
+  ASSERT_EQ(gen.shell(MAKE_BASIN_FORCING_BIN " forcing.dat " + days).status, 0);
+  r.files["forcing.dat"] = gen.read("forcing.dat");
+  ASSERT_EQ(r.run(), 0) << r.err;
+}
+
 // The example season: snow accumulates over the winter, melts out in spring,
 // and the basin's water balance closes to well below 1e-5 m.
 TEST(SnowbasinExample, SeasonAccumulatesMeltsOutAndConservesMass) {
   BasinRun r;
-  for (const char* f : {"param.dat", "site.dat", "coef.dat", "curve.dat"})
-    r.files[f] = slurp(fs::path(BASIN_EXAMPLE_DIR) / f);
-  r.files["master.dat"] =
-      "forcing.dat\nmain.out\ndetail.out\nparam.dat\nsite.dat\ncoef.dat\ncurve.dat\n0\n1\n4\n1\n0\n";
-  const testing_support::Folder gen;
-  ASSERT_EQ(gen.shell(MAKE_BASIN_FORCING_BIN " forcing.dat").status, 0);
-  r.files["forcing.dat"] = gen.read("forcing.dat");
-  ASSERT_EQ(r.run(), 0) << r.err;
+  ASSERT_NO_FATAL_FAILURE(example_run(r, "1", ""));
   ASSERT_EQ(r.main.size(), 273u * 24);  // 1 October to 30 June, hourly
   double peak = 0;
   for (const auto& row : r.main) peak = std::max(peak, row[M_BAW]);
@@ -277,14 +285,7 @@ TEST(SnowbasinExample, SeasonAccumulatesMeltsOutAndConservesMass) {
 // rain, on a curve whose last patches shrink with the store).
 TEST(SnowbasinExample, ThirtyYearsCloseTheirWaterBalance) {
   BasinRun r;
-  for (const char* f : {"param.dat", "site.dat", "coef.dat", "curve.dat"})
-    r.files[f] = slurp(fs::path(BASIN_EXAMPLE_DIR) / f);
-  r.files["master.dat"] =
-      "forcing.dat\nmain.out\ndetail.out\nparam.dat\nsite.dat\ncoef.dat\ncurve.dat\n0\n0\n4\n1\n0\n";
-  const testing_support::Folder gen;
-  ASSERT_EQ(gen.shell(MAKE_BASIN_FORCING_BIN " forcing.dat 10957").status, 0);
-  r.files["forcing.dat"] = gen.read("forcing.dat");
-  ASSERT_EQ(r.run(), 0) << r.err;
+  ASSERT_NO_FATAL_FAILURE(example_run(r, "0", "10957"));
   EXPECT_LT(std::abs(mass_error(r.out)), 1e-5) << r.out;
 }
 
@@ -299,9 +300,9 @@ TEST(SnowbasinRun, ForcingEndingInsideARecordEndsTheRunNormally) {
 
 namespace {
 
-// Values that no weather gives: one console line per kind at the end of the
-// run, naming the file, the first such record, its value and how many
-// records had one; the run goes on with the values as given.
+// Values that no weather gives, in a run that warns only: one console line per
+// kind at the end of the run, naming the file, the first such record, its
+// value and how many records had one; the run goes on with the values as given.
 TEST(SnowbasinRun, ImpossibleForcingValuesAreReportedOncePerKind) {
   struct Case {
     const char* what;
@@ -335,6 +336,7 @@ TEST(SnowbasinRun, ImpossibleForcingValuesAreReportedOncePerKind) {
   };
   for (const Case& c : cases) {
     BasinRun r;
+    r.args = "--warn-only master.dat";
     r.irad = c.irad;
     r.records = c.records;
     ASSERT_EQ(r.run(), 0) << c.what << ": " << r.err;
@@ -350,9 +352,10 @@ TEST(SnowbasinRun, ImpossibleForcingValuesAreReportedOncePerKind) {
   }
 }
 
-// A run that stops still reports the impossible values met before it.
+// A run that warns only and stops still reports the impossible values met before it.
 TEST(SnowbasinRun, ImpossibleValuesAreReportedWhenTheRunStops) {
   BasinRun r;
+  r.args = "--warn-only master.dat";
   r.records = {"10 0 2 0.5 8 0 0", "10 0 2 85 8 0 0", "10 0 2 0 8 0 0"};
   EXPECT_EQ(r.run(), 1);
   EXPECT_NE(r.out.find("Warning ! forcing.dat: relative humidity outside 0..1.05 in record 2 (line 5), value 85"), std::string::npos)

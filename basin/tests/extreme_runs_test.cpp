@@ -9,7 +9,7 @@
 namespace {
 
 // Snowfall beyond any weather (1e36 m/hr; 1e305 in the 8-byte build) in
-// record 3 brings cold beyond the range of a real into the snow-covered area:
+// record 3, in a run told to go on with such values (--warn-only), brings cold beyond the range of a real into the snow-covered area:
 // its energy content becomes infinite. The run stops there, says where and
 // why, and both outputs keep the steps before it, with no value that is not a
 // number.
@@ -18,6 +18,7 @@ TEST(NonFiniteState, StopsTheBasinRunAndNamesTheStepAndTheQuantity) {
   BasinRun r;
   r.records = {"-5 0.001 2 0.5 8 0 0", "-5 0.001 2 0.5 8 0 0", "-5 " + flood + " 2 0.5 8 0 0",
                "-5 0 2 0.5 8 0 0"};
+  r.args = "--warn-only master.dat";  // run on with the impossible precipitation
   EXPECT_NE(r.run(), 0);
   // -inf, or in the 8-byte build -nan: the step's arithmetic overflows first
   const std::string want =

@@ -132,7 +132,9 @@ TEST(Snowtov, LapsesTheStationTemperatureToTheBasin) {
 // One SNOWLSUB call on the basin of the fixture, 15 January at 9 h, 0.25 h.
 struct Sub {
   Basin b;
-  std::array<real, NFORCING> forcing = {-5, 0, 2, 0.6f, 300, 50, 10};
+  // TA, P, WS, RH, the core's radiation places (set by the step), then
+  // qsiobs, qnetob and the temperature range.
+  std::array<real, NBASINCOREFORCING> forcing = {-5, 0, 2, 0.6f, 0, 0, 0, 300, 50, 10};
   std::array<int32_t, NFLAG> iflag = {0, 1, DETAIL_UNIT, 1, 1};
   std::array<real, NBASINOUT> outv{};
   std::array<real, NBASINCORESITE> sitev = {0, 1, 79802, 0, 0.1f, 0, 0, 40};
@@ -170,7 +172,7 @@ TEST(Snowlsub, MeasuredShortwaveIsCappedAtNineTenthsOfTheHorizontalSun) {
   for (auto [qsiobs, capped] : {Case{300, false}, {5000, true}}) {
     Sub s;
     s.iflag[IRADFL] = 1;
-    s.forcing[QSI] = qsiobs;
+    s.forcing[FORCING_QSIOBS] = qsiobs;
     s.forcing[PREC] = 0.001f;
     s.run();
     const std::vector<real>& a = s.record_a();
@@ -188,7 +190,7 @@ TEST(Snowlsub, MeasuredShortwaveAtNightWarnsWhenNotZero) {
     Sub s;
     s.iflag[IRADFL] = 1;
     s.hour = 2;
-    s.forcing[QSI] = qsiobs;
+    s.forcing[FORCING_QSIOBS] = qsiobs;
     s.forcing[PREC] = 0.001f;
     s.run();
     EXPECT_EQ(s.record_a()[6 + QSI], qsiobs);

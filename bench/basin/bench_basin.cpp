@@ -1,21 +1,25 @@
 // snowbasin's throughput on a generated 30-year hourly forcing with nsub = 4
 // and both outputs written, measured in the same run against its I/O floor:
 // reading the same forcing and writing 29 values per record and the same
-// number of 44-value sub-step groups with RecordWriter, with no physics.
+// number of 44-value sub-step groups with RecordWriter, with no physics. Both
+// sides run in one thread; what counts is the CPU time each takes, the median
+// of alternating runs (pinned with taskset -c N, one core does all).
 //
-//   bench_basin [work folder]     (default: a folder under the system's temp)
+//   bench_basin [--repeat N] [work folder]   (default: 3 runs of each; a folder
+//                                            under the system's temp)
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "freeformat.hpp"
 #include "real.hpp"
 #include "record_writer.hpp"
+#include "timing.hpp"
 
 namespace fs = std::filesystem;
 
@@ -23,10 +27,6 @@ namespace {
 
 constexpr int days = 10957;  // 30 years
 constexpr int nsub = 4;
-
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 void run(const std::string& cmd) {
   if (std::system(cmd.c_str()) != 0) {
@@ -81,15 +81,16 @@ long io_floor(const fs::path& dir, long groups) {
       detail.end_record();
     }
   }
-  mainout.flush();
-  detail.flush();
+  mainout.close();
+  detail.close();
   return records;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "bench_basin";
+  const auto [repeat, dir] =
+      bench::parse_options(argc, argv, {3, fs::temp_directory_path() / "bench_basin"});
   fs::create_directories(dir);
   for (const char* f : {"param.dat", "site.dat", "coef.dat", "curve.dat"})
     fs::copy_file(fs::path(BASIN_EXAMPLE_DIR) / f, dir / f, fs::copy_options::overwrite_existing);
@@ -99,23 +100,27 @@ int main(int argc, char* argv[]) {
   run(std::string(MAKE_BASIN_FORCING_BIN) + " '" + (dir / "forcing.dat").string() + "' " +
       std::to_string(days));
 
-  auto t0 = std::chrono::steady_clock::now();
-  run("cd '" + dir.string() + "' && " SNOWBASIN_BIN " master.txt > console.txt");
-  const double model = seconds_since(t0);
+  bench::run(SNOWBASIN_BIN, "master.txt", dir);  // warms the caches
   const long groups = count_lines(dir / "detail.out") / 3;
-
-  t0 = std::chrono::steady_clock::now();
-  const long records = io_floor(dir, groups);
-  const double floor = seconds_since(t0);
+  std::vector<double> model_cpu, floor_cpu;
+  long records = 0;
+  for (int k = 0; k < repeat; ++k) {
+    model_cpu.push_back(bench::run(SNOWBASIN_BIN, "master.txt", dir).cpu);
+    const double cpu0 = bench::own_cpu_seconds();
+    records = io_floor(dir, groups);
+    floor_cpu.push_back(bench::own_cpu_seconds() - cpu0);
+  }
+  const double model = bench::median(model_cpu), floor = bench::median(floor_cpu);
 
   const double substeps = double(records) * nsub;
   const double mb = (fs::file_size(dir / "main.out") + fs::file_size(dir / "detail.out")) / 1e6;
   std::printf("records %ld, sub-steps %.0f, of which %ld with snow written to the detailed file\n",
               records, substeps, groups);
-  std::printf("snowbasin: %.3f s, %.3g sub-steps/s, %.1f MB written (%.1f MB/s)\n", model,
+  std::printf("snowbasin: CPU %.3f s, %.3g sub-steps/s, %.1f MB written (%.1f MB/s)\n", model,
               substeps / model, mb, mb / model);
-  std::printf("I/O floor: %.3f s, %.3g sub-steps/s\n", floor, substeps / floor);
-  std::printf("ratio snowbasin / floor: %.2f (goal: at most 1.5)\n", model / floor);
+  std::printf("I/O floor: CPU %.3f s, %.3g sub-steps/s\n", floor, substeps / floor);
+  std::printf("ratio snowbasin / floor: %.2f in CPU time, medians of %d runs (goal: at most 1.5)\n",
+              model / floor, repeat);
   // The water balance after 30 years, from the console's last line.
   std::ifstream console(dir / "console.txt");
   for (std::string line; std::getline(console, line);)

@@ -1,12 +1,14 @@
 // snowpoint end to end on a 30-year hourly forcing, against its I/O floor: the
 // same forcing read with ListReader and the same 36 numbers per step written
 // in shortest form, in three records, with RecordWriter, without any physics.
+// Both sides run in one thread; what counts is the CPU time each takes (user
+// and system), the median of alternating runs. Pinned to one core
+// (taskset -c N bench_point) nothing else shares the run.
 //
-// bench_point [folder]   (default: a folder under the system's temporary directory)
+// bench_point [--repeat N] [folder]   (default: 7 runs of each; a folder under
+//                                     the system's temporary directory)
 
-#include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,33 +20,22 @@
 #include "forcing_generator.hpp"
 #include "freeformat.hpp"
 #include "real.hpp"
+#include "record_lengths.hpp"
 #include "record_writer.hpp"
+#include "timing.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double run_snowpoint(const fs::path& folder) {
-  const std::string cmd = "cd '" + folder.string() + "' && '" SNOWPOINT "' master.txt > console.txt";
-  const auto start = Clock::now();
-  if (std::system(cmd.c_str()) != 0) {
-    std::fprintf(stderr, "bench_point: snowpoint failed in %s\n", folder.c_str());
-    std::exit(1);
-  }
-  return seconds_since(start);
-}
+constexpr size_t VALUES =
+    NPOINTSTEP;  // per step: 13 input values, 22 of the core, the mass balance error
 
 // The numbers snowpoint wrote, step by step, to be written again by the floor.
 std::vector<real> model_output(const fs::path& file) {
   std::vector<real> values;
   ListReader in(file.string());
-  std::array<real, 36> step{};
+  std::array<real, VALUES> step{};
   // One statement of 36 values spans a step's three lines.
   while (in.read_reals(step) == ListReader::Status::Done)
     values.insert(values.end(), step.begin(), step.end());
@@ -53,8 +44,7 @@ std::vector<real> model_output(const fs::path& file) {
 
 // Reading every forcing record and writing the same 13 + 22 + 1 numbers per
 // step as snowpoint, in three records, without computing any of them.
-double io_floor(const fs::path& folder, const std::vector<real>& values, int64_t& steps) {
-  const auto start = Clock::now();
+int64_t io_floor(const fs::path& folder, const std::vector<real>& values) {
   ListReader in((folder / "forcing.dat").string());
   RecordWriter out((folder / "floor.out").string());
   std::array<real, 9> header{};
@@ -62,9 +52,9 @@ double io_floor(const fs::path& folder, const std::vector<real>& values, int64_t
   in.read_reals(header);
   in.read_ints(options);
   std::array<real, 9> v{};
-  steps = 0;
-  for (const real* s = values.data(); in.read_reals(v) == ListReader::Status::Done; s += 36) {
-    if (s + 36 > values.data() + values.size()) break;
+  int64_t steps = 0;
+  for (const real* s = values.data(); in.read_reals(v) == ListReader::Status::Done; s += VALUES) {
+    if (s + VALUES > values.data() + values.size()) break;
     ++steps;
     out.put(static_cast<int32_t>(s[0]));
     out.put(static_cast<int32_t>(s[1]));
@@ -76,8 +66,8 @@ double io_floor(const fs::path& folder, const std::vector<real>& values, int64_t
     out.put(s[35]);
     out.end_record();
   }
-  out.flush();
-  return seconds_since(start);
+  out.close();
+  return steps;
 }
 
 void copy_example(const fs::path& folder) {
@@ -90,7 +80,8 @@ void copy_example(const fs::path& folder) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const fs::path folder = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "snowpoint-bench";
+  const auto [repeat, folder] =
+      bench::parse_options(argc, argv, {7, fs::temp_directory_path() / "snowpoint-bench"});
   fs::create_directories(folder);
   copy_example(folder);
   SeasonPlan plan;
@@ -99,21 +90,33 @@ int main(int argc, char* argv[]) {
   std::printf("generating 30 years of hourly forcing in %s ...\n", folder.c_str());
   const int64_t records = write_point_forcing((folder / "forcing.dat").string(), plan);
 
-  // Best of three, each program warm from the previous runs.
-  double model = 1e30, floor = 1e30;
-  for (int k = 0; k < 3; ++k) model = std::min(model, run_snowpoint(folder));
+  bench::run(SNOWPOINT, "master.txt", folder);  // warms the caches; its output feeds the floor
   const std::vector<real> values = model_output(folder / "point.out");
+  std::vector<double> model_cpu, model_wall, floor_cpu, floor_wall, ratio;
   int64_t steps = 0;
-  for (int k = 0; k < 3; ++k) floor = std::min(floor, io_floor(folder, values, steps));
+  for (int k = 0; k < repeat; ++k) {
+    const bench::Timing m = bench::run(SNOWPOINT, "master.txt", folder);
+    const double cpu0 = bench::own_cpu_seconds();
+    const auto t0 = bench::Clock::now();
+    steps = io_floor(folder, values);
+    floor_wall.push_back(bench::seconds_since(t0));
+    floor_cpu.push_back(bench::own_cpu_seconds() - cpu0);
+    model_cpu.push_back(m.cpu);
+    model_wall.push_back(m.wall);
+    ratio.push_back(m.cpu / floor_cpu.back());
+  }
   const double mb = fs::file_size(folder / "point.out") / 1e6;
   const double floor_mb = fs::file_size(folder / "floor.out") / 1e6;
-  std::printf("steps:      %lld (forcing records %lld)\n", static_cast<long long>(steps),
-              static_cast<long long>(records));
-  std::printf("snowpoint:  %.3f s  %.0f steps/s  output %.1f MB (%.1f bytes/value)\n", model,
-              steps / model, mb, mb * 1e6 / (36.0 * steps));
-  std::printf("I/O floor:  %.3f s  %.0f steps/s  output %.1f MB (%.1f bytes/value)\n", floor,
-              steps / floor, floor_mb, floor_mb * 1e6 / (36.0 * steps));
-  std::printf("ratio:      %.2fx the floor (goal <= 1.3x)\n", model / floor);
+  const double mc = bench::median(model_cpu), fc = bench::median(floor_cpu);
+  std::printf("steps:      %lld (forcing records %lld), %d runs of each, medians\n",
+              static_cast<long long>(steps), static_cast<long long>(records), repeat);
+  std::printf("snowpoint:  CPU %.3f s  wall %.3f s  %.0f steps/s  output %.1f MB\n", mc,
+              bench::median(model_wall), steps / mc, mb);
+  std::printf("I/O floor:  CPU %.3f s  wall %.3f s  %.0f steps/s  output %.1f MB\n", fc,
+              bench::median(floor_wall), steps / fc, floor_mb);
+  std::printf("ratio:      %.2fx the floor's CPU time (runs from %.2f to %.2f; goal <= 1.3x)\n",
+              mc / fc, *std::min_element(ratio.begin(), ratio.end()),
+              *std::max_element(ratio.begin(), ratio.end()));
   fs::remove(folder / "point.out");
   fs::remove(folder / "floor.out");
   return 0;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +38,15 @@ Outcome convert(const Folder& dir, const std::string& csv, const std::string& ar
 }
 
 const char* const HEADER = "timestamp,ta,p,ws,rh\n";
+
+// The files of a folder, sorted; the test helpers' own files (".stdout") aside.
+std::vector<std::string> files_in(const Folder& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path("")))
+    if (const std::string name = entry.path().filename().string(); !name.starts_with(".")) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 }  // namespace
 
@@ -211,8 +222,8 @@ TEST(Csv2forcing, FillsTheDailyRangeAsDtrDoes) {
   }
 }
 
-// Every fault names the line and the column; nothing is created when the
-// header or the first two rows are at fault.
+// Every fault names the line and the column, and leaves no forcing file (nor
+// its temporary file), wherever it is met.
 TEST(Csv2forcing, FaultsNameTheLineAndTheColumn) {
   const std::string h = HEADER;
   const std::string r0 = "2010-10-01 00:00,1,0,2,50\n", r1 = "2010-10-01 01:00,1,0,2,50\n";
@@ -221,56 +232,55 @@ TEST(Csv2forcing, FaultsNameTheLineAndTheColumn) {
       sizeof(SNOW_REAL) == sizeof(float) ? "0.16666667" : "0.16666666666666666";
   struct Case {
     std::string csv, args, message;
-    bool output;  // a (partial) forcing file is left
   };
   const Case cases[] = {
-      {h + r1 + r0, "", "in.csv line 3: column 1 \"timestamp\": 2010-10-01 00:00 comes before 2010-10-01 01:00 of line 2: rows out of order", false},
-      {h + r0 + r1 + r0, "", "in.csv line 4: column 1 \"timestamp\": 2010-10-01 00:00 comes before 2010-10-01 01:00 of line 3: rows out of order", true},
-      {h + r0 + r1 + r1, "", "in.csv line 4: column 1 \"timestamp\": 2010-10-01 01:00 repeats the timestamp of line 3", true},
-      {h + r0 + r1 + "2010-10-01 03:00,1,0,2,50\n", "", "in.csv line 4: column 1 \"timestamp\": 2010-10-01 03:00 comes 2 h after 2010-10-01 01:00 of line 3, the step is 1 h: a gap in time", true},
-      {h + r0 + r1, "--dt 2", "in.csv line 3: column 1 \"timestamp\": 2010-10-01 01:00 comes 1 h after 2010-10-01 00:00 of line 2, the step is 2 h: an irregular step", false},
-      {h + r0 + "2010-10-01 01:00,1,,2,50\n", "", "in.csv line 3: column 3 \"p\": missing value (empty)", false},
-      {h + r0 + r1 + "2010-10-01 02:00,1,0,NA,50\n", "", "in.csv line 4: column 4 \"ws\": missing value \"NA\"", true},
-      {h + "2010-10-01 00:00,NaN,0,2,50\n" + r1, "", "in.csv line 2: column 2 \"ta\": missing value \"NaN\"", false},
-      {h + r0 + "2010-10-01 01:00,1,0,windy,50\n", "", "in.csv line 3: column 4 \"ws\": expected a number, found \"windy\"", false},
-      {h + r0 + ",1,0,2,50\n", "", "in.csv line 3: column 1 \"timestamp\": missing value (empty)", false},
-      {h + "2010/10/01 00:00,1,0,2,50\n", "", "in.csv line 2: column 1 \"timestamp\": \"2010/10/01 00:00\" is not a timestamp YYYY-MM-DD HH:MM[:SS]", false},
-      {h + r0 + "2010-02-30 00:00,1,0,2,50\n", "", "in.csv line 3: column 1 \"timestamp\": \"2010-02-30 00:00\" is not a timestamp YYYY-MM-DD HH:MM[:SS]", false},
-      {h + r0 + "2010-10-01 01:00,1,0,2\n", "", "in.csv line 3: the row has 4 columns, the header 5", false},
-      {"timestamp,ta,p_inch,ws,rh\n" + r0 + r1, "", "in.csv line 1: column 3 \"p_inch\": unknown unit \"inch\" of precipitation (known: mm, m, mm/h, mm/hr)", false},
-      {"timestamp,ta_F,p,ws,rh\n" + r0 + r1, "", "in.csv line 1: column 2 \"ta_F\": unknown unit \"F\" of air temperature (known: C, degC, deg_C, \xC2\xB0" "C, celsius, K, kelvin)", false},
-      {"timestamp,ta,p,ws,rh,snow_depth\n", "", "in.csv line 1: column 6 \"snow_depth\": unknown column (name it with --columns \"snow_depth=QUANTITY\" or leave it out with --columns \"snow_depth=skip\")", false},
-      {"timestamp;ta;p;ws;rh\n", "", "in.csv line 1: the header row holds no comma: the columns must be separated by commas", false},
-      {"timestamp,ta,p,ws,rh,\n", "", "in.csv line 1: column 6 has no name (a comma too many?)", false},
-      {"timestamp,ta,p,ws,rh\n", "--columns Tair=ta", "in.csv line 1: unknown column \"Tair\" in --columns: the header has none", false},
-      {"timestamp,ta,p,ws,Hum\n", "--columns Hum=moisture", "in.csv line 1: column 5 \"Hum\" (\"moisture\" in --columns): unknown quantity", false},
-      {"timestamp,ta,p,rh\n", "", "in.csv line 1: no wind speed column (ws, wind, wind_speed, windspeed)", false},
-      {"timestamp,ta,p,ws,rh,temperature\n", "", "in.csv line 1: column 6 \"temperature\": a second air temperature column (the first is column 2 \"ta\")", false},
-      {"time_utc,ta,p,ws,rh\n", "", "in.csv line 1: column 1 \"time_utc\": a timestamp column takes no unit, found \"utc\"", false},
-      {"timestamp,ta,p,ws,rh_%\n", "--rh fraction", "in.csv line 1: column 5 \"rh_%\": the header says percent, --rh says fraction", false},
-      {h + r0 + r1, "--rh fraction", "in.csv line 2: column 5 \"rh\": relative humidity 50 read as a fraction is above 1.5: the column holds percent (give --rh percent or name the column rh_%)", false},
+      {h + r1 + r0, "", "in.csv line 3: column 1 \"timestamp\": 2010-10-01 00:00 comes before 2010-10-01 01:00 of line 2: rows out of order"},
+      {h + r0 + r1 + r0, "", "in.csv line 4: column 1 \"timestamp\": 2010-10-01 00:00 comes before 2010-10-01 01:00 of line 3: rows out of order"},
+      {h + r0 + r1 + r1, "", "in.csv line 4: column 1 \"timestamp\": 2010-10-01 01:00 repeats the timestamp of line 3"},
+      {h + r0 + r1 + "2010-10-01 03:00,1,0,2,50\n", "", "in.csv line 4: column 1 \"timestamp\": 2010-10-01 03:00 comes 2 h after 2010-10-01 01:00 of line 3, the step is 1 h: a gap in time"},
+      {h + r0 + r1, "--dt 2", "in.csv line 3: column 1 \"timestamp\": 2010-10-01 01:00 comes 1 h after 2010-10-01 00:00 of line 2, the step is 2 h: an irregular step"},
+      {h + r0 + "2010-10-01 01:00,1,,2,50\n", "", "in.csv line 3: column 3 \"p\": missing value (empty)"},
+      {h + r0 + r1 + "2010-10-01 02:00,1,0,NA,50\n", "", "in.csv line 4: column 4 \"ws\": missing value \"NA\""},
+      {h + "2010-10-01 00:00,NaN,0,2,50\n" + r1, "", "in.csv line 2: column 2 \"ta\": missing value \"NaN\""},
+      {h + r0 + "2010-10-01 01:00,1,0,windy,50\n", "", "in.csv line 3: column 4 \"ws\": expected a number, found \"windy\""},
+      {h + r0 + ",1,0,2,50\n", "", "in.csv line 3: column 1 \"timestamp\": missing value (empty)"},
+      {h + "2010/10/01 00:00,1,0,2,50\n", "", "in.csv line 2: column 1 \"timestamp\": \"2010/10/01 00:00\" is not a timestamp YYYY-MM-DD HH:MM[:SS][Z|+HH:MM]"},
+      {h + r0 + "2010-02-30 00:00,1,0,2,50\n", "", "in.csv line 3: column 1 \"timestamp\": \"2010-02-30 00:00\" is not a timestamp YYYY-MM-DD HH:MM[:SS][Z|+HH:MM]"},
+      {h + r0 + "2010-10-01 01:00,1,0,2\n", "", "in.csv line 3: the row has 4 columns, the header 5"},
+      {"timestamp,ta,p_inch,ws,rh\n" + r0 + r1, "", "in.csv line 1: column 3 \"p_inch\": unknown unit \"inch\" of precipitation (known: mm, m, mm/h, mm/hr)"},
+      {"timestamp,ta_F,p,ws,rh\n" + r0 + r1, "", "in.csv line 1: column 2 \"ta_F\": unknown unit \"F\" of air temperature (known: C, degC, deg_C, \xC2\xB0" "C, celsius, K, kelvin)"},
+      {"timestamp,ta,p,ws,rh,snow_depth\n", "", "in.csv line 1: column 6 \"snow_depth\": unknown column (name it with --columns \"snow_depth=QUANTITY\" or leave it out with --ignore \"snow_depth\")"},
+      {"timestamp;ta;p;ws;rh\n", "", "in.csv line 1: the header row holds no comma: the columns must be separated by commas"},
+      {"timestamp,ta,p,ws,rh,\n", "", "in.csv line 1: column 6 has no name (a comma too many?)"},
+      {"timestamp,ta,p,ws,rh\n", "--columns Tair=ta", "in.csv line 1: unknown column \"Tair\" in --columns: the header has none"},
+      {"timestamp,ta,p,ws,Hum\n", "--columns Hum=moisture", "in.csv line 1: column 5 \"Hum\" (\"moisture\" in --columns): unknown quantity"},
+      {"timestamp,ta,p,rh\n", "", "in.csv line 1: no wind speed column (ws, wind, wind_speed, windspeed)"},
+      {"timestamp,ta,p,ws,rh,temperature\n", "", "in.csv line 1: column 6 \"temperature\": a second air temperature column (the first is column 2 \"ta\")"},
+      {"time_utc,ta,p,ws,rh\n", "", "in.csv line 1: column 1 \"time_utc\": a timestamp column takes no unit, found \"utc\""},
+      {"timestamp,ta,p,ws,rh_%\n", "--rh fraction", "in.csv line 1: column 5 \"rh_%\": the header says percent, --rh says fraction"},
+      {h + r0 + r1, "--rh fraction", "in.csv line 2: column 5 \"rh\": relative humidity 50 read as a fraction is above 1.5: the column holds percent (give --rh percent or name the column rh_%)"},
       // Unlabelled and decided by its first value, 0.9: a fraction, which 50 cannot be.
-      {h + "2010-10-01 00:00,1,0,2,0.9\n" + r1, "", "in.csv line 3: column 5 \"rh\": relative humidity 50 read as a fraction is above 1.5: the column holds percent (give --rh percent or name the column rh_%)", false},
-      {"", "", "in.csv: empty: no header row", false},
-      {h, "", "in.csv: no data rows after the header", false},
-      {h + r0, "", "in.csv line 2: a single data row: give its step with --dt", false},
-      {h + r0 + "2010-10-03 00:00,1,0,2,50\n", "", "in.csv line 3: column 1 \"timestamp\": the first two rows are 48 h apart; the step must be at most 24 h", false},
-      {h + r0 + "2010-10-01 00:10,1,0,2,50\n", "", "in.csv line 2: column 1 \"timestamp\": the daily temperature range cannot be filled: time step " + ten_minutes + " h gives 144 readings per day; dtr takes 1 to 96", false},
-      {h + "2010-10-01 00:00,1,0,2,50\n2010-10-01 00:00\"x\",1,0,2,50\n", "", "in.csv line 3: column 1 \"timestamp\": \"2010-10-01 00:00\"x\"\" is not a timestamp YYYY-MM-DD HH:MM[:SS]", false},
-      {h + "\"2010-10-01 00:00,1,0,2,50\n", "", "in.csv line 2: column 1: a quote opened and not closed on its line", false},
-      {h + r0 + r1, "--foo", "command line: unknown option --foo (csv2forcing --help shows the usage)", false},
-      {h + r0 + r1, "--dt one", "command line: --dt takes a number, found \"one\" (csv2forcing --help shows the usage)", false},
-      {h + r0 + r1, "--dt 25", "command line: --dt takes a step above 0 and at most 24 hours (csv2forcing --help shows the usage)", false},
-      {h + r0 + r1, "--nskip 1.5", "command line: --nskip takes an integer, found \"1.5\" (csv2forcing --help shows the usage)", false},
-      {h + r0 + r1, "--rh maybe", "command line: --rh takes percent, fraction or auto, found \"maybe\" (csv2forcing --help shows the usage)", false},
-      {h + r0 + r1, "--columns Tair", "command line: --columns takes HEADER=QUANTITY[_UNIT] pairs separated by commas, found \"Tair\" (csv2forcing --help shows the usage)", false},
+      {h + "2010-10-01 00:00,1,0,2,0.9\n" + r1, "", "in.csv line 3: column 5 \"rh\": relative humidity 50 read as a fraction is above 1.5: the column holds percent (give --rh percent or name the column rh_%)"},
+      {"", "", "in.csv: empty: no header row"},
+      {h, "", "in.csv: no data rows after the header"},
+      {h + r0, "", "in.csv line 2: a single data row: give its step with --dt"},
+      {h + r0 + "2010-10-03 00:00,1,0,2,50\n", "", "in.csv line 3: column 1 \"timestamp\": the first two rows are 48 h apart; the step must be at most 24 h"},
+      {h + r0 + "2010-10-01 00:10,1,0,2,50\n", "", "in.csv line 2: column 1 \"timestamp\": the daily temperature range cannot be filled: time step " + ten_minutes + " h gives 144 readings per day; dtr takes 1 to 96"},
+      {h + "2010-10-01 00:00,1,0,2,50\n2010-10-01 00:00\"x\",1,0,2,50\n", "", "in.csv line 3: column 1 \"timestamp\": \"2010-10-01 00:00\"x\"\" is not a timestamp YYYY-MM-DD HH:MM[:SS][Z|+HH:MM]"},
+      {h + "\"2010-10-01 00:00,1,0,2,50\n", "", "in.csv line 2: column 1: a quote opened and not closed on its line"},
+      {h + r0 + r1, "--foo", "command line: unknown option --foo (csv2forcing --help shows the usage)"},
+      {h + r0 + r1, "--dt one", "command line: --dt takes a number, found \"one\" (csv2forcing --help shows the usage)"},
+      {h + r0 + r1, "--dt 25", "command line: --dt takes a step above 0 and at most 24 hours (csv2forcing --help shows the usage)"},
+      {h + r0 + r1, "--nskip 1.5", "command line: --nskip takes an integer, found \"1.5\" (csv2forcing --help shows the usage)"},
+      {h + r0 + r1, "--rh maybe", "command line: --rh takes percent, fraction or auto, found \"maybe\" (csv2forcing --help shows the usage)"},
+      {h + r0 + r1, "--columns Tair", "command line: --columns takes HEADER=QUANTITY[_UNIT] pairs separated by commas, found \"Tair\" (csv2forcing --help shows the usage)"},
   };
   for (const Case& c : cases) {
     Folder dir;
     const Outcome r = convert(dir, c.csv, c.args);
     EXPECT_EQ(r.status, 1) << c.message;
     EXPECT_EQ(r.err, "csv2forcing: " + c.message + "\n");
-    EXPECT_EQ(dir.exists("out.dat"), c.output) << c.message;
+    EXPECT_EQ(files_in(dir), std::vector<std::string>{"in.csv"}) << c.message;
   }
 }
 
@@ -295,23 +305,23 @@ TEST(Csv2forcing, UnopenableFilesAreNamed) {
   EXPECT_EQ(dir.read("in.csv"), std::string(HEADER) + "2010-10-01 00:00,1,0,2,50\n2010-10-01 01:00,1,0,2,50\n");
 }
 
-// A fault after whole days leaves those days written: six-hourly rows, day 1
-// goes out once day 2 is whole (its range needs day 2's minimum), and line 10
-// (the first row of day 3) is missing its temperature.
-TEST(Csv2forcing, DaysBeforeALaterFaultStayWritten) {
+// A fault after whole days: six-hourly rows, day 1 would go out once day 2 is
+// whole, and line 10 (the first row of day 3) is missing its temperature. The
+// forcing file of an earlier conversion stays as it was, and no temporary
+// file is left.
+TEST(Csv2forcing, ALaterFaultLeavesAnEarlierForcingFileAsItWas) {
   std::string csv = HEADER;
   for (int d = 1; d <= 3; ++d)
     for (int h = 0; h < 24; h += 6)
       csv += "2010-10-0" + std::to_string(d) + " " + (h < 10 ? "0" : "") + std::to_string(h) + ":00," +
              (d == 3 ? "" : std::to_string(h / 6)) + ",0,2,50\n";
   Folder dir;
+  dir.write("out.dat", "the forcing of an earlier conversion\n");
   const Outcome r = convert(dir, csv);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "csv2forcing: in.csv line 10: column 2 \"ta\": missing value (empty)\n");
-  // Day 1: maximum 3, minimum 0, day 2's minimum 0: range 3.
-  EXPECT_EQ(dir.read("out.dat"),
-            "10 1 2010 0 6 0 0 0 -9999\n0 4 1\n"
-            "0 0 2 0.5 3 0 0 0 0\n1 0 2 0.5 3 0 0 0 0\n2 0 2 0.5 3 0 0 0 0\n3 0 2 0.5 3 0 0 0 0\n");
+  EXPECT_EQ(dir.read("out.dat"), "the forcing of an earlier conversion\n");
+  EXPECT_EQ(files_in(dir), (std::vector<std::string>{"in.csv", "out.dat"}));
 }
 
 TEST(Csv2forcing, HelpAndVersion) {

@@ -13,12 +13,13 @@
 using testing_support::Folder;
 using testing_support::slurp;
 
-// The message of the InputError that `f` throws, or "" when it throws none.
-template <class F>
+// The message of the InputError (or other Error) that `f` throws, or "" when
+// it throws none.
+template <class Error = InputError, class F>
 std::string error_of(F f) {
   try {
     f();
-  } catch (const InputError& e) {
+  } catch (const Error& e) {
     return e.what();
   }
   return "";

@@ -125,6 +125,11 @@ TEST(ListReader, ReadsRealsInEveryNotationRoundedOnce) {
     // up; through a double it would first become the midpoint, then round to 1
     cases.push_back({"1.000000059604644775390625001", 1.00000011920928955078125});
     cases.push_back({"1e-50", 0.0});  // below the smallest float
+    // Nine digits, beyond the exact integers of a float. Floats near 101325 are
+    // 1/128 apart: .106 is 13.57/128, so the value rounds to 101325 + 14/128. Its
+    // digits 101325106 as a float first (8 apart there) become 101325104, and
+    // 101325.104 = 101325 + 13.31/128 would round to 101325 + 13/128 instead.
+    cases.push_back({"101325.106", 101325.109375});
   }
   for (auto [text, exact] : cases) {
     const real want = static_cast<real>(exact);
@@ -194,6 +199,94 @@ TEST(ListReader, ReadsNamesQuotedAndUnquoted) {
   }
 }
 
+// A stray quote would take the rest of the file as one value; a closing quote
+// with text straight after it ('forcing'.dat) leaves the name in doubt. Both
+// are errors at the line where the value starts, showing its start.
+TEST(ListReader, QuoteThatDoesNotCloseOrIsFollowedByTextIsAnError) {
+  struct Case {
+    std::string text, error;
+  };
+  const std::string thousand_lines = [] {
+    std::string t = "1\n'5 6\n";
+    for (int k = 0; k < 1000; ++k) t += "7 8 9 10\n";
+    return t;
+  }();
+  const std::string ends = "\" and the file ends before it closes";
+  for (const auto& [text, error] : {
+           Case{"1 'open", "line 1: a quote starts the value \"'open..." + ends},
+           {"1\n2 \"open\r\nmore\r\n", "line 2: a quote starts the value \"\"open..." + ends},
+           // what is shown of the value: its first 40 characters on its line
+           {"'" + std::string(50, 'a') + "\n",
+            "line 1: a quote starts the value \"'" + std::string(40, 'a') + "..." + ends},
+           {thousand_lines,
+            "line 2: a quote starts the value \"'5 6...\" and it does not close within 4096 "
+            "characters"},
+           {"'forcing'.dat b c",
+            "line 1: text follows the closing quote of \"'forcing'\": \".dat\" (a quoted value "
+            "ends at a blank, comma, slash or line end)"},
+           {"a\n\"x\"y", "line 2: text follows the closing quote of \"'x'\": \"y\""},
+           {"2*'x'y", "line 1: text follows the closing quote of \"'x'\": \"y\""},
+       }) {
+    Input in(text);
+    std::string a, b, c;
+    const std::string got = error_of([&] { in->read({a, b, c}); });
+    EXPECT_EQ(got.rfind(in.dir.path() + "/in.dat " + error, 0), 0u)
+        << text.substr(0, 30) << ": " << got;
+  }
+  // A closing quote before a separator, a line end or the end of the input is fine.
+  for (const char* text :
+       {"'a' 'b' 'c'", "'a','b','c'", "'a'/", "'a'\t'b'\r\n'c'", "'a' 'b'\n'c'"}) {
+    Input in(text);
+    std::string a, b, c;
+    EXPECT_EQ(in->read({a, b, c}), Status::Done) << text;
+    EXPECT_EQ(a, "a") << text;
+  }
+}
+
+// A byte-order mark, which some editors put before the first line, is no part
+// of the first value; a file of carriage returns alone (old Mac line ends) is
+// read line by line, and so are its statements.
+TEST(ListReader, SkipsAByteOrderMarkAndReadsCarriageReturnLineEnds) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  for (const auto& [name, text] : {
+           Case{"mark and LF",
+                "\xEF\xBB\xBF"
+                "10 2 comment\n3.5\n"},
+           {"mark and CRLF",
+            "\xEF\xBB\xBF"
+            "10 2 comment\r\n3.5\r\n"},
+           {"CR", "10 2 comment\r3.5\r"},
+           {"mark and CR, no last line end",
+            "\xEF\xBB\xBF"
+            "10 2 comment\r3.5"},
+       }) {
+    Input in(text);
+    int32_t month = 0, day = 0;
+    real x = 0;
+    ASSERT_EQ(in->read({month, day}), Status::Done) << name;
+    ASSERT_EQ(in->read({x}), Status::Done) << name;
+    EXPECT_EQ(month, 10) << name;
+    EXPECT_EQ(day, 2) << name;
+    EXPECT_EQ(x, 3.5) << name;
+    EXPECT_EQ(in->line(), 2) << name;
+    // and so after going back to the start
+    in->rewind();
+    ASSERT_EQ(in->read({month}), Status::Done) << name;
+    EXPECT_EQ(month, 10) << name;
+  }
+  // A mark anywhere else is text, shown as such.
+  Input later(
+      "1\n\xEF\xBB\xBF"
+      "2\n");
+  int32_t a = 0, b = 0;
+  ASSERT_EQ(later->read({a}), Status::Done);
+  EXPECT_NE(error_of([&] { later->read({b}); }).find("line 2: expected an integer"),
+            std::string::npos);
+}
+
 TEST(ListReader, NamesMayHaveUpTo200Characters) {
   const std::string longest(200, 'n');
   Input ok(longest + "\n'" + longest + "   '");
@@ -227,8 +320,7 @@ TEST(ListReader, MixesTypesInOneStatement) {
 
 TEST(ListReader, ReportsTheEndOfInputThatCutsAStatementShort) {
   struct Case { const char* text; int want_read; };
-  for (auto [text, want_read] : {Case{"", 0}, {"\n\n", 0}, {"1 2", 2}, {"1\n2\n", 2},
-                                 {"1,,", 2}, {"1 'open", 1}}) {
+  for (auto [text, want_read] : {Case{"", 0}, {"\n\n", 0}, {"1 2", 2}, {"1\n2\n", 2}, {"1,,", 2}}) {
     Input in(text);
     std::vector<real> v(3, 9);
     std::string name = "(kept)";

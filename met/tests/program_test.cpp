@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "errors.hpp"
 #include "sink.hpp"
 #include "fixtures.hpp"
@@ -72,6 +76,44 @@ TEST(RunProgram, TurnsErrorsIntoAMessageAndAStatus) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(run_program("snowpoint", body), status);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), err);
+  }
+}
+
+// The option and its value leave the arguments; the others keep their order.
+TEST(TakeOption, RemovesTheOptionAndItsValueWherever) {
+  struct Case { std::vector<std::string> args; std::string value, rest; };
+  for (const auto& [args, value, rest] : {
+           Case{{"master.txt"}, "(none)", "master.txt"},
+           {{"--restart", "s.txt", "master.txt"}, "s.txt", "master.txt"},
+           {{"master.txt", "--restart", "s.txt"}, "s.txt", "master.txt"},
+           {{"--restart=s.txt", "master.txt", "x"}, "s.txt", "master.txt x"},
+           {{"--restart-all", "master.txt"}, "(none)", "--restart-all master.txt"},
+           {{"master.txt", "--restart"}, "error: command line: --restart needs a file name after it", ""},
+           {{"--restart="}, "error: command line: --restart needs a file name after it", ""},
+           {{"--restart", "a", "--restart=b"}, "error: command line: --restart is given twice", ""},
+       }) {
+    std::vector<std::string> storage = {"snowpoint"};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : storage) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(storage.size());
+    std::string got;
+    try {
+      const std::optional<std::string> v = take_option(argc, argv.data(), "--restart");
+      got = v ? *v : "(none)";
+    } catch (const InputError& e) {
+      got = std::string("error: ") + e.what();
+    }
+    EXPECT_EQ(got, value);
+    if (got.rfind("error", 0) == 0) continue;
+    std::string left;
+    for (int k = 1; k < argc; ++k) {
+      if (k > 1) left += ' ';
+      left += argv[k];
+    }
+    EXPECT_EQ(left, rest);
+    EXPECT_EQ(argv[argc], nullptr);
   }
 }
 

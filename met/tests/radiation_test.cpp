@@ -4,8 +4,11 @@
 
 #include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "arrays.hpp"
+#include "sink.hpp"
 #include "vapour.hpp"
 
 namespace {
@@ -148,6 +151,42 @@ TEST(HYRI, SeesTheMidsummerSunCircleThePoles) {
            {{2003, 6, 21, 12, 1, 0, 0, -90}, 0},
        })
     EXPECT_NEAR(hyri(step).hri, want, 2e-5) << step;
+}
+
+// The console lines a routine writes.
+struct ConsoleLines final : CoreSink {
+  std::vector<std::string> lines;
+  void record(int32_t, std::span<const real>) override {}
+  void console(std::string_view line) override { lines.emplace_back(line); }
+};
+
+TEST(SlopeShortwave, CarriesTheHorizontalTransmissionOntoTheSlope) {
+  // HRI 0.5 on the slope, 0.25 on the horizontal: tau = qsiobs / (0.25 * 4914)
+  // = qsiobs / 1228.5, and the slope receives tau * 0.5 * 4914 = 2 qsiobs.
+  // 2000 would be a tau of 1.63: capped at 0.9, the slope gets 0.9 * 2457 = 2211.3.
+  // Below the horizon all step (HRI0 0) the measured value is kept.
+  struct Case {
+    float qsiobs, hri0, want;
+  };
+  for (auto [qsiobs, hri0, want] : {Case{491.4f, 0.25f, 982.8f},
+                                    {0, 0.25f, 0},
+                                    {2000, 0.25f, 2211.3f},
+                                    {-10, 0.25f, -20},
+                                    {0, 0, 0},
+                                    {0, -0.1f, 0}}) {
+    ConsoleLines sink;
+    EXPECT_NEAR(slope_shortwave(qsiobs, 0.5f, hri0, 2010, 6, 21, 12, sink), want, 2e-3f)
+        << "qsiobs " << qsiobs << " hri0 " << hri0;
+    EXPECT_TRUE(sink.lines.empty()) << "qsiobs " << qsiobs << " hri0 " << hri0;
+  }
+}
+
+TEST(SlopeShortwave, WarnsOfMeasuredShortwaveAtNight) {
+  ConsoleLines sink;
+  EXPECT_EQ(slope_shortwave(5, 0, 0, 2010, 12, 21, 23.5f, sink), 5);
+  EXPECT_EQ(sink.lines,
+            (std::vector<std::string>{"Warning ! you have nonzero nightime",
+                                      "incident radiation of 5", "at date 2010 12 21 23.5"}));
 }
 
 TEST(ATF, GivesTheBristowCampbellTransmission) {

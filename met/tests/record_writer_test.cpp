@@ -50,7 +50,7 @@ TEST(RecordWriter, WritesTheShortestTextThatReadsBackExactly) {
 TEST(RecordWriter, KeepsEveryRecordOfALongRun) {
   Folder dir;
   const std::string path = dir.path() + "/long.dat";
-  constexpr int N = 50000;  // many blocks of values, written by the writer's own thread
+  constexpr int N = 50000;  // many buffers of text
   std::string want;
   {
     RecordWriter w(path);
@@ -64,22 +64,22 @@ TEST(RecordWriter, KeepsEveryRecordOfALongRun) {
   EXPECT_EQ(slurp(path), want);
 }
 
-// A full disk met by a block that the writer's thread writes is reported by a
-// later put or by flush, with the same message as a direct write.
+// A full disk met by a full buffer in the middle of a run is reported by the
+// put that filled it, and again by every later write.
 TEST(RecordWriter, ReportsAFullDiskMetInTheMiddleOfALongRun) {
-  bool reported = false;
-  try {
-    RecordWriter w("/dev/full");
-    for (int i = 0; i < 200000; ++i) {
-      w.put(1.5f);
-      w.end_record();
-    }
-    w.flush();
-  } catch (const OutputError& e) {
-    reported = true;
-    EXPECT_STREQ(e.what(), "/dev/full: write failed: No space left on device");
-  }
-  EXPECT_TRUE(reported);
+  RecordWriter w("/dev/full");
+  int i = 0;
+  const int n = 200000;  // 800 kB of "1.5\n": many buffers
+  EXPECT_EQ(error_of<OutputError>([&] {
+              for (; i < n; ++i) {
+                w.put(1.5f);
+                w.end_record();
+              }
+            }),
+            "/dev/full: write failed: No space left on device");
+  EXPECT_LT(i, n) << "reported only at the end";
+  EXPECT_EQ(error_of<OutputError>([&] { w.flush(); }),
+            "/dev/full: write failed: No space left on device");
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -90,9 +90,9 @@ TEST(RecordWriter, ReportsAFullDiskMetInTheMiddleOfALongRun) {
 #endif
 #endif
 
-// A process that may not start a thread (here: no room for a thread's stack
-// under its memory limit) still gets every record, written in its own thread.
-TEST(RecordWriter, WritesEveryRecordWhenNoThreadCanBeStarted) {
+// A process under a tight memory limit (4 MB beyond what it holds at the start)
+// still gets every record: the writer needs nothing beyond its buffer.
+TEST(RecordWriter, WritesEveryRecordUnderATightMemoryLimit) {
 #ifdef SNOW_ADDRESS_SANITIZER
   GTEST_SKIP() << "the address sanitizer needs memory beyond any tight limit";
 #else
@@ -108,7 +108,7 @@ TEST(RecordWriter, WritesEveryRecordWhenNoThreadCanBeStarted) {
       long pages = 0;
       std::ifstream("/proc/self/statm") >> pages;
       // 4 MB more than the process has: room for the text of a block, none
-      // for a thread's 8 MB stack.
+      // for a thread's 8 MB stack, which the writer does not need.
       const rlim_t limit = rlim_t(pages) * sysconf(_SC_PAGESIZE) + (4 << 20);
       const rlimit as{limit, limit};
       if (setrlimit(RLIMIT_AS, &as) == 0) {
@@ -138,22 +138,33 @@ TEST(RecordWriter, WritesEveryRecordWhenNoThreadCanBeStarted) {
 }
 
 TEST(RecordWriter, ReportsAnOutputThatCannotBeCreatedOrWritten) {
-  try {
-    RecordWriter w("/nonexistent/out.dat");
-    FAIL() << "no error";
-  } catch (const OutputError& e) {
-    EXPECT_STREQ(e.what(), "/nonexistent/out.dat: cannot create: No such file or directory");
-  }
+  EXPECT_EQ(error_of<OutputError>([] { RecordWriter w("/nonexistent/out.dat"); }),
+            "/nonexistent/out.dat: cannot create: No such file or directory");
   RecordWriter full("/dev/full");
   full.put(1.5f);
   full.end_record();
-  try {
-    full.flush();
-    FAIL() << "no error";
-  } catch (const OutputError& e) {
-    EXPECT_STREQ(e.what(), "/dev/full: write failed: No space left on device");
-  }
+  EXPECT_EQ(error_of<OutputError>([&] { full.flush(); }),
+            "/dev/full: write failed: No space left on device");
   // the destructor flushes once more and must not throw
+}
+
+// The last buffer of a run goes out at close, and so does its error: a run
+// whose end meets a full disk fails.
+TEST(RecordWriter, CloseWritesTheRestAndReportsItsFailure) {
+  Folder dir;
+  const std::string path = dir.path() + "/closed.dat";
+  RecordWriter w(path);
+  w.put(2.5f);
+  w.end_record();
+  w.close();
+  EXPECT_EQ(slurp(path), "2.5\n");
+  w.close();  // closed once only
+
+  RecordWriter full("/dev/full");
+  full.put(2.5f);
+  full.end_record();
+  EXPECT_EQ(error_of<OutputError>([&] { full.close(); }),
+            "/dev/full: write failed: No space left on device");
 }
 
 TEST(RecordWriter, WritesToAnOpenStream) {
@@ -163,7 +174,7 @@ TEST(RecordWriter, WritesToAnOpenStream) {
     RecordWriter w(f, "standard output");
     w.put(7);
     w.end_record();
-    w.flush();
+    w.close();
     EXPECT_EQ(slurp(dir.path() + "/s"), "7\n");
   }
   EXPECT_EQ(std::fclose(f), 0) << "the stream stays open for its owner";

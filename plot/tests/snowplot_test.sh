@@ -53,7 +53,7 @@ expect_failure "no gnuplot" "apt-get install gnuplot-nox" env GNUPLOT="$work/no/
 [ ! -e "$work/none" ] || fail "no gnuplot: the output folder was created"
 
 if ! command -v "${GNUPLOT:-gnuplot}" >/dev/null 2>&1; then
-  echo "gnuplot is not installed: skipping the figures"
+  echo "gnuplot not found: ./setup installs it (gnuplot-nox); the figures are not drawn"
   exit 77
 fi
 
@@ -90,6 +90,44 @@ else
   fail "reversed columns: snowplot failed"
 fi
 
+# Observed water equivalent on the SWE figure: year month day first, kg/m2 in
+# column 7 (or --obs-column), negative values missing. The SWE figure gains
+# the points; the others stay the same.
+printf '2010 12 1 0 0 0 0\n2010 12 2 0 0 0 -99\n\n2010 12 3 0 0 0 12.5\n' >"$work/obs.txt"
+printf '2010 12 1 0\n2010 12 3 12.5\n' >"$work/obs4.txt"
+if "$snowplot" --obs "$work/obs.txt" "$work/point3.tab" "$work/fig-obs" >"$work/log" 2>&1 &&
+  "$snowplot" --obs-column 4 --obs "$work/obs4.txt" "$work/point3.tab" "$work/fig-obs4" >>"$work/log" 2>&1; then
+  is_png "$work/fig-obs/point-swe.png" || fail "--obs: point-swe.png is not a whole 1200 x 600 PNG"
+  ! cmp -s "$work/fig-obs/point-swe.png" "$work/fig-point3/point-swe.png" || fail "--obs: point-swe.png shows no observations"
+  cmp -s "$work/fig-obs/point-swe.png" "$work/fig-obs4/point-swe.png" || fail "--obs-column 4: another figure than column 7"
+  cmp -s "$work/fig-obs/point-temperature.png" "$work/fig-point3/point-temperature.png" ||
+    fail "--obs: point-temperature.png changed"
+else
+  fail "--obs: $(cat "$work/log")"
+fi
+if "$snowplot" --obs "$work/obs.txt" "$work/basin30.tab" "$work/fig-basin-obs" >"$work/log" 2>&1; then
+  ! cmp -s "$work/fig-basin-obs/basin-swe.png" "$work/fig-basin30/basin-swe.png" || fail "--obs: basin-swe.png shows no observations"
+else
+  fail "--obs on a basin table: $(cat "$work/log")"
+fi
+printf '2010 12 1 0 0 0 5\n2010 12 2 0 0\n' >"$work/obs-short.txt"
+printf '2010 12 1 0 0 0 deep\n' >"$work/obs-word.txt"
+printf '2010 Dec 1 0 0 0 5\n' >"$work/obs-month.txt"
+printf '2010 12 1 0 0 0 -99\n' >"$work/obs-missing.txt"
+expect_failure "--obs short line" "obs-short.txt line 2: 5 columns, the water equivalent is column 7" \
+  "$snowplot" --obs "$work/obs-short.txt" "$work/point3.tab" "$work/x"
+expect_failure "--obs word" 'obs-word.txt line 1: column 7: expected a number, found "deep"' \
+  "$snowplot" --obs "$work/obs-word.txt" "$work/point3.tab" "$work/x"
+expect_failure "--obs month" 'obs-month.txt line 1: column 2: expected a year, month or day, found "Dec"' \
+  "$snowplot" --obs "$work/obs-month.txt" "$work/point3.tab" "$work/x"
+expect_failure "--obs all missing" "obs-missing.txt: no observed water equivalent in column 7 (every value is missing)" \
+  "$snowplot" --obs "$work/obs-missing.txt" "$work/point3.tab" "$work/x"
+expect_failure "--obs absent" "absent.txt: cannot be read" "$snowplot" --obs "$work/absent.txt" "$work/point3.tab" "$work/x"
+expect_failure "--obs-column" '--obs-column takes a column number of 4 or more (after year, month, day), found "2"' \
+  "$snowplot" --obs "$work/obs.txt" --obs-column 2 "$work/point3.tab" "$work/x"
+expect_failure "unknown option" "unknown option --observed" "$snowplot" --observed "$work/obs.txt" "$work/point3.tab" "$work/x"
+[ ! -e "$work/x" ] || fail "--obs faults: the output folder was created"
+
 # Tables it cannot draw.
 head -1 "$work/point3.tab" >"$work/header-only.tab"
 sed '1s/ Ts(C)//' "$work/point3.tab" >"$work/no-ts.tab"
@@ -101,7 +139,7 @@ expect_failure "other table" "other.tab: the header is neither a pointtable nor 
 expect_failure "empty file" "empty.tab: empty file, no header line" "$snowplot" "$work/empty.tab" "$work/x"
 expect_failure "missing file" "absent.tab: cannot be read" "$snowplot" "$work/absent.tab" "$work/x"
 expect_failure "a folder" "$work: cannot be read" "$snowplot" "$work" "$work/x"
-expect_failure "one argument" "usage: snowplot TABLE OUTDIR" "$snowplot" "$work/point3.tab"
+expect_failure "one argument" "usage: snowplot [--obs FILE [--obs-column N]] TABLE OUTDIR" "$snowplot" "$work/point3.tab"
 
 [ $failures -eq 0 ] && echo "snowplot: all cases pass"
 exit $((failures > 0))

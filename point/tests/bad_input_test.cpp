@@ -166,6 +166,9 @@ TEST(BadInput, EndsWithAMessageAndKeepsWhatWasWritten) {
          s.set_line("forcing.dat", 2, "0 4 3");
        },
        {"param.dat", "de (value 11) = 0", "iqgopt"}},
+      // a ground layer without depth has no heat capacity: bare ground has no temperature
+      {"de zero with the site's ground flux", param_line(11, "0.0"),
+       {"param.dat", "line 11", "de (value 11) = 0: the depth of the ground layer must be above 0 m"}},
       {"bca zero with estimated shortwave and longwave",
        [](const Scratch& s) { s.write("coef.dat", "0 2\n"); }, {"coef.dat", "bca = 0"}},
       {"bca zero with measured shortwave",
@@ -240,7 +243,6 @@ TEST(BadInput, ValuesThatAreOnlyBadForOtherOptionsAreAccepted) {
     std::function<void(const Scratch&)> change;
   };
   const std::vector<Case> cases = {
-      {"de zero with the site's ground flux", param_line(11, "0.0")},
       {"bca zero with measured longwave",
        [](const Scratch& s) {
          s.write("coef.dat", "0 2\n");

@@ -66,8 +66,8 @@ TEST(LongSteps, DailyStepsOfAWarmRainOnAColdPackStayPhysical) {
 }
 
 // Precipitation beyond any weather (1e36 m/hr; 1e305 in the 8-byte build)
-// in record 4 gives heat beyond the range of a real: the energy content
-// becomes infinite. The run stops there, says where and why, and the output
+// in record 4, in a run told to go on with such values (--warn-only), gives
+// heat beyond the range of a real: the energy content becomes infinite. The run stops there, says where and why, and the output
 // keeps the three steps before and the input record of the fourth, with no
 // value that is not a number.
 TEST(NonFiniteState, StopsTheRunAndNamesTheStepAndTheQuantity) {
@@ -77,7 +77,7 @@ TEST(NonFiniteState, StopsTheRunAndNamesTheStepAndTheQuantity) {
   for (int k = 1; k <= 6; ++k)
     text += std::string("-4 ") + (k == 4 ? flood : "0") + " 2 0.7 10 0 -200 2 800\n";
   s.write("forcing.dat", text);
-  const RunResult r = s.run();
+  const RunResult r = s.run("--warn-only master.txt");
   EXPECT_NE(r.status, 0);
   // -inf, or in the 8-byte build -nan: the step's arithmetic overflows first
   const std::string want =

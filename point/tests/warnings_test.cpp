@@ -1,5 +1,6 @@
-// Forcing values that no weather gives get one console line per quantity at
-// the end of the run; the run goes on with the values as given.
+// Forcing values that no weather gives, in a run with --warn-only, get one
+// console line per quantity at the end of the run; the run goes on with the
+// values as given.
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ TEST(ForcingWarnings, NameTheFileTheFirstRecordTheValueAndTheCountOfLaterOnes) {
     Scratch s("flat");
     s.write("forcing.dat", forcing_with(column, bad));
     s.set_line("master.txt", 6, std::to_string(irad));
-    const RunResult r = s.run();
+    const RunResult r = s.run("--warn-only master.txt");
     const std::string label = "value " + std::to_string(column) + " = " + bad + ", irad " +
                               std::to_string(irad);
     ASSERT_EQ(r.status, 0) << label << ": " << r.err;
@@ -103,7 +104,7 @@ TEST(ForcingWarnings, OneLinePerQuantityAndRecordsCountedFromTheFirstDataRecord)
     text += std::string("-4 ") + (k == NSTEP ? "-0.002" : "0") + " 2 " + (k == 1 ? "70" : "0.7") +
             " 10 0 -200 2 800\n";
   s.write("forcing.dat", text);
-  const RunResult r = s.run();
+  const RunResult r = s.run("--warn-only master.txt");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> lines = warning_lines(r.out);
   ASSERT_EQ(lines.size(), 2u) << r.out;
@@ -123,7 +124,7 @@ TEST(ForcingWarnings, AreWrittenWhenTheRunStopsOnABadRecordLater) {
   s.write("forcing.dat", "3 23 2003 2 1 -2000 0.2 0 -5\n0 4 1\n-4 0 2 0.7 10 0 -200 2 800\n"
                          "-4 0 2 85 10 0 -200 2 800\n-4 0 2 0.7 10 0 -200 2 800\n"
                          "-4 0 2 0.7 ten 0 -200 2 800\n");
-  const RunResult r = s.run();
+  const RunResult r = s.run("--warn-only master.txt");
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.err.find("forcing.dat line 6: record 4"), std::string::npos) << r.err;
   ASSERT_EQ(warning_lines(r.out).size(), 1u) << r.out;

@@ -48,6 +48,14 @@ TEST(TablesBadInput, FailWithAMessageAndKeepWhatWasConverted) {
   const std::string name240(240, 'n');                             // a long name a folder may hold
   const std::string name300(300, 'n');                             // longer than a name may be
   const std::string deep = std::string(120, 'a') + "/" + std::string(120, 'b');  // a long path
+  // A record cut short after `count` values; N stands for the values of a record.
+  const auto cut = [](int count, const std::string& input = "in.txt") {
+    return "PROG: " + input + ": the last record is cut short after " + std::to_string(count) +
+           " of its N values (an interrupted model run? a full disk?); the table ends with them on "
+           "a shorter line\n";
+  };
+  // 200000 values: REST of them after the last whole record.
+  const std::string cut_of_long_line = replaced(cut(0), " 0 of", " REST of");
   struct Case {
     const char* what;
     std::string setup;  // shell commands run first in the folder
@@ -60,16 +68,19 @@ TEST(TablesBadInput, FailWithAMessageAndKeepWhatWasConverted) {
   const Case cases[] = {
       {"missing input", "", "", "missing.txt out.txt", 1,
        "PROG: missing.txt: cannot open: No such file or directory\n", NO_FILE},
-      {"a folder as input", "mkdir in.d", "", "in.d out.txt", 1, "PROG: in.d: cannot open: Is a directory\n",
-       NO_FILE},
+      {"a folder as input", "mkdir in.d", "", "in.d out.txt", 1,
+       "PROG: in.d: cannot open: Is a directory\n", NO_FILE},
       {"empty input", "", "", "in.txt out.txt", 0, "", "\n"},
       {"a word for a number", "", "1 2\n3 windy 5\n", "in.txt out.txt", 1,
        "PROG: in.txt line 2: expected a real number, found \"windy\" (not a number)\n", "1 2 3 \n"},
-      {"input ends inside a record", "", "1 2 3", "in.txt out.txt", 0, "", "1 2 3 \n"},
+      // a model output cut short: the table as for whole records, then the error
+      {"input ends inside a record", "", "1 2 3", "in.txt out.txt", 1, cut(3), "1 2 3 \n"},
       // The models write what their arithmetic gave; the table shows it.
-      {"nan and inf", "", "nan -nan inf -inf\n", "in.txt out.txt", 0, "", "nan -nan inf -inf \n"},
+      {"nan and inf", "", "nan -nan inf -inf\n", "in.txt out.txt", 1, cut(4),
+       "nan -nan inf -inf \n"},
       {"beyond a 4-byte real", "", "1 3.4e38 4e38\n", "in.txt out.txt", 1,
-       "PROG: in.txt line 1: expected a real number, found \"4e38\" (beyond the range of a 4-byte real)\n",
+       "PROG: in.txt line 1: expected a real number, found \"4e38\" (beyond the range of a 4-byte "
+       "real)\n",
        "1 3.4e+38 \n"},
       {"output is a folder", "mkdir out.d", "1\n", "in.txt out.d", 1,
        "PROG: out.d: Error opening output file (Is a directory)\n", NO_FILE},
@@ -77,24 +88,27 @@ TEST(TablesBadInput, FailWithAMessageAndKeepWhatWasConverted) {
        "PROG: nofolder/out.txt: Error opening output file (No such file or directory)\n", NO_FILE},
       {"output on a full disk", "", "1 2 3\n", "in.txt /dev/full", 1,
        "PROG: /dev/full: write error: No space left on device\n", NO_FILE},
-      {"a line of a million bytes", "", long_line + "\n", "in.txt out.txt", 0, "", ""},
-      {"a table larger than the write buffer on a full disk", "", long_line + "\n" + long_line + "\n",
-       "in.txt /dev/full", 1,
+      {"a line of a million bytes", "", long_line + "\n", "in.txt out.txt", 1, cut_of_long_line,
+       ""},
+      {"a table larger than the write buffer on a full disk", "",
+       long_line + "\n" + long_line + "\n", "in.txt /dev/full", 1,
        "PROG: /dev/full: write error: No space left on device\n", NO_FILE},
       {"a number of a million digits", "", "1 " + ones + "\n", "in.txt out.txt", 1,
        "PROG: in.txt line 1: expected a real number, found \"" + ones.substr(0, 60) +
            "...\" (beyond the range of a 4-byte real)\n",
        "1 \n"},
       {"a word of two million letters", "", "1\n2 " + words, "in.txt out.txt", 1,
-       "PROG: in.txt line 2: expected a real number, found \"" + words.substr(0, 60) + "...\" (not a number)\n",
+       "PROG: in.txt line 2: expected a real number, found \"" + words.substr(0, 60) +
+           "...\" (not a number)\n",
        "1 2 \n"},
       {"a binary file", "", binary + "\n", "in.txt out.txt", 1,
        "PROG: in.txt line 1: expected a real number, found "
        "\"\\x7fELF\\x02\\x01\\x01\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\" (not a number)\n",
        "\n"},
-      {"names of 240 characters", "cp in.txt " + name240, "1 2\n", name240 + " " + name240 + ".out", 0, "", NO_FILE},
-      {"a path of 241 characters", "mkdir -p " + deep + " && cp in.txt " + deep + "/in.txt", "1 2\n",
-       deep + "/in.txt out.txt", 0, "", "1 2 \n"},
+      {"names of 240 characters", "cp in.txt " + name240, "1 2\n", name240 + " " + name240 + ".out",
+       1, cut(2, name240), NO_FILE},
+      {"a path of 241 characters", "mkdir -p " + deep + " && cp in.txt " + deep + "/in.txt",
+       "1 2\n", deep + "/in.txt out.txt", 1, cut(2, deep + "/in.txt"), "1 2 \n"},
       {"an input name of 300 characters", "", "1\n", name300 + " out.txt", 1,
        "PROG: " + name300 + ": cannot open: File name too long\n", NO_FILE},
       {"an output name of 300 characters", "", "1\n", "in.txt " + name300, 1,
@@ -110,7 +124,10 @@ TEST(TablesBadInput, FailWithAMessageAndKeepWhatWasConverted) {
       dir.write("in.txt", c.input);
       const Outcome r = dir.shell((c.setup.empty() ? "" : c.setup + " && ") + "'" + p.path + "' " + c.args);
       EXPECT_EQ(r.status, c.status) << name << ": " << c.what;
-      EXPECT_EQ(r.err, replaced(c.err, "PROG", name)) << name << ": " << c.what;
+      std::string err = replaced(c.err, "PROG", name);
+      err = replaced(err, "of its N", "of its " + std::to_string(p.values));
+      err = replaced(err, "REST", std::to_string(200000 % p.values));
+      EXPECT_EQ(r.err, err) << name << ": " << c.what;
       if (c.output == NO_FILE) {
         EXPECT_FALSE(dir.exists("out.txt")) << name << ": " << c.what;
         continue;
@@ -132,7 +149,7 @@ TEST(TablesBadInput, LongNamesAreOrdinaryNames) {
   Folder dir;
   dir.write(name240, "1 2\n");
   const Outcome r = dir.run(BASINTABLE, name240 + " " + name240 + ".out");
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 1) << r.err;  // "1 2" is a record cut short
   const std::string out = dir.read(name240 + ".out");
   EXPECT_EQ(out.substr(out.find('\n') + 1), "1 2 \n");
 }

@@ -90,12 +90,23 @@ TEST(Tables, WrappedRecordsBecomeOneLineEach) {
   }
 }
 
+// A model output whose last record is cut short: the table ends with it as a
+// shorter line, and the converter says so and fails.
 TEST(Tables, CutShortLastRecordIsAShorterLine) {
   Folder dir;
   dir.write("in.txt", wrapped(1, 36 + 5, 10));
-  ASSERT_EQ(dir.run(POINTTABLE, "in.txt out.txt").status, 0);
+  const auto r = dir.run(POINTTABLE, "in.txt out.txt");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "pointtable: in.txt: the last record is cut short after 5 of its 36 values (an "
+            "interrupted model "
+            "run? a full disk?); the table ends with them on a shorter line\n");
   EXPECT_EQ(dir.read("out.txt"), POINT_HEADER + "\n" + run_of_numbers(1, 36) + "\n" + run_of_numbers(37, 41) + "\n");
 }
+
+// Most inputs below are shorter than a record: the table is written as for a
+// whole one, and the converter then reports the cut record with status 1.
+const char* const CUT = "the last record is cut short";
 
 TEST(Tables, LastValueWithoutLineEndIsConverted) {
   struct Case { const char* input; const char* want; };
@@ -103,7 +114,10 @@ TEST(Tables, LastValueWithoutLineEndIsConverted) {
                              {"   ", "\n"}}) {
     Folder dir;
     dir.write("in.txt", input);
-    ASSERT_EQ(dir.run(BASINTABLE, "in.txt out.txt").status, 0);
+    const auto r = dir.run(BASINTABLE, "in.txt out.txt");
+    const bool cut = std::string(want) != "\n";
+    EXPECT_EQ(r.status, cut ? 1 : 0) << '"' << input << '"';
+    EXPECT_EQ(r.err.find(CUT) != std::string::npos, cut) << r.err;
     EXPECT_EQ(dir.read("out.txt"), BASIN_HEADER + "\n" + want) << '"' << input << '"';
   }
 }
@@ -123,7 +137,9 @@ TEST(Tables, ValuesAreWrittenWithSixSignificantDigits) {
                              {"nan", "nan"}, {"inf", "inf"}, {"-inf", "-inf"}}) {
     Folder dir;
     dir.write("in.txt", std::string(token) + "\n");
-    ASSERT_EQ(dir.run(POINTTABLE, "in.txt out.txt").status, 0) << token;
+    const auto r = dir.run(POINTTABLE, "in.txt out.txt");
+    ASSERT_EQ(r.status, 1) << token;
+    EXPECT_NE(r.err.find(CUT), std::string::npos) << token << r.err;
     EXPECT_EQ(dir.read("out.txt"), POINT_HEADER + "\n" + want + " \n") << token;
   }
 }
@@ -174,7 +190,7 @@ TEST(Tables, FewerThanTwoNamesGiveUsage) {
     dir.write("in.txt", "1\n");
     const auto r = dir.run(POINTTABLE, args);
     EXPECT_NE(r.status, 0) << args;
-    EXPECT_EQ(r.err, "usage: pointtable inputfile outputfile\n");
+    EXPECT_EQ(r.err, "usage: pointtable [--csv [--utc-offset H | --longitude DEG]] inputfile outputfile\n");
     EXPECT_FALSE(dir.exists("out.txt"));
   }
 }
@@ -186,7 +202,9 @@ TEST(Tables, TokensAcrossReadBlocksAreWhole) {
   for (int i = 0; i < 250000; ++i) input += "12.5 ";
   Folder dir;
   dir.write("in.txt", input);
-  ASSERT_EQ(dir.run(POINTTABLE, "in.txt out.txt").status, 0);
+  const auto r = dir.run(POINTTABLE, "in.txt out.txt");
+  ASSERT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("after 16 of its 36 values"), std::string::npos) << r.err;
   std::string line;
   for (int i = 0; i < 36; ++i) line += "12.5 ";
   std::string want = POINT_HEADER + "\n";
@@ -243,7 +261,7 @@ TEST(Tables, AnswerHelpAndVersion) {
     Folder dir;
     const auto help = dir.run(p.path, "--help");
     EXPECT_EQ(help.status, 0) << name;
-    EXPECT_EQ(help.out.substr(0, help.out.find('\n')), "usage: " + name + " inputfile outputfile");
+    EXPECT_EQ(help.out.substr(0, help.out.find('\n')), "usage: " + name + " [--csv [--utc-offset H | --longitude DEG]] inputfile outputfile");
     EXPECT_NE(help.out.find("docs/" + name + ".md"), std::string::npos) << help.out;
     const auto version = dir.run(p.path, "--version");
     EXPECT_EQ(version.status, 0) << name;
@@ -253,7 +271,9 @@ TEST(Tables, AnswerHelpAndVersion) {
   // Any other first argument is an input file name, as before.
   Folder dir;
   dir.write("-h", "1 2\n");
-  ASSERT_EQ(dir.run(POINTTABLE, "-h out.txt").status, 0);
+  const auto r = dir.run(POINTTABLE, "-h out.txt");
+  EXPECT_NE(r.err.find("pointtable: -h: the last record is cut short after 2"), std::string::npos)
+      << r.err;
   EXPECT_EQ(dir.read("out.txt"), POINT_HEADER + "\n1 2 \n");
 }
 
@@ -275,7 +295,8 @@ TEST(Tables, NumbersBeyondTheRangeAreZeroOrAnError) {
     dir.write("in.txt", token + "\n");
     const auto r = dir.run(POINTTABLE, "in.txt out.txt");
     if (want) {
-      EXPECT_EQ(r.status, 0) << token << r.err;
+      EXPECT_EQ(r.status, 1) << token << r.err;
+      EXPECT_NE(r.err.find(CUT), std::string::npos) << token << r.err;
       EXPECT_EQ(dir.read("out.txt"), POINT_HEADER + "\n" + want + " \n") << token;
     } else {
       EXPECT_NE(r.status, 0) << token;

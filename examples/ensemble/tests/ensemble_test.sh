@@ -18,7 +18,7 @@ fail() {
 }
 
 if ! command -v parallel >/dev/null 2>&1; then
-  echo "GNU parallel is not installed: skipping the ensemble"
+  echo "GNU parallel not found: ./setup installs it (parallel); the ensemble is not run"
   exit 77
 fi
 if [ ! -x "$snowpoint" ] || [ ! -x "$pointtable" ]; then

@@ -1,0 +1,34 @@
+#pragma once
+// The forcing file, written under a temporary name in its folder and renamed
+// to its own name only once the conversion has succeeded: a failed or
+// interrupted conversion leaves neither a partial forcing file nor the
+// temporary one, and a file already there under the name stays as it was.
+// An output that exists and is no regular file (/dev/stdout, a pipe) is
+// written directly.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "record_writer.hpp"
+
+class OutputFile {
+ public:
+  // Throws OutputError("<path>: cannot create: <reason>").
+  explicit OutputFile(const std::string& path);
+  ~OutputFile();  // the temporary file goes unless committed
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  RecordWriter& writer() { return *writer_; }
+  // Writes out what was put, closes the file and gives it its name; throws
+  // OutputError on a write error (a full disk) or when it cannot be renamed.
+  void commit();
+  // Removes the temporary file now (before a program ends by a signal).
+  void discard();
+
+ private:
+  std::string path_, temp_;  // temp_ empty: written directly
+  std::FILE* file_ = nullptr;
+  std::unique_ptr<RecordWriter> writer_;
+};

@@ -1,0 +1,241 @@
+"""Skill of a point run against daily snow observations.
+
+    python3 -m snowsuite.skill RUN OBS [--daily mean|HOUR] [--swe-column N]
+                               [--depth-column N] [--rho KG_M3 | --param FILE]
+
+RUN is a table written by pointtable or the model's output file itself (36
+numbers per step). OBS is a file of daily observations, one day per line:
+year, month, day, then values in blank-separated columns; water equivalent in
+kg/m2 (column 7 by default, as in the Col de Porte file) and optionally snow
+depth in m (column 6). A negative value is a missing one (the files use -99
+or -9999): neither can be snow.
+
+The figures, over the days that both the run and the observations have:
+
+- RMSE and bias (simulated less observed) of the daily water equivalent;
+- the peak water equivalent and its day (the first, when it lasts);
+- the melt-out day: the first day after the peak with less than 5 kg/m2;
+- with --rho or --param, the same RMSE and bias for snow depth, the model's
+  depth being its water equivalent at its one snow density rho.
+
+The daily simulated value (--daily): by default the mean of the day's steps,
+the like-for-like value for daily observations that stand for the whole day;
+a step belongs to the day that holds its middle (the model stamps a step with
+its end). --daily HOUR takes instead the state at that hour of the day: the
+value at the end of the last step that ends at or before it, for observations
+made at a fixed time. Days are days of the run's clock.
+"""
+
+import argparse
+import math
+import signal
+import sys
+
+import numpy as np
+import pandas as pd
+
+from . import paramfile
+
+# The point model's output: 36 numbers per step in the order of pointtable's
+# labels; the ones read here.
+POINT_VALUES = 36
+YEAR, MONTH, DAY, HOUR, SWE = 0, 1, 2, 3, 14
+MELTOUT_THRESHOLD = 5.0  # kg/m2: less than this is no snow any more
+RHOW = 1000.0  # kg/m3
+
+
+class SkillError(Exception):
+    pass
+
+
+def _times(year, month, day, hour):
+    days = pd.to_datetime(pd.DataFrame({"year": year, "month": month, "day": day}))
+    return days + pd.to_timedelta(np.asarray(hour, dtype=float), unit="h")
+
+
+def swe_series(year, month, day, hour, swe_m):
+    """Water equivalent in kg/m2 indexed by the end of each step."""
+    s = pd.Series(np.asarray(swe_m, dtype=float) * RHOW, index=_times(year, month, day, hour), name="swe")
+    if len(s) == 0:
+        raise SkillError("the run has no steps")
+    return s
+
+
+def read_run(path):
+    """The run's water equivalent (kg/m2) by the end of each step, from a
+    pointtable table (a header line of labels) or from the model output."""
+    with open(path, encoding="utf-8") as f:
+        first = f.readline()
+    if first.split()[:1] == ["Year"]:
+        t = pd.read_csv(path, sep=r"\s+")
+        for label in ("Year", "Month", "Day", "Hour", "SWE(m)"):
+            if label not in t.columns:
+                raise SkillError(f'{path}: no column "{label}" in the header')
+        return swe_series(t["Year"], t["Month"], t["Day"], t["Hour"], t["SWE(m)"])
+    with open(path, encoding="utf-8") as f:
+        numbers = np.array(f.read().split(), dtype=float)
+    if numbers.size % POINT_VALUES:
+        raise SkillError(f"{path}: {numbers.size} numbers, not whole steps of {POINT_VALUES}")
+    v = numbers.reshape(-1, POINT_VALUES)
+    return swe_series(v[:, YEAR], v[:, MONTH], v[:, DAY], v[:, HOUR], v[:, SWE])
+
+
+def read_obs(path, swe_column=7, depth_column=None):
+    """Daily observations: a DataFrame indexed by day with "swe" (kg/m2) and,
+    when a column is given, "depth" (m); missing values are NaN."""
+    try:
+        raw = np.loadtxt(path, ndmin=2)
+    except ValueError as e:
+        raise SkillError(f"{path}: {e}") from None
+    columns = [swe_column] + ([depth_column] if depth_column else [])
+    if raw.shape[0] == 0:
+        raise SkillError(f"{path}: no observations")
+    if raw.shape[1] < max(columns + [3]):
+        raise SkillError(f"{path}: {raw.shape[1]} columns, the observations need {max(columns)}")
+    days = pd.to_datetime(pd.DataFrame({"year": raw[:, 0], "month": raw[:, 1], "day": raw[:, 2]}))
+    obs = pd.DataFrame({"swe": raw[:, swe_column - 1]}, index=pd.DatetimeIndex(days))
+    if depth_column:
+        obs["depth"] = raw[:, depth_column - 1]
+    return obs.where(obs >= 0)
+
+
+def daily(steps, how="mean"):
+    """Daily values of a series stamped with the end of each step: the mean of
+    the steps whose middle falls in the day, or (how a number of hours) the
+    value at the end of the last step ending at or before that hour."""
+    if len(steps) > 1:
+        dt = pd.Series(steps.index).diff().median()
+    else:
+        dt = pd.Timedelta(0)
+    if how == "mean":
+        middle = steps.index - dt / 2
+        return steps.groupby(middle.floor("D")).mean()
+    hour = pd.to_timedelta(float(how), unit="h")
+    days = pd.DatetimeIndex(sorted(set((steps.index - hour).ceil("D"))))
+    at = days + hour
+    # Less than a step back: a run that ended earlier holds no state at the hour.
+    tolerance = dt - pd.Timedelta(1, unit="ns") if dt > pd.Timedelta(0) else None
+    values = steps.reindex(at, method="ffill", tolerance=tolerance)
+    return pd.Series(values.to_numpy(), index=days).dropna()
+
+
+def meltout(daily_swe):
+    """The first day after the peak with less than 5 kg/m2, or None."""
+    s = daily_swe.dropna()
+    if s.empty:
+        return None
+    after = s[s.index > s.idxmax()]
+    gone = after[after < MELTOUT_THRESHOLD]
+    return gone.index[0] if len(gone) else None
+
+
+def _errors(sim, obs):
+    both = pd.concat([sim, obs], axis=1, keys=["sim", "obs"]).dropna()
+    e = both["sim"] - both["obs"]
+    if e.empty:
+        return math.nan, math.nan, 0
+    return float(np.sqrt((e**2).mean())), float(e.mean()), int(e.size)
+
+
+def skill(sim_swe, obs, sim_depth=None):
+    """The figures of a daily simulated water equivalent (kg/m2) against the
+    observations of read_obs, as a dict; with a daily simulated depth (m),
+    also its RMSE and bias."""
+    sim = sim_swe.dropna()
+    o = obs["swe"].dropna()
+    both_days = sim.index.intersection(o.index)
+    if both_days.empty:
+        raise SkillError("the run and the observations have no day in common")
+    rmse, bias, n = _errors(sim, o)
+    r = {
+        "rmse": rmse,
+        "bias": bias,
+        "days": n,
+        "peak": float(sim.max()),
+        "peak_day": sim.idxmax(),
+        "obs_peak": float(o.max()),
+        "obs_peak_day": o.idxmax(),
+        "meltout": meltout(sim),
+        "obs_meltout": meltout(o),
+    }
+    r["meltout_error"] = ((r["meltout"] - r["obs_meltout"]).days
+                          if r["meltout"] is not None and r["obs_meltout"] is not None else None)
+    if sim_depth is not None and "depth" in obs:
+        r["depth_rmse"], r["depth_bias"], r["depth_days"] = _errors(sim_depth.dropna(), obs["depth"].dropna())
+    return r
+
+
+def run_skill(run, obs_path, how="mean", swe_column=7, depth_column=None, rho=None):
+    """skill() of a run file against an observation file."""
+    steps = read_run(run)
+    obs = read_obs(obs_path, swe_column, depth_column if rho else None)
+    sim = daily(steps, how)
+    depth = sim / rho if rho else None  # kg/m2 over kg/m3: m of snow
+    return skill(sim, obs, depth)
+
+
+def _day(d):
+    return "none" if d is None else f"{d:%Y-%m-%d}"
+
+
+def report(r):
+    """The figures as the lines the command prints."""
+    lines = [
+        f"SWE RMSE:   {r['rmse']:.1f} kg/m2 over {r['days']} days",
+        f"SWE bias:   {r['bias']:+.1f} kg/m2 (simulated less observed)",
+        f"peak SWE:   {r['peak']:.0f} kg/m2 on {_day(r['peak_day'])} "
+        f"(observed {r['obs_peak']:.0f} kg/m2 on {_day(r['obs_peak_day'])})",
+    ]
+    melt = f"melt-out:   {_day(r['meltout'])} (observed {_day(r['obs_meltout'])}"
+    if r["meltout_error"] is not None:
+        e = r["meltout_error"]
+        melt += f", {e:+d} day{'' if abs(e) == 1 else 's'}"
+    lines.append(melt + ")")
+    if "depth_rmse" in r:
+        lines.append(f"depth RMSE: {r['depth_rmse']:.3f} m, bias {r['depth_bias']:+.3f} m over {r['depth_days']} days")
+    return "\n".join(lines)
+
+
+def _how(text):
+    if text == "mean":
+        return text
+    try:
+        hour = float(text)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f'takes mean or an hour of the day, found "{text}"') from None
+    if not 0 <= hour <= 24:
+        raise argparse.ArgumentTypeError(f"takes an hour from 0 to 24, found {text}")
+    return hour
+
+
+def main(argv=None):
+    p = argparse.ArgumentParser(prog="python3 -m snowsuite.skill",
+                                description="Skill of a point run against daily snow observations.")
+    p.add_argument("run", help="a pointtable table, or the model's output file")
+    p.add_argument("obs", help="daily observations: year month day, then values in columns")
+    p.add_argument("--daily", type=_how, default="mean", metavar="mean|HOUR",
+                   help="the daily simulated value: the day's mean (default) or the state at HOUR")
+    p.add_argument("--swe-column", type=int, default=7, metavar="N",
+                   help="column of the water equivalent in kg/m2 (default 7)")
+    p.add_argument("--depth-column", type=int, default=6, metavar="N",
+                   help="column of the snow depth in m (default 6), compared with --rho or --param")
+    g = p.add_mutually_exclusive_group()
+    g.add_argument("--rho", type=float, metavar="KG_M3", help="the run's snow density")
+    g.add_argument("--param", metavar="FILE", help="the run's parameter file, for its snow density rho")
+    a = p.parse_args(argv)
+    try:
+        rho = paramfile.read_param(a.param)["rho"] if a.param else a.rho
+        if rho is not None and not rho > 0:
+            raise SkillError(f"the snow density must be above 0, found {rho:g}")
+        r = run_skill(a.run, a.obs, a.daily, a.swe_column, a.depth_column, rho)
+    except (SkillError, paramfile.ParamFileError, OSError) as e:
+        print(f"skill: {e}", file=sys.stderr)
+        return 1
+    print(report(r))
+    return 0
+
+
+if __name__ == "__main__":
+    # A reader that stops early (| head) ends the command quietly, as it ends any other.
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+    sys.exit(main())

@@ -1,0 +1,344 @@
+// snow2nc run as a user runs it, its NetCDF files read back with the NetCDF
+// library and with ncdump.
+
+#include <gtest/gtest.h>
+#include <netcdf.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "folder.hpp"
+#include "real.hpp"
+
+using testing_support::Folder;
+
+namespace {
+
+// A NetCDF file opened for reading; every call must succeed.
+class Nc {
+ public:
+  explicit Nc(const std::string& path) {
+    EXPECT_EQ(nc_open(path.c_str(), NC_NOWRITE, &id_), NC_NOERR) << path;
+  }
+  ~Nc() {
+    if (id_ >= 0) nc_close(id_);
+  }
+  int format() const {
+    int f = 0;
+    nc_inq_format(id_, &f);
+    return f;
+  }
+  size_t records() const {
+    int dim = -1;
+    size_t n = 0;
+    EXPECT_EQ(nc_inq_dimid(id_, "time", &dim), NC_NOERR);
+    EXPECT_EQ(nc_inq_dimlen(id_, dim, &n), NC_NOERR);
+    return n;
+  }
+  int var(const std::string& name) const {
+    int v = -1;
+    EXPECT_EQ(nc_inq_varid(id_, name.c_str(), &v), NC_NOERR) << name;
+    return v;
+  }
+  std::vector<std::string> variables() const {
+    int n = 0;
+    nc_inq_nvars(id_, &n);
+    std::vector<std::string> names;
+    for (int v = 0; v < n; ++v) {
+      char name[NC_MAX_NAME + 1];
+      nc_inq_varname(id_, v, name);
+      names.push_back(name);
+    }
+    return names;
+  }
+  // A text attribute of a variable ("" for the file's), or "(none)".
+  std::string text(const std::string& var, const char* attribute) const {
+    const int v = var.empty() ? NC_GLOBAL : this->var(var);
+    size_t len = 0;
+    if (nc_inq_attlen(id_, v, attribute, &len) != NC_NOERR) return "(none)";
+    std::string s(len, '\0');
+    nc_get_att_text(id_, v, attribute, s.data());
+    return s;
+  }
+  std::vector<double> values(const std::string& var) const {
+    std::vector<double> v(records());
+    if (!v.empty()) {
+      EXPECT_EQ(nc_get_var_double(id_, this->var(var), v.data()), NC_NOERR);
+    }
+    return v;
+  }
+  nc_type type(const std::string& var) const {
+    nc_type t = NC_NAT;
+    nc_inq_vartype(id_, this->var(var), &t);
+    return t;
+  }
+
+ private:
+  int id_ = -1;
+};
+
+// A record of n values: the date, then value k = 5..n as k + `base`.
+std::string record(int n, const std::string& date, int base) {
+  std::string r = date;
+  for (int k = 5; k <= n; ++k) {
+    r += ' ';
+    r += std::to_string(k + base);
+  }
+  return r + "\n";
+}
+
+struct Kind {
+  const char* kind;
+  int values;
+  const char* fifth;  // the variable of value 5
+  const char* last;   // the variable of the last value
+};
+const Kind KINDS[] = {{"point", 36, "ATF_BC", "MassError"},
+                      {"basin", 29, "surfacewaterinput", "qnetob"},
+                      {"basinfull", 44, "ATF_BC", "BaSub"}};
+
+TEST(Snow2nc, EveryValueIsAVariableAlongTheTimeOfTheStamps) {
+  for (const Kind& k : KINDS) {
+    Folder dir;
+    // 15 January 2011 at 1 h and 1.5 h, then 16 January at 1 h.
+    dir.write("in.out", record(k.values, "2011 1 15 1", 0) +
+                            record(k.values, "2011 1 15 1.5", 100) +
+                            record(k.values, "2011 1 16 1", 200));
+    const auto r = dir.run(SNOW2NC, std::string(k.kind) + " in.out out.nc");
+    ASSERT_EQ(r.status, 0) << k.kind << r.err;
+    const Nc nc(dir.path("out.nc").string());
+    EXPECT_EQ(nc.format(), NC_FORMAT_NETCDF4);
+    EXPECT_EQ(nc.text("", "Conventions"), "CF-1.8");
+    ASSERT_EQ(nc.records(), 3u);
+    EXPECT_EQ(nc.text("time", "units"), "hours since 2011-01-15 00:00:00");
+    EXPECT_EQ(nc.text("time", "calendar"), "proleptic_gregorian");
+    EXPECT_EQ(nc.values("time"), (std::vector<double>{1, 1.5, 25}));
+    // The time, then one variable per value after the date.
+    const std::vector<std::string> vars = nc.variables();
+    ASSERT_EQ(vars.size(), size_t(k.values) - 4 + 1) << k.kind;
+    EXPECT_EQ(vars[1], k.fifth);
+    EXPECT_EQ(vars.back(), k.last);
+    EXPECT_EQ(nc.values(k.fifth), (std::vector<double>{5, 105, 205}));
+    EXPECT_EQ(nc.values(k.last),
+              (std::vector<double>{double(k.values), k.values + 100.0, k.values + 200.0}));
+    for (size_t v = 1; v < vars.size(); ++v) {
+      EXPECT_NE(nc.text(vars[v], "units"), "(none)") << vars[v];
+      EXPECT_NE(nc.text(vars[v], "long_name"), "(none)") << vars[v];
+      EXPECT_NE(nc.text(vars[v], "label"), "(none)") << vars[v];
+      EXPECT_EQ(nc.type(vars[v]), sizeof(real) == 4 ? NC_FLOAT : NC_DOUBLE) << vars[v];
+    }
+  }
+}
+
+TEST(Snow2nc, UnitsLongNamesAndLabelsOfThePointQuantities) {
+  Folder dir;
+  dir.write("in.out", record(36, "2011 1 15 1", 0));
+  ASSERT_EQ(dir.run(SNOW2NC, "point in.out out.nc").status, 0);
+  const Nc nc(dir.path("out.nc").string());
+  struct Case {
+    const char *var, *units, *standard_name, *label;
+  };
+  for (const auto& [var, units, standard_name, label] : {
+           Case{"Ta", "degC", "air_temperature", "Ta(C)"},
+           {"P", "m h-1", "lwe_precipitation_rate", "P(m/hr)"},
+           {"SWE", "m", "lwe_thickness_of_surface_snow_amount", "SWE(m)"},
+           {"Qh", "kJ m-2 h-1", "surface_downward_sensible_heat_flux", "Qh(kJ/m2/hr)"},
+           {"Ub", "kJ m-2", "(none)", "Ub(kJ/m2)"},
+           {"dMdt", "m h-1", "(none)", "dM/dt(m/hr)"},
+           {"tausn", "1", "(none)", "tausn"},
+       }) {
+    EXPECT_EQ(nc.text(var, "units"), units) << var;
+    EXPECT_EQ(nc.text(var, "standard_name"), standard_name) << var;
+    EXPECT_EQ(nc.text(var, "label"), label) << var;
+  }
+}
+
+// With a time zone the times are written in UTC.
+TEST(Snow2nc, TimeZonesGiveUtcTimes) {
+  struct Case {
+    const char *options, *units;
+    double first;
+  };
+  // The first stamp is 15 January 2011, 1 h on the run's clock.
+  for (const auto& [options, units, first] : {
+           Case{"", "hours since 2011-01-15 00:00:00", 1},
+           // UTC+2: 14 January, 23 h UTC.
+           {"--utc-offset 2", "hours since 2011-01-14 00:00:00 UTC", 23},
+           {"--utc-offset -05:30", "hours since 2011-01-15 00:00:00 UTC", 6.5},
+           // Solar time at 15 E runs an hour ahead of UTC.
+           {"--longitude 15", "hours since 2011-01-15 00:00:00 UTC", 0},
+       }) {
+    Folder dir;
+    dir.write("in.out", record(29, "2011 1 15 1", 0) + record(29, "2011 1 15 2", 0));
+    const auto r = dir.run(SNOW2NC, std::string(options) + " basin in.out out.nc");
+    ASSERT_EQ(r.status, 0) << options << r.err;
+    const Nc nc(dir.path("out.nc").string());
+    EXPECT_EQ(nc.text("time", "units"), units) << options;
+    EXPECT_EQ(nc.values("time"), (std::vector<double>{first, first + 1})) << options;
+  }
+}
+
+// More records than one batch of the writer: 20000 hourly records whose hour
+// runs on from 0 (a stamp carries its hours into the date); the value of Ta
+// is the record's number.
+TEST(Snow2nc, StreamsBatchAfterBatch) {
+  Folder dir;
+  std::string text;
+  for (int k = 0; k < 20000; ++k) {
+    // Year Month Day Hour ATF-BC HRI Ta, then 29 zeros.
+    text += "2011 1 1 " + std::to_string(k) + " 0 0 " + std::to_string(k) + "\n";
+    for (int v = 8; v <= 36; ++v) text += "0 ";
+    text += "\n";
+  }
+  dir.write("in.out", text);
+  const auto r = dir.run(SNOW2NC, "point in.out out.nc");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Nc nc(dir.path("out.nc").string());
+  ASSERT_EQ(nc.records(), 20000u);
+  const std::vector<double> time = nc.values("time");
+  const std::vector<double> ta = nc.values("Ta");
+  for (int k = 0; k < 20000; ++k) {
+    ASSERT_EQ(time[k], k) << k;
+    ASSERT_EQ(ta[k], k) << k;
+  }
+}
+
+TEST(Snow2nc, EmptyInputGivesAFileWithoutRecords) {
+  Folder dir;
+  dir.write("in.out", "");
+  ASSERT_EQ(dir.run(SNOW2NC, "basinfull in.out out.nc").status, 0);
+  const Nc nc(dir.path("out.nc").string());
+  EXPECT_EQ(nc.records(), 0u);
+  EXPECT_EQ(nc.variables().size(), 41u);
+}
+
+// Faults stop the conversion with a message, and the whole records before
+// them stay in a NetCDF file that reads.
+TEST(Snow2nc, FaultsStopWithAMessageAndKeepTheWholeRecords) {
+  const std::string one = record(29, "2011 1 15 1", 0);
+  struct Case {
+    std::string input, args, message;
+    long records;
+  };
+  for (const auto& [input, args, message, records] : {
+           Case{one + one + "2011 1 15 3 4 5\n", "basin in.out out.nc",
+                "snow2nc: in.out: the last record is cut short after 6 of its 29 values (an "
+                "interrupted model run? a full disk?); the NetCDF file ends with the 2 whole "
+                "records before it",
+                2},
+           {one + "2011 13 15 3" + one.substr(11), "basin in.out out.nc",
+            "snow2nc: in.out line 2: record 2: Year 2011, Month 13, Day 15, Hour 3 is no date and "
+            "time: the file is no basin output of snowbasin",
+            1},
+           {one + "2011 1 15 windy\n", "basin in.out out.nc",
+            "snow2nc: in.out line 2: expected a real number, found \"windy\" (not a number)", 1},
+           {one, "pointy in.out out.nc",
+            "snow2nc: command line: \"pointy\" is no kind of output: point, basin or basinfull",
+            -1},
+           {one, "--utc-offset 0.01 basin in.out out.nc",
+            "snow2nc: command line: --utc-offset 0.01: an offset of hours and whole minutes (1, "
+            "-3.5, 5.75 or +05:45); for a solar-time clock give --longitude",
+            -1},
+           {one, "basin in.out ./in.out",
+            "snow2nc: command line: the output file ./in.out is the same file as the input file "
+            "in.out: nothing was written; give it a name of its own",
+            -1},
+           {one, "basin missing.out out.nc",
+            "snow2nc: missing.out: cannot open: No such file or directory", -1},
+       }) {
+    Folder dir;
+    dir.write("in.out", input);
+    dir.write("out.nc", "kept");
+    const auto r = dir.run(SNOW2NC, args);
+    EXPECT_EQ(r.status, 1) << message;
+    EXPECT_EQ(r.err, message + "\n");
+    if (records < 0) {
+      EXPECT_EQ(dir.read("out.nc"), "kept") << message;
+    } else {
+      const Nc nc(dir.path("out.nc").string());
+      EXPECT_EQ(nc.records(), size_t(records)) << message;
+    }
+  }
+}
+
+// The input is a named pipe, and the signal comes before its first value:
+// the conversion ends after its first whole record, in a file that reads.
+TEST(Snow2nc, ASignalEndsTheConversionAfterAWholeRecordInAFileThatReads) {
+  Folder dir;
+  std::string records;
+  for (int k = 0; k < 100; ++k) records += record(29, "2011 1 15 1", k);
+  dir.write("records.txt", records);
+  dir.write("signal.sh",
+            "mkfifo x.out\n"
+            "'" SNOW2NC
+            "' basin x.out x.nc 2> err.txt &\n"
+            "pid=$!\n"
+            "exec 3> x.out\n"  // returns once snow2nc has opened it
+            "kill -INT $pid\n"
+            "cat records.txt >&3\n"
+            "exec 3>&-\n"
+            "wait $pid\n"
+            "echo $? > status\n");
+  dir.shell("sh signal.sh");
+  EXPECT_EQ(dir.read("status"), "130\n");
+  EXPECT_EQ(dir.read("err.txt"),
+            "snow2nc: interrupted by SIGINT after record 1 of x.out: the NetCDF file holds the "
+            "records up to it, whole\n");
+  const Nc nc(dir.path("x.nc").string());
+  ASSERT_EQ(nc.records(), 1u);
+  EXPECT_EQ(nc.values("surfacewaterinput"), std::vector<double>{5});
+}
+
+#ifdef SNOWPOINT
+// snowpoint's own output: every value of every step is the model's number.
+TEST(Snow2nc, PointOutputKeepsTheModelsNumbers) {
+  Folder dir;
+  for (const char* name : {"master.txt", "param.dat", "site.dat", "coef.dat"})
+    dir.write(name, testing_support::slurp(std::string(POINT_FIXTURE) + "/" + name));
+  // Five hourly steps from 23 March 2003, 21 h: stamped 22 h to 2 h of 24 March.
+  std::string forcing = "3 23 2003 21 1 -2000 0.2 0 -5\n0 4 1\n";
+  for (int i = 0; i < 5; ++i) forcing += "-4 0.001 2 0.7 10 0 -200 2 800\n";
+  dir.write("forcing.dat", forcing);
+  ASSERT_EQ(dir.run(SNOWPOINT, "master.txt").status, 0);
+  ASSERT_EQ(dir.run(SNOW2NC, "point point.out point.nc").status, 0);
+  std::istringstream text(dir.read("point.out"));
+  std::vector<real> model;
+  for (real v; text >> v;) model.push_back(v);
+  ASSERT_EQ(model.size(), 5u * 36);
+  const Nc nc(dir.path("point.nc").string());
+  EXPECT_EQ(nc.text("time", "units"), "hours since 2003-03-23 00:00:00");
+  EXPECT_EQ(nc.values("time"), (std::vector<double>{22, 23, 24, 25, 26}));
+  const std::vector<std::string> vars = nc.variables();
+  ASSERT_EQ(vars.size(), 33u);
+  for (size_t v = 1; v < vars.size(); ++v) {
+    const std::vector<double> values = nc.values(vars[v]);
+    for (size_t step = 0; step < 5; ++step)
+      EXPECT_EQ(static_cast<real>(values[step]), model[step * 36 + v + 3])
+          << vars[v] << " " << step;
+  }
+}
+#endif
+
+// ncdump, the library's own tool, reads the file and shows its metadata.
+TEST(Snow2nc, NcdumpShowsTheMetadataAndTheTimes) {
+  if (std::string(NCDUMP).empty()) GTEST_SKIP() << "ncdump not found: ./setup installs netcdf-bin";
+  Folder dir;
+  dir.write("in.out", record(36, "2011 1 15 1", 0) + record(36, "2011 1 15 2.5", 0));
+  ASSERT_EQ(dir.run(SNOW2NC, "point in.out out.nc").status, 0);
+  const auto header = dir.run(NCDUMP, "-h out.nc");
+  ASSERT_EQ(header.status, 0) << header.err;
+  for (const char* line :
+       {"time = UNLIMITED ; // (2 currently)", "double time(time) ;",
+        "time:units = \"hours since 2011-01-15 00:00:00\" ;", ":Conventions = \"CF-1.8\" ;",
+        "SWE:units = \"m\" ;", "SWE:long_name = \"snow water equivalent\" ;",
+        "Ts:standard_name = \"surface_temperature\" ;"})
+    EXPECT_NE(header.out.find(line), std::string::npos) << line << "\n" << header.out;
+  const auto times = dir.run(NCDUMP, "-t -v time out.nc");
+  ASSERT_EQ(times.status, 0) << times.err;
+  EXPECT_NE(times.out.find("time = \"2011-01-15 01\", \"2011-01-15 02:30\" ;"), std::string::npos)
+      << times.out;
+}
+
+}  // namespace
