@@ -19,11 +19,14 @@ class HeldWarnings : public CoreSink {
   void record(int32_t unit, std::span<const real> values) override { to_.record(unit, values); }
   void console(std::string_view line) override { lines_.emplace_back(line); }
   void release() {
-    for (const std::string& line : lines_) to_.console(line);
-    lines_.clear();
+    if (!lines_.empty()) forward();
   }
 
  private:
+  void forward() {
+    for (const std::string& line : lines_) to_.console(line);
+    lines_.clear();
+  }
   CoreSink& to_;
   std::vector<std::string> lines_;
 };
@@ -101,20 +104,20 @@ bool integrate(const StepInputs& in, const StepContext& ctx, double& U, double& 
 }
 
 Fluxes integrate_or_divide(const StepInputs& in, const StepContext& ctx, double& U, double& W,
-                           double& refDep, int depth, CoreSink& sink);
+                           double& refDep, int depth, double share, CoreSink& sink);
 
 // The step as two halves, each integrated (and divided again) on its own; the
 // second starts from the state and the surface temperature the first left.
 // Their fluxes are means over the step, so the step's energy and water change
 // is theirs; FM and Tave are those of the last evaluation.
 Fluxes halves(const StepInputs& in, const StepContext& ctx, double& U, double& W, double& refDep,
-              int depth, CoreSink& sink) {
+              int depth, double share, CoreSink& sink) {
   StepInputs half = in;
   half.dt = in.dt / 2;
   StepContext c = ctx;
-  const Fluxes a = integrate_or_divide(half, c, U, W, refDep, depth, sink);
+  const Fluxes a = integrate_or_divide(half, c, U, W, refDep, depth, share, sink);
   c.TsPrevK = a.Ts + tk;
-  const Fluxes b = integrate_or_divide(half, c, U, W, refDep, depth, sink);
+  const Fluxes b = integrate_or_divide(half, c, U, W, refDep, depth, share, sink);
   Fluxes f = b;
   f.Qh = (a.Qh + b.Qh) / 2;
   f.Qe = (a.Qe + b.Qe) / 2;
@@ -133,17 +136,18 @@ Fluxes halves(const StepInputs& in, const StepContext& ctx, double& U, double& W
 // then drains in the model more latent heat than the pack ever held) swing
 // the corrector from pass to pass. Such a step is integrated as halves, and a
 // half that does not settle as halves again, down to 1/2^MAXHALVINGS of the
-// step, where the melt closure ends it if it still does not settle. A step
-// that settles is integrated exactly as it always was.
+// step, where the melt closure ends it if it still does not settle. A part
+// has its share of the step's tolerances (a half half of them), so that the
+// parts together settle as closely as a whole step. A step that settles is
+// integrated exactly as it always was.
 Fluxes integrate_or_divide(const StepInputs& in, const StepContext& ctx, double& U, double& W,
-                           double& refDep, int depth, CoreSink& sink) {
+                           double& refDep, int depth, double share, CoreSink& sink) {
   const double U0 = U, W0 = W, refDep0 = refDep;
-  Fluxes f{};
+  Fluxes f;
   HeldWarnings held(sink);
   bool stands = false;
   try {
-    stands =
-        integrate(in, ctx, U, W, refDep, std::ldexp(1.0, -depth), depth == MAXHALVINGS, held, f);
+    stands = integrate(in, ctx, U, W, refDep, share, depth == MAXHALVINGS, held, f);
   } catch (const PhysicsStop&) {
     held.release();  // the line that says why the run stops
     throw;
@@ -155,14 +159,15 @@ Fluxes integrate_or_divide(const StepInputs& in, const StepContext& ctx, double&
   U = U0;
   W = W0;
   refDep = refDep0;
-  return halves(in, ctx, U, W, refDep, depth + 1, sink);
+  f = halves(in, ctx, U, W, refDep, depth + 1, share / 2, sink);
+  return f;
 }
 
 }  // namespace
 
 Fluxes PREDICORR(const StepInputs& in, const StepContext& ctx, double& U, double& W, double& refDep,
                  CoreSink& sink) {
-  return integrate_or_divide(in, ctx, U, W, refDep, 0, sink);
+  return integrate_or_divide(in, ctx, U, W, refDep, 0, 1, sink);
 }
 
 bool corrector_settled(double U1, double W1, double U2, double W2, double share) {
