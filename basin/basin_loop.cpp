@@ -41,6 +41,9 @@ void write_main_record(RecordWriter& out, const BasinInputs& in, const BasinStep
 std::string interrupted_at(const BasinInputs& in, int32_t skipped) {
   const int32_t steps = in.records - skipped;
   if (steps == 0) return "before the first step: the output files are empty";
+  if (in.biflag[BI_OUTPUT] != 1)
+    return "after record " + std::to_string(in.records) + " of " + in.forcing_file + ", " +
+           std::to_string(steps) + " steps into the run (the output switch writes no records)";
   return "after record " + std::to_string(in.records) + " of " + in.forcing_file +
          ", the step ending " + std::to_string(in.year) + " " + std::to_string(in.month) + " " +
          std::to_string(in.day) + " " + format_real(in.hour) + ": the output files hold the " +

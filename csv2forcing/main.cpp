@@ -12,16 +12,22 @@
 namespace {
 
 std::string purpose() {
-  return "Turns a station CSV into a point forcing file for snowpoint: header statement 1 from the\n"
-         "first timestamp, the step and the initial state, header statement 2 from the options, then\n"
-         "one record of nine values per row (Ta C, P m/hr, wind m/s, RH fraction, daily temperature\n"
+  return "Turns a station CSV into a point forcing file for snowpoint: header statement 1 from "
+         "the\n"
+         "first timestamp, the step and the initial state, header statement 2 from the options, "
+         "then\n"
+         "one record of nine values per row (Ta C, P m/hr, wind m/s, RH fraction, daily "
+         "temperature\n"
          "range C, Qsi, Qnet, Qg, Qli kJ/m2/hr), the range filled in as dtr fills it. Rows out of\n"
-         "order, gaps in time, missing values (empty, NA, NaN), unknown columns and unknown units\n"
-         "are errors naming the line and the column.\n"
+         "order, gaps in time, missing values (empty, NA, NaN, -9999, the codes of --missing),\n"
+         "unknown columns and unknown units are errors naming the line and the column, and leave\n"
+         "no forcing file. A good conversion ends with a line of its period, step, records and\n"
+         "the radiation options its columns serve.\n"
          "\n"
-         "columns: named in the header row in any case, a unit after the name following \"_\", a\n"
-         "blank or in brackets (ta_C, p_mm, \"rh (%)\"); an unlabelled column is read in the first\n"
-         "unit listed:\n" +
+         "columns: named in the header row in any case, its words joined by blanks or \"_\", a "
+         "unit\n"
+         "after the name following \"_\", a blank or in brackets (ta_C, p_mm, \"rh (%)\",\n"
+         "\"Wind speed (m/s)\"); an unlabelled column is read in the first unit listed:\n" +
          column_help() +
          "\n"
          "options (--name VALUE or --name=VALUE):\n"
@@ -46,6 +52,10 @@ std::string purpose() {
          "  --columns LIST     HEADER=QUANTITY[_UNIT] pairs, comma-separated, for columns the\n"
          "                     header names otherwise; QUANTITY skip leaves a column out, e.g.\n"
          "                     --columns \"Tair=ta_K,Rain=p_mm,Battery=skip\"\n"
+         "  --ignore LIST      header names, comma-separated, of columns to leave out, e.g.\n"
+         "                     --ignore RECORD,Battery\n"
+         "  --missing LIST     codes, comma-separated, that mark a missing value besides empty,\n"
+         "                     NA, N/A, NaN and -9999, e.g. --missing -999,NULL\n"
          "  --help, --version  this text; the version";
 }
 

@@ -89,4 +89,12 @@ inline void run_main(int (*program_main)(int, char**), std::initializer_list<con
   program_main(static_cast<int>(text.size()), argv.data());
 }
 
+inline void run_main(int (*program_main)(int, char**), const std::vector<const char*>& args) {
+  std::vector<std::string> text(args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  program_main(static_cast<int>(text.size()), argv.data());
+}
+
 }  // namespace fuzz

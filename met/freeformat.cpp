@@ -22,9 +22,8 @@ constexpr size_t MAX_QUOTED = 4096;
 constexpr size_t QUOTE_SHOWN = 40;
 constexpr int32_t MAX_LINES = std::numeric_limits<int32_t>::max() - 1;
 
-// A carriage return is a blank where line feeds end the lines (CRLF), and a
-// line feed is one where carriage returns end them (old Mac files).
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// The CR of a CRLF line end is a blank of its line.
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // Characters that end an unquoted value: blanks, comma, slash and the line end.
 constexpr std::array<bool, 256> ENDS_VALUE = [] {
@@ -147,7 +146,6 @@ void ListReader::rewind() {
   std::clearerr(file_);
   pos_ = end_ = line_end_ = 0;
   line_loaded_ = eof_ = past_last_line_ = started_ = false;
-  eol_ = '\n';
   line_ = 1;
   statement_line_ = first_value_line_ = values_read_ = wanted_ = 0;
   at_line_start_ = true;
@@ -179,27 +177,35 @@ bool ListReader::fill() {
 }
 
 // The first block of the input: a UTF-8 byte-order mark before the first line
-// is no part of it, and a file that holds carriage returns and no line feed
-// has old Mac line ends.
+// is no part of it.
 void ListReader::first_text() {
   started_ = true;
   if (end_ >= 3 && std::memcmp(buf_.data(), "\xEF\xBB\xBF", 3) == 0) pos_ = 3;
-  if (!std::memchr(buf_.data(), '\n', end_) && std::memchr(buf_.data(), '\r', end_)) eol_ = '\r';
 }
 
 // Makes the whole line of the cursor present in the buffer; false when there is
 // no text left at all.
 bool ListReader::load_line() {
-  size_t from = pos_;
+  size_t from = pos_;  // where the search for the line's end goes on
   for (;;) {
-    const void* nl = std::memchr(buf_.data() + from, eol_, end_ - from);
-    if (nl) {
-      line_end_ = static_cast<const char*>(nl) - buf_.data();
+    const char* b = buf_.data();
+    const char* nl = static_cast<const char*>(std::memchr(b + from, '\n', end_ - from));
+    const size_t stop = nl ? nl - b : end_;
+    // A CR before the LF that is not the CRLF's own ends the line: old Mac files.
+    const char* cr = static_cast<const char*>(std::memchr(b + from, '\r', stop - from));
+    if (cr && static_cast<size_t>(cr - b) + 1 < stop) {
+      line_end_ = cr - b;
       break;
     }
-    from = end_ - pos_;  // where the search goes on once fill() has moved the text
+    if (nl) {
+      line_end_ = stop;
+      break;
+    }
+    // No line end yet, perhaps a CR at the very end whose LF is still to come:
+    // the search goes on from it once fill() has moved the text to the front.
+    from = (cr ? cr - b : end_) - pos_;
     if (!fill()) {
-      line_end_ = end_;
+      line_end_ = cr ? from : end_;
       break;
     }
   }

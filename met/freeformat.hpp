@@ -4,9 +4,8 @@
 // A read statement starts at the beginning of a new line, takes as many values
 // as it needs from that line and the following ones, and ignores the rest of
 // the last line it used. Blanks, tabs, commas and line ends separate values;
-// a run of blanks is one separator; CRLF reads like LF, and a file of CR line
-// ends (no LF at all) is read by its CRs; a UTF-8 byte-order mark before the
-// first line is skipped. A slash outside quotes
+// a run of blanks is one separator; LF, CRLF and a CR alone (old Mac files)
+// end lines; a UTF-8 byte-order mark before the first line is skipped. A slash outside quotes
 // ends the statement, leaving the values not yet read unchanged; an empty
 // field between two commas leaves its value unchanged; r*v is r copies of v and
 // r* is r null values. Integers have no decimal point or exponent; reals may
@@ -121,7 +120,6 @@ class ListReader {
   bool eof_ = false;
   bool past_last_line_ = false;  // the cursor is on the empty line after the last
   bool started_ = false;         // the first block has been read
-  char eol_ = '\n';              // what ends a line: '\r' in a file of old Mac line ends
   int32_t line_ = 1;             // line of the cursor
   int32_t statement_line_ = 0;
   int32_t first_value_line_ = 0;

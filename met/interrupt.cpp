@@ -1,5 +1,6 @@
 #include "interrupt.hpp"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -8,8 +9,10 @@ namespace {
 
 constexpr int SIGNALS[3] = {SIGTERM, SIGINT, SIGHUP};
 
-// The one piece of state a signal handler may touch.
-volatile std::sig_atomic_t noted = 0;
+// The one piece of state the handler touches: a lock-free atomic, which a
+// handler may write and which the loop sees whichever thread took the signal.
+std::atomic<int> noted = 0;
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void note_signal(int sig) {
   noted = sig;
@@ -40,7 +43,7 @@ InterruptWatch::~InterruptWatch() {
     if (previous_[k] != SIG_ERR) std::signal(SIGNALS[k], previous_[k]);
 }
 
-int interruption() { return noted; }
+int interruption() { return noted.load(std::memory_order_relaxed); }
 
 void end_interrupted(const char* program, const std::string& where) {
   const int sig = noted;

@@ -10,6 +10,7 @@
 // or a calibration fills the machine's cores with runs.
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -38,6 +39,17 @@ class RecordWriter {
   }
   void put(real v) {
     char* p = room();
+    // A whole number below 10^4 in magnitude (0 above all: a quarter of a
+    // model's values) has no shorter form than its digits, and its digits
+    // read back exactly: the text std::to_chars gives the real, at the cost
+    // of an integer's. -0 keeps its sign through the real's path.
+    if (v > -10000 && v < 10000) {
+      const int32_t i = static_cast<int32_t>(v);
+      if (static_cast<real>(i) == v && (i != 0 || !std::signbit(v))) {
+        p_ = std::to_chars(p, end_, i).ptr;
+        return;
+      }
+    }
     p_ = std::to_chars(p, end_, v).ptr;
   }
   void put(std::span<const real> values) {

@@ -39,8 +39,9 @@ int main(int argc, char* argv[]) {
     // Inside run_program, which fails the run when standard output cannot be written.
     const StateFiles state = take_state_options(argc, argv);
     if (info_option(argc, argv, INFO)) return 0;
-    const InterruptWatch interrupts;
     const RunOptions options = run_options(argc, argv);
+    // After the prompt for the master file: Ctrl-C there ends the program at once.
+    const InterruptWatch interrupts;
     const PointInputs in = read_inputs(options.master);
     check_state_files(state, in.files);
     ListReader forcing(in.files.forcing);

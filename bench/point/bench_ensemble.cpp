@@ -1,9 +1,9 @@
 // An ensemble as users run one: many 30-year snowpoint runs at once, on all
 // the cores there are, each in a folder of its own on one shared forcing. It
 // measures the time until the last run ends and the CPU time of them all,
-// optionally for a second snowpoint (another build) in alternating rounds.
+// optionally for other snowpoints (other builds) in alternating rounds.
 //
-// bench_ensemble [--runs N] [--repeat R] [--against SNOWPOINT] [folder]
+// bench_ensemble [--runs N] [--repeat R] [--against SNOWPOINT]... [folder]
 //     (default: 64 runs, 5 rounds, only this build's snowpoint)
 
 #include <algorithm>
@@ -51,8 +51,8 @@ void run_round(Build& b, const std::vector<fs::path>& folders) {
   std::vector<pid_t> pids;
   for (const fs::path& d : folders) pids.push_back(bench::start(b.snowpoint, "master.txt", d));
   double cpu = 0;
-  for (size_t k = 0; k < pids.size(); ++k) {
-    cpu += bench::finish(-1, b.snowpoint);  // in the order they end
+  for (size_t k = 0; k < pids.size(); ++k) {  // in the order they end
+    cpu += bench::finish(-1, b.snowpoint + " in a folder of " + folders[0].parent_path().string());
     if (k == 0) b.first.push_back(bench::seconds_since(t0));
   }
   b.wall.push_back(bench::seconds_since(t0));
@@ -98,10 +98,10 @@ int main(int argc, char* argv[]) {
         b.snowpoint.c_str(), bench::median(b.wall), *std::min_element(b.wall.begin(), b.wall.end()),
         *std::max_element(b.wall.begin(), b.wall.end()), bench::median(b.first),
         bench::median(b.cpu));
-  if (builds.size() == 2)
-    std::printf("  this build / the other: wall %.3f, CPU %.3f\n",
-                bench::median(builds[0].wall) / bench::median(builds[1].wall),
-                bench::median(builds[0].cpu) / bench::median(builds[1].cpu));
+  for (size_t k = 1; k < builds.size(); ++k)
+    std::printf("  this build / %s: wall %.3f, CPU %.3f\n", builds[k].snowpoint.c_str(),
+                bench::median(builds[0].wall) / bench::median(builds[k].wall),
+                bench::median(builds[0].cpu) / bench::median(builds[k].cpu));
   for (const fs::path& d : folders) fs::remove(d / "point.out");
   return 0;
 }

@@ -330,8 +330,9 @@ TEST(Csv2forcing, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with("usage: csv2forcing [options] input.csv output.dat\n")) << help.out;
   EXPECT_NE(help.out.find("docs/csv2forcing.md"), std::string::npos);
-  for (const char* option : {"--dt", "--stamp", "--u0", "--w0", "--tausn0", "--ts0", "--nskip", "--condmethod",
-                             "--iqgopt", "--rh", "--columns"})
+  for (const char* option :
+       {"--dt", "--stamp", "--u0", "--w0", "--tausn0", "--ts0", "--nskip", "--condmethod",
+        "--iqgopt", "--rh", "--columns", "--ignore", "--missing"})
     EXPECT_NE(help.out.find(std::string("  ") + option + " "), std::string::npos) << option;
   const Outcome version = dir.run(CSV2FORCING, "--version");
   EXPECT_EQ(version.status, 0);

@@ -262,6 +262,8 @@ TEST(ListReader, SkipsAByteOrderMarkAndReadsCarriageReturnLineEnds) {
            {"mark and CR, no last line end",
             "\xEF\xBB\xBF"
             "10 2 comment\r3.5"},
+           {"CR, and a line feed at the end", "10 2 comment\r3.5\r\n"},
+           {"LF, CR and CRLF mixed", "10 2\r\n\r3.5\n"},
        }) {
     Input in(text);
     int32_t month = 0, day = 0;

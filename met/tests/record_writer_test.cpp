@@ -1,13 +1,15 @@
 #include "record_writer.hpp"
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "errors.hpp"
 #include "fixtures.hpp"
@@ -45,6 +47,34 @@ TEST(RecordWriter, WritesTheShortestTextThatReadsBackExactly) {
     std::from_chars(text.data(), text.data() + text.size(), back);
     EXPECT_EQ(back, v) << text;
   }
+}
+
+// The writer takes a short cut for whole numbers below 10^4 in magnitude; its
+// text must be std::to_chars's text of the real for every one of them, and
+// for the values at and around the cut's edges.
+TEST(RecordWriter, WritesWholeNumbersAsTheShortestFormWrites) {
+  std::vector<real> values;
+  for (int i = -10001; i <= 10001; ++i) values.push_back(static_cast<real>(i));
+  for (real v :
+       {real(-0.0), real(0.5), real(-0.5), real(9999.5), real(-9999.5), real(1e-30), real(100000),
+        real(123456), real(1e7), real(16777216), std::numeric_limits<real>::infinity(),
+        -std::numeric_limits<real>::infinity(), std::numeric_limits<real>::quiet_NaN()})
+    values.push_back(v);
+  Folder dir;
+  const std::string path = dir.path() + "/whole.dat";
+  std::string want;
+  {
+    RecordWriter w(path);
+    for (real v : values) {
+      w.put(v);
+      w.end_record();
+      char text[64];
+      want += std::string(text, std::to_chars(text, text + sizeof text, v).ptr) + "\n";
+    }
+  }
+  EXPECT_EQ(slurp(path), want);
+  EXPECT_NE(want.find("\n-0\n"), std::string::npos);     // the sign of -0 kept
+  EXPECT_NE(want.find("\n1e+05\n"), std::string::npos);  // not written as 100000
 }
 
 TEST(RecordWriter, KeepsEveryRecordOfALongRun) {

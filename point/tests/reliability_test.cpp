@@ -139,7 +139,8 @@ TEST(Reliability, BadInputsStopWithTheirMessageAndNoFileIsLost) {
       {"byte-order mark in the master file", byte_order_mark("master.txt"), 0, {""}, NSTEP},
       {"byte-order mark in the forcing file", byte_order_mark(forcing), 0, {""}, NSTEP},
       {"CR line ends in the forcing file", line_ends(forcing, "\r"), 0, {""}, NSTEP},
-      {"CR line ends in the parameter file", line_ends("param.dat", "\r"), 0, {""}, NSTEP},
+      // (the site file has two statements: the second must find its own line)
+      {"CR line ends in the site file", line_ends("site.dat", "\r"), 0, {""}, NSTEP},
       // an unusual value is one warning line, and the run goes on
       {"dense snow", line_of("param.dat", 7, "800"), 0, {""}, NSTEP,
        "Warning ! param.dat line 7: rho (value 7) = 800 is unusual for the snow density (usually 50 to 700 "
