@@ -51,7 +51,7 @@ Fluxes QFM(double U, double W, const StepInputs& in, const StepConstants& k, con
   const double fc = sitev[FC];
   const double Qp = surface.Qp;
 
-  Fluxes f{};
+  Fluxes f;  // every member set below
   f.Tave = TAVG(U, W, rhow, cs, T0, param[RHOG], param[DE], param[CG], hf);
 
   // A refrozen layer grows only on wet snow without precipitation, and only

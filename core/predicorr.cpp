@@ -2,12 +2,34 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "arrays.hpp"
 
 using namespace constants;
 
 namespace {
+
+// Holds the warnings of an integration until it stands: those of an attempt
+// that is given up belong to trial states no step ends in.
+class HeldWarnings : public CoreSink {
+ public:
+  explicit HeldWarnings(CoreSink& to) : to_(to) {}
+  void record(int32_t unit, std::span<const real> values) override { to_.record(unit, values); }
+  void console(std::string_view line) override { lines_.emplace_back(line); }
+  void release() {
+    if (!lines_.empty()) forward();
+  }
+
+ private:
+  void forward() {
+    for (const std::string& line : lines_) to_.console(line);
+    lines_.clear();
+  }
+  CoreSink& to_;
+  std::vector<std::string> lines_;
+};
 
 // The water equivalent may not go negative: when the update overshoots, the
 // fluxes are rescaled to land on zero.
@@ -28,10 +50,12 @@ void correct(double U, double W, double dt, const Fluxes& f0, Fluxes& f, const S
   U2 = U + dt / 2 * (f0.Q + f.Q);
 }
 
-}  // namespace
-
-Fluxes PREDICORR(const StepInputs& in, const StepContext& ctx, double& U, double& W, double& refDep,
-                 CoreSink& sink) {
+// One predictor-corrector integration of the step in.dt from (U, W). A step
+// whose corrector has not settled after its last pass is closed by the melt
+// solution when `closing`; otherwise integrate gives up on it and returns
+// false (U, W and refDep are then for the caller to restore).
+bool integrate(const StepInputs& in, const StepContext& ctx, double& U, double& W, double& refDep,
+               double share, bool closing, CoreSink& sink, Fluxes& avg) {
   const double dt = in.dt;
   const StepConstants k = step_constants(in);
   Fluxes f = QFM(U, W, in, k, ctx, refDep, sink);
@@ -49,20 +73,24 @@ Fluxes PREDICORR(const StepInputs& in, const StepContext& ctx, double& U, double
   correct(U, W, dt, f0, f, in, U2, W2);
 
   // At most four more passes; a pass that moves the state by no more than the
-  // tolerances ends the iteration, and a step still unsettled after the
-  // fourth is closed by the melt solution.
+  // tolerances ends the iteration. After the fourth no test is made.
+  bool settled = false;
   for (int pass = 1; pass <= MAXPASSES; ++pass) {
-    if (corrector_settled(U1, W1, U2, W2)) break;
+    settled = corrector_settled(U1, W1, U2, W2, share);
+    if (settled) break;
     U1 = U2;
     W1 = W2;
     f = QFM(U1, W1, in, k, ctx, refDep, sink);
     correct(U, W, dt, f0, f, in, U2, W2);
-    if (pass == MAXPASSES) melt_closure(U, W, dt, in.Psnow, in.Prain, f0, f, U2, W2);
+  }
+  if (!settled) {
+    if (!closing) return false;
+    melt_closure(U, W, dt, in.Psnow, in.Prain, f0, f, U2, W2);
   }
 
   U = U2;
   W = W2;
-  Fluxes avg = f;  // FM and Tave of the last evaluation
+  avg = f;  // FM and Tave of the last evaluation
   avg.Qh = (f0.Qh + f.Qh) / 2;
   avg.Qe = (f0.Qe + f.Qe) / 2;
   avg.E = (f0.E + f.E) / 2;
@@ -72,11 +100,78 @@ Fluxes PREDICORR(const StepInputs& in, const StepContext& ctx, double& U, double
   avg.Qnet = (f0.Qnet + f.Qnet) / 2;
   avg.Q = (f0.Q + f.Q) / 2;
   avg.Smelt = (f0.Smelt + f.Smelt) / 2 / (hf * rhow);  // energy to a water rate
-  return avg;
+  return true;
 }
 
-bool corrector_settled(double U1, double W1, double U2, double W2) {
-  return std::fabs(U2 - U1) <= UTOL && std::fabs(W2 - W1) <= WTOL;
+Fluxes integrate_or_divide(const StepInputs& in, const StepContext& ctx, double& U, double& W,
+                           double& refDep, int depth, double share, CoreSink& sink);
+
+// The step as two halves, each integrated (and divided again) on its own; the
+// second starts from the state and the surface temperature the first left.
+// Their fluxes are means over the step, so the step's energy and water change
+// is theirs; FM and Tave are those of the last evaluation.
+Fluxes halves(const StepInputs& in, const StepContext& ctx, double& U, double& W, double& refDep,
+              int depth, double share, CoreSink& sink) {
+  StepInputs half = in;
+  half.dt = in.dt / 2;
+  StepContext c = ctx;
+  const Fluxes a = integrate_or_divide(half, c, U, W, refDep, depth, share, sink);
+  c.TsPrevK = a.Ts + tk;
+  const Fluxes b = integrate_or_divide(half, c, U, W, refDep, depth, share, sink);
+  Fluxes f = b;
+  f.Qh = (a.Qh + b.Qh) / 2;
+  f.Qe = (a.Qe + b.Qe) / 2;
+  f.E = (a.E + b.E) / 2;
+  f.Mr = (a.Mr + b.Mr) / 2;
+  f.Qm = (a.Qm + b.Qm) / 2;
+  f.Ts = (a.Ts + b.Ts) / 2;
+  f.Qnet = (a.Qnet + b.Qnet) / 2;
+  f.Q = (a.Q + b.Q) / 2;
+  f.Smelt = (a.Smelt + b.Smelt) / 2;
+  return f;
+}
+
+// A step whose corrector does not settle is too long for its stiffness:
+// trial states far from the pack's (a cold pack predicted wet, whose outflow
+// then drains in the model more latent heat than the pack ever held) swing
+// the corrector from pass to pass. Such a step is integrated as halves, and a
+// half that does not settle as halves again, down to 1/2^MAXHALVINGS of the
+// step, where the melt closure ends it if it still does not settle. A part
+// has its share of the step's tolerances (a half half of them), so that the
+// parts together settle as closely as a whole step. A step that settles is
+// integrated exactly as it always was.
+Fluxes integrate_or_divide(const StepInputs& in, const StepContext& ctx, double& U, double& W,
+                           double& refDep, int depth, double share, CoreSink& sink) {
+  const double U0 = U, W0 = W, refDep0 = refDep;
+  Fluxes f;
+  HeldWarnings held(sink);
+  bool stands = false;
+  try {
+    stands = integrate(in, ctx, U, W, refDep, share, depth == MAXHALVINGS, held, f);
+  } catch (const PhysicsStop&) {
+    held.release();  // the line that says why the run stops
+    throw;
+  }
+  if (stands) {
+    held.release();
+    return f;
+  }
+  U = U0;
+  W = W0;
+  refDep = refDep0;
+  f = halves(in, ctx, U, W, refDep, depth + 1, share / 2, sink);
+  return f;
+}
+
+}  // namespace
+
+Fluxes PREDICORR(const StepInputs& in, const StepContext& ctx, double& U, double& W, double& refDep,
+                 CoreSink& sink) {
+  return integrate_or_divide(in, ctx, U, W, refDep, 0, 1, sink);
+}
+
+bool corrector_settled(double U1, double W1, double U2, double W2, double share) {
+  return std::fabs(U2 - U1) <= share * UTOL && std::fabs(W2 - W1) <= share * WTOL;
 }
 
 void melt_closure(double U, double W, double dt, double Psnow, double Prain, Fluxes& f0, Fluxes& f,

@@ -1,7 +1,8 @@
 #pragma once
 // Integration of energy content and water equivalent over one time step:
 // a trapezoidal predictor-corrector whose corrector is iterated until the
-// state settles, closed by a melt solution when it does not.
+// state settles; a step that does not settle is integrated in shorter parts,
+// and the shortest part that still does not is closed by a melt solution.
 
 #include "fluxes.hpp"
 #include "sink.hpp"
@@ -13,14 +14,19 @@
 inline constexpr double UTOL = 2000;   // kJ/m2
 inline constexpr double WTOL = 0.025;  // m
 inline constexpr int MAXPASSES = 4;
+// A step whose corrector does not settle is integrated in halves, and those
+// that do not settle in halves again, at most this many times.
+inline constexpr int MAXHALVINGS = 6;
 
-// True when the pass from (U1, W1) to (U2, W2) stayed within the tolerances.
-bool corrector_settled(double U1, double W1, double U2, double W2);
+// True when the pass from (U1, W1) to (U2, W2) stayed within the tolerances,
+// or within the share of them that a part of a step has.
+bool corrector_settled(double U1, double W1, double U2, double W2, double share = 1);
 
 // Advances U (kJ/m2) and W (m) over in.dt and returns the step's fluxes: the
 // mean of the start-of-step and the last evaluation, except FM and Tave, which
 // are the last evaluation's, and Smelt, converted to m/hr of water. refDep
-// advances at every flux evaluation.
+// advances at every flux evaluation. A step integrated in parts returns the
+// means of the parts' fluxes over the step, and FM and Tave of its last part.
 Fluxes PREDICORR(const StepInputs& in, const StepContext& ctx, double& U, double& W, double& refDep,
                  CoreSink& sink);
 

@@ -42,6 +42,8 @@ StepContext shared_temperatures(std::span<const real> tsprevday, std::span<const
 // one that is no longer a finite number, as stored, stops the run before its
 // record is written.
 void check_finite(double U, double W, double Ts, double Tave) {
+  const auto finite = [](double v) { return std::isfinite(static_cast<real>(v)); };
+  if (finite(U) && finite(W) && finite(Ts) && finite(Tave)) return;
   struct Quantity {
     const char* name;
     double value;
@@ -50,10 +52,9 @@ void check_finite(double U, double W, double Ts, double Tave) {
                             {"the water equivalent W", W},
                             {"the surface temperature Ts", Ts},
                             {"the average snow temperature Tave", Tave}}) {
-    const real stored = static_cast<real>(q.value);
-    if (!std::isfinite(stored))
-      throw NonFiniteState(std::string(q.name) + " is not a finite number (" + format_real(stored) +
-                           ")");
+    if (!finite(q.value))
+      throw NonFiniteState(std::string(q.name) + " is not a finite number (" +
+                           format_real(static_cast<real>(q.value)) + ")");
   }
 }
 

@@ -160,7 +160,7 @@ Conduction conduction_terms(double W, double U, double refDep, double TaveK, dou
                             int32_t condmethod, double dt, const StepContext& ctx) {
   const double rho = param[RHO];
   const double ddfac = param[DDFAC];
-  Conduction c{};
+  Conduction c;  // every member set below: zeroing the record first is a memset per evaluation
   c.condmethod = condmethod;
   c.rhocskappa1 = rho * cs * kappa1;
   c.TaveK = TaveK;
@@ -176,6 +176,8 @@ Conduction conduction_terms(double W, double U, double refDep, double TaveK, dou
     active_layer(depths.ground_low, depths.snow_low, depths.ground_low, zs, param, c.CONDUCT2, ZE2);
     c.CR2 = (c.CONDUCT2 / (ZE2 / ddfac)) * ZE2;
     c.slow = c.CR2 * (ctx.TsAveK - ctx.TaveAveK);
+  } else {
+    c.CONDUCT2 = c.CR2 = c.slow = 0;  // methods 1 to 3 have no slow wave
   }
   return c;
 }

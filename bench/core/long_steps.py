@@ -5,16 +5,21 @@ Writes the example season's hourly forcing (make_point_forcing), averages it
 to steps of 1, 3, 6 and 24 hours (every value of a record is the mean of the
 hourly values it covers, so that the energy and the water of the season stay
 the same), runs snowpoint on each and prints what a hydrologist compares:
-peak water equivalent and its date, melt-out date, the lowest average snow
-and surface temperatures, the season totals and the mass balance error,
-each against the hourly run.
+peak water equivalent and its date, the melt-out of the seasonal pack (the
+first step after the peak that leaves no snow) and the last snow of the
+season (the step after which no snow lies), the lowest average snow and
+surface temperatures, the season totals and the mass balance error, each
+against the first row.
+
+With --held the steps stay hourly and only the forcing is averaged over dt
+hours and held: what averaging the forcing does without longer steps.
 
 With --against OTHER_SNOWPOINT the same runs go through a second build (the
 SNOW_REAL=double build, say) and the table gives the largest difference of
 the water equivalent at any step and of the season totals between the two.
 
     bench/core/long_steps.py build/bin/snowpoint build/bin/make_point_forcing \
-        [--against build-double/bin/snowpoint] [--steps 1,3,6,24] [--days 273]
+        [--against build-double/bin/snowpoint] [--held] [--steps 1,3,6,24] [--days 273]
 
 Only the standard library is used.
 """
@@ -40,16 +45,18 @@ def read_forcing(path):
     return header1, header2, [[float(v) for v in r] for r in records]
 
 
-def write_aggregated(path, header1, header2, records, dt):
-    """Means of dt consecutive hourly records; the header's step becomes dt."""
+def write_aggregated(path, header1, header2, records, dt, held=False):
+    """Means of dt consecutive hourly records; the header's step becomes dt,
+    or with held the mean stays for dt hourly records."""
     head = header1.split()
-    head[4] = str(dt)
+    head[4] = "1" if held else str(dt)
     with open(path, "w") as f:
         f.write(" ".join(head[:9]) + "\n")
         f.write(" ".join(header2.split()[:3]) + "\n")
         for k in range(0, len(records) - dt + 1, dt):
             block = records[k:k + dt]
-            f.write(" ".join(repr(sum(r[i] for r in block) / dt) for i in range(9)) + "\n")
+            line = " ".join(repr(sum(r[i] for r in block) / dt) for i in range(9)) + "\n"
+            f.write(line * (dt if held else 1))
 
 
 def run(snowpoint, folder, forcing):
@@ -72,17 +79,19 @@ def stamp(step):
 
 
 def season(steps):
-    peak = max(steps, key=lambda s: s[SWE])
-    meltout = None
+    ipeak = max(range(len(steps)), key=lambda k: steps[k][SWE])
+    peak = steps[ipeak]
+    meltout = next((stamp(s) for s in steps[ipeak:] if s[SWE] <= 0), None)
+    lastsnow = None
     seen = False
     for s in steps:
         if s[SWE] > 0:
-            seen, meltout = True, None
-        elif seen and meltout is None:
-            meltout = stamp(s)
+            seen, lastsnow = True, None
+        elif seen and lastsnow is None:
+            lastsnow = stamp(s)
     last = steps[-1]
     return {
-        "peak": peak[SWE], "peakdate": stamp(peak), "meltout": meltout,
+        "peak": peak[SWE], "peakdate": stamp(peak), "meltout": meltout, "lastsnow": lastsnow,
         "tavemin": min(s[TAVE] for s in steps), "tsmin": min(s[TS] for s in steps),
         "cump": last[CUMP], "cume": last[CUME], "cummelt": last[CUMMELT],
         "error": max(abs(s[MASSERROR]) for s in steps),
@@ -94,6 +103,8 @@ def main():
     ap.add_argument("snowpoint")
     ap.add_argument("make_point_forcing")
     ap.add_argument("--against", help="a second snowpoint to compare with, step by step")
+    ap.add_argument("--held", action="store_true",
+                    help="hourly steps, the forcing averaged over each step length and held")
     ap.add_argument("--steps", default="1,3,6,24", help="step lengths in hours (default 1,3,6,24)")
     ap.add_argument("--days", type=int, default=273, help="length of the season (default 273)")
     args = ap.parse_args()
@@ -105,21 +116,25 @@ def main():
                        capture_output=True)
         header1, header2, records = read_forcing(hourly)
         print(f"{'dt':>3} {'peak SWE':>9} {'peak date':>16} {'melt-out':>16} {'days':>6} "
-              f"{'peak':>7} {'min Tave':>9} {'min Ts':>8} {'cumP':>7} {'cumE':>8} {'cumMelt':>7} "
-              f"{'|ERRMBAL|':>9}" + ("  max|dSWE|  max|dTotals| (m, vs other)" if args.against else ""))
+              f"{'last snow':>16} {'days':>6} {'peak':>7} {'min Tave':>9} {'min Ts':>8} "
+              f"{'cumP':>7} {'cumE':>8} {'cumMelt':>7} {'|ERRMBAL|':>9}"
+              + ("  max|dSWE|  max|dTotals| (m, vs other)" if args.against else ""))
         base = None
+
+        def days(a, b):
+            return (a - b).total_seconds() / 86400 if a and b else float("nan")
+
         for dt in steps:
             folder = os.path.join(tmp, f"dt{dt}")
             os.mkdir(folder)
             forcing = os.path.join(folder, "forcing.dat")
-            write_aggregated(forcing, header1, header2, records, dt)
+            write_aggregated(forcing, header1, header2, records, dt, args.held)
             out = run(args.snowpoint, folder, forcing)
             s = season(out)
             base = base or s
-            shift = (s["meltout"] - base["meltout"]).total_seconds() / 86400 \
-                if s["meltout"] and base["meltout"] else float("nan")
             line = (f"{dt:>3} {s['peak']:>9.4f} {s['peakdate']:%Y-%m-%d %H:%M} "
-                    f"{s['meltout']:%Y-%m-%d %H:%M} {shift:>+6.1f} "
+                    f"{s['meltout']:%Y-%m-%d %H:%M} {days(s['meltout'], base['meltout']):>+6.1f} "
+                    f"{s['lastsnow']:%Y-%m-%d %H:%M} {days(s['lastsnow'], base['lastsnow']):>+6.1f} "
                     f"{100 * (s['peak'] / base['peak'] - 1):>+6.1f}% {s['tavemin']:>9.2f} "
                     f"{s['tsmin']:>8.2f} {s['cump']:>7.4f} {s['cume']:>8.5f} {s['cummelt']:>7.4f} "
                     f"{s['error']:>9.2e}")
@@ -131,7 +146,7 @@ def main():
                 dtot = max(abs(out[-1][i] - other[-1][i]) for i in (CUMP, CUME, CUMMELT))
                 line += f"  {dswe:>9.2e}  {dtot:>9.2e}"
             print(line)
-    print("days: melt-out against the first row; peak: against the first row's peak")
+    print("days and peak: against the first row")
 
 
 if __name__ == "__main__":

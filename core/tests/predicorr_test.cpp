@@ -126,6 +126,10 @@ TEST(Predicorr, SettledWithinTheTolerancesOfEnergyAndWater) {
     EXPECT_EQ(corrector_settled(0, 0, c.dU, c.dW), c.settled) << c.what;
     EXPECT_EQ(corrector_settled(c.dU, c.dW, 0, 0), c.settled) << c.what;
   }
+  // A part of a step that has a quarter of it has a quarter of the tolerances.
+  EXPECT_TRUE(corrector_settled(0, 0, 500, 0.00625, 0.25));
+  EXPECT_FALSE(corrector_settled(0, 0, 501, 0, 0.25));
+  EXPECT_FALSE(corrector_settled(0, 0, 0, 0.007, 0.25));
 }
 
 // A cold dry hour changes U by tens of kJ/m2: the first corrector agrees with
@@ -191,9 +195,10 @@ TEST(Predicorr, OvershootingPredictorLandsOnZeroWater) {
 }
 
 // A wet pack under strong sun over six hours with a stiff outflow: the
-// corrector swings between passes and the melt closure ends the step,
-// keeping the ratio of W to U and the water balance.
-TEST(Predicorr, UnsettledCorrectorEndsInMeltClosure) {
+// corrector swings between passes, so the step is integrated in parts that
+// settle. It comes out as six hours of one-minute steps do, and its water
+// and energy change are what its fluxes say.
+TEST(Predicorr, UnsettledStepIsIntegratedInParts) {
   const Snowpack pack;
   StepInputs in = pack.step();
   in.dt = 6;
@@ -207,9 +212,21 @@ TEST(Predicorr, UnsettledCorrectorEndsInMeltClosure) {
   double Ustep = U, Wstep = W, refDep = 0;
   RecordingSink sink;
   const Fluxes f = PREDICORR(in, ctx, Ustep, Wstep, refDep, sink);
+
+  StepInputs minute = in;
+  minute.dt = 1.0 / 60;
+  double Uref = U, Wref = W, rd = 0, melt = 0;
+  for (int k = 0; k < 360; ++k) melt += minute.dt * PREDICORR(minute, ctx, Uref, Wref, rd, sink).Mr;
+  // Parts settle within their share of the tolerances: the step ends within
+  // half of UTOL of the fine integration, and within the melt that 1000
+  // kJ/m2 makes, 1000 / 333500 = 0.003 m (measured: 566 kJ/m2, 0.0017 m).
+  EXPECT_NEAR(Ustep, Uref, 1000);
+  EXPECT_NEAR(Wstep, Wref, 0.003);
+  EXPECT_NEAR(f.Mr, melt / 6, 0.003 / 6);
+
   EXPECT_GT(Wstep, 0);
   EXPECT_LT(Wstep, W);
-  EXPECT_NEAR(Wstep / Ustep, W / U, 1e-5 * W / U);
-  EXPECT_NEAR(Wstep - W, in.dt * (in.Psnow + in.Prain - f.E - f.Mr), 1e-6);
-  EXPECT_NEAR(f.Qm, 1000 * f.Mr * 333.5, 0.01);
+  EXPECT_NEAR(Wstep - W, in.dt * (in.Psnow + in.Prain - f.E - f.Mr), 1e-12);
+  EXPECT_NEAR(Ustep - U, in.dt * f.Q, 1e-9);
+  EXPECT_NEAR(f.Qm, 1000 * f.Mr * 333.5, 0.01);  // wet snow at 0 C drains at 0 C
 }

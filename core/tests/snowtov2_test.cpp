@@ -282,6 +282,39 @@ TEST(Snowtov2, MeltOutConservesWaterAndEnergyOverLongSteps) {
   EXPECT_GT(p.outv[OUT_TAVE], 0);
 }
 
+// A warm, rainy, windy day on a cold pack, in one daily step (the histories
+// hold one step): 0.57 m of snow at -4.3 C (U / C = -6685 / (1000 * 0.574 *
+// 2.09 + 355.3)), 4.1 C, 30 mm of rain, 8.6 m/s. Integrated as one step, the
+// trial states swing between a wet pack draining all its water and bare
+// ground, and the outflow took the latent heat of the whole pack from it:
+// W = 0 and ground at -470 C. The step brings heat (at its start 1792
+// kJ/m2/hr, 43 MJ/m2 over the day, enough to melt some 0.13 m once the cold
+// content is paid): the pack ends no colder than it began, with most of its
+// water, and its water and energy change are what its fluxes say.
+TEST(Snowtov2, StiffDailyStepStaysPhysical) {
+  Snowpack pack;  // as the example season's site: no surface melt leaves at once
+  pack.param[AVO] = 0.85;
+  pack.param[FSMELT] = 0;
+  pack.sitev[APR] = 74700;
+  pack.sitev[QG] = 2;
+  std::array<real, NSTATE> statev{-6685, 0.574, 0.1, 0, 0};
+  const std::array<int32_t, NFLAG> iflag{0, 1, 7, 1, 4};
+  std::vector<real> tsprevday{-3.6}, taveprevday{-4.3};
+  RunTotal cump, cume, cummr;
+  std::array<real, NOUT> outv{};
+  RecordingSink sink;
+  const std::array<real, NFORCING> day{4.1, 0.00127, 8.6, 0.93, 203, 1176, 0.28};
+  SNOWTOV2(24, 1, day, pack.sitev, statev, tsprevday, taveprevday, 1, pack.param, iflag, cump, cume,
+           cummr, outv, pack.mtime, sink);
+  EXPECT_GE(outv[OUT_TAVE], -4.3);
+  EXPECT_LE(outv[OUT_TAVE], 0);
+  EXPECT_GT(outv[OUT_Q], 0);
+  EXPECT_GT(statev[SWE], 0.574 - 0.13);
+  EXPECT_LT(statev[SWE], 0.574 + 24 * 0.00127);
+  EXPECT_NEAR(statev[SWE] - 0.574, 24 * (0.00127 - outv[OUT_E] - outv[OUT_MR]), 1e-6);
+  EXPECT_NEAR(statev[UB] + 6685, 24 * outv[OUT_Q], 0.1);
+}
+
 TEST(Snowtov2, WarmGroundLimitedTo10C) {
   Point p(10000, 0);
   p.step(hour(5, 0, 0, 800));

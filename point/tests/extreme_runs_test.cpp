@@ -45,6 +45,26 @@ TEST(ColdAir, AMonthAtMinus65StaysFiniteAndPlausible) {
   EXPECT_LT(steps.back()[COL_TAVE], -60);  // a month brings the pack close to the air
 }
 
+// A fortnight of daily steps in April (the example season's forcing averaged
+// over each day): a cold pack of 0.53 m at -6.3 C, then two warm, windy days
+// with 30 mm of rain each. A day brings some 43 MJ/m2 at most, which melts no
+// more than 0.13 m: the pack keeps most of its water and no colder than the
+// coldest air. (Integrated in one step each, the first rainy day drained the
+// whole pack with more latent heat than it held: ground at -461 C.)
+TEST(LongSteps, DailyStepsOfAWarmRainOnAColdPackStayPhysical) {
+  Scratch s("daily");
+  const RunResult r = s.run();
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto steps = s.steps();
+  ASSERT_EQ(steps.size(), 14u);
+  for (size_t k = 0; k < steps.size(); ++k) {
+    EXPECT_GE(steps[k][COL_TAVE], -10) << "day " << k + 1;
+    EXPECT_LE(steps[k][COL_TAVE], 0) << "day " << k + 1;
+    EXPECT_GT(steps[k][COL_SWE], 0.5327 - 2 * 0.13) << "day " << k + 1;
+    EXPECT_LT(std::fabs(steps[k][COL_MASSERROR]), 1e-6) << "day " << k + 1;
+  }
+}
+
 // Precipitation beyond any weather (1e36 m/hr; 1e305 in the 8-byte build)
 // in record 4, in a run told to go on with such values (--warn-only), gives
 // heat beyond the range of a real: the energy content becomes infinite. The run stops there, says where and why, and the output
