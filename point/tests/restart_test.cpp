@@ -192,6 +192,8 @@ TEST(Restart, RefusesAStateThatDoesNotContinueTheRun) {
       {edited("clock 2010 10 1 10", "clock 2010 10 32 10"), "",
        "clock 2010-10-32 hour 10 is no date and hour of the day"},
       {edited("\ndt 1", "\ndt one"), "", "dt value 1: expected a real number, found \"one\""},
+      {edited("\nnstepday 24", "\nnstepday 24.0"), "",
+       "nstepday value 1: expected an integer, found \"24.0\""},
   };
   for (const Case& c : cases) {
     s.write("bad.state", c.state);
