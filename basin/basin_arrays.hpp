@@ -42,8 +42,8 @@ enum BasinOutIndex : int {
   OUT_WTGTMAX,
   OUT_WMAX,
   OUT_AFTGT,
-  OUT_BASWIN,      // basin surface water input of the step, m
-  OUT_BASUB,       // basin sublimation of the step, m
+  OUT_BASWIN,  // basin surface water input of the step, m
+  OUT_BASUB,   // basin sublimation of the step, m
   NBASINOUT
 };
 

@@ -52,7 +52,7 @@ real energy_to_kj(real unorm, real w, std::span<const real> param) {
 // curve exhausted while the core still holds snow, or the reverse, loses its
 // liquid-water energy.
 real energy_normalised(real u, real wprime, real& baw, std::span<const real> param,
-                        BasinSink& sink) {
+                       BasinSink& sink) {
   if (u <= 0) return u / (ground_heat_capacity(param) + rhow * wprime * cs);
   if (baw > 0 && wprime > 0) return u / (rhow * wprime * hf);
   if (baw > 0) {
@@ -185,8 +185,8 @@ real covered_water_equivalent(DepletionState& s) {
   return (fresh * fresh / (s.afrac - s.aftgt) + s.wtgt * s.wtgt / s.aftgt) / s.baw;
 }
 
-BasinFluxes basin_update(DepletionState& s, real dW, real psnow, real cump, real& cume,
-                         real& cummr, real& u, std::span<const DepletionPoint> dc) {
+BasinFluxes basin_update(DepletionState& s, real dW, real psnow, real cump, real& cume, real& cummr,
+                         real& u, std::span<const DepletionPoint> dc) {
   BasinFluxes f;
   if (dW > 0 && psnow > 0) {
     // A: fresh snow that covers the whole basin.
@@ -283,7 +283,7 @@ void SNOWLSUB(int32_t& year, int32_t& month, int32_t& day, real& hour, real dt, 
     }
 
     const real mtime[NTIME] = {static_cast<real>(year), static_cast<real>(month),
-                                static_cast<real>(day), hour, static_cast<real>(elem)};
+                               static_cast<real>(day), hour, static_cast<real>(elem)};
     RunTotal stepp, stepe, stepmr;  // the sub-step's own amounts
     SNOWTOV2(dt, 1, forcing, sitev, statev, tsprevday, taveprevday, nstepday, param, iflag, stepp,
              stepe, stepmr, outv, mtime, sink);
@@ -293,15 +293,13 @@ void SNOWLSUB(int32_t& year, int32_t& month, int32_t& day, real& hour, real dt, 
 
     const real dW = statev[SWE] - w;
     const real afracstep = s.afrac;
-    const BasinFluxes f =
-        basin_update(s, dW, outv[OUT_PSNOW], cump, cume, cummr, statev[UB], dc);
+    const BasinFluxes f = basin_update(s, dW, outv[OUT_PSNOW], cump, cume, cummr, statev[UB], dc);
     statev[UB] = energy_normalised(statev[UB], statev[SWE], s.baw, param, sink);
     if (s.baw <= 0) s.bawcarry = 0;  // no store, nothing to carry
 
     write_basin_outputs(s, f, afracstep, outv);
     s.afrac = f.afracnew;
-    if (iflag[IDETAIL] == 1)
-      sink.record(iflag[IOUTUNIT], outv.subspan(NOUT, NRECORD_C));
+    if (iflag[IDETAIL] == 1) sink.record(iflag[IOUTUNIT], outv.subspan(NOUT, NRECORD_C));
   }
 
   iflag[IRADFL] = irad;

@@ -21,14 +21,14 @@ real ABLAT(real x, std::span<const DepletionPoint> dc);
 
 // The depletion state carried in statev[SWE] and statev[WMAX..AFTGT].
 struct DepletionState {
-  real baw = 0;      // basin-average water equivalent, m
-  real afrac = 0;    // snow-covered area fraction
-  real wmax = 0;     // largest BAW of the current accumulation, m
+  real baw = 0;    // basin-average water equivalent, m
+  real afrac = 0;  // snow-covered area fraction
+  real wmax = 0;   // largest BAW of the current accumulation, m
   int32_t meltflag = 1;
-  real wtgt = 0;     // BAW before the fresh snowfall, m
-  real wtgtmax = 0;  // largest BAW since that snowfall began, m
-  real aftgt = 0;    // Afrac before that snowfall
-  real bawcarry = 0; // rounding of BAW's steps not yet in BAW, m
+  real wtgt = 0;      // BAW before the fresh snowfall, m
+  real wtgtmax = 0;   // largest BAW since that snowfall began, m
+  real aftgt = 0;     // Afrac before that snowfall
+  real bawcarry = 0;  // rounding of BAW's steps not yet in BAW, m
 };
 
 DepletionState load_depletion_state(std::span<const real> statev);
@@ -52,8 +52,8 @@ struct BasinFluxes {
 // energy content (kJ/m2). When the loss exceeds the store, the outflow and
 // sublimation are scaled to what the store and the step's precipitation could
 // supply, and a non-negative u is set to 0.
-BasinFluxes basin_update(DepletionState& s, real dW, real psnow, real cump, real& cume,
-                         real& cummr, real& u, std::span<const DepletionPoint> dc);
+BasinFluxes basin_update(DepletionState& s, real dW, real psnow, real cump, real& cume, real& cummr,
+                         real& u, std::span<const DepletionPoint> dc);
 
 // One core step for the basin, repeated nrep times with the same forcing.
 // The clock (year, month, day, hour) is advanced by dt. forcing holds

@@ -42,11 +42,11 @@ real basin_pressure(real z) {
   return real(101.3) * std::pow((293 - real(0.0065) * z) / 293, real(5.256)) * 1000;
 }
 
-BasinStep SNOWTOV(std::span<const real> bsitev, std::span<real> statev,
-                  std::span<const real> param, std::span<const DepletionPoint> dc,
-                  std::span<const int32_t> biflag, std::span<const real, 12> dtbar,
-                  std::span<const real> bforcing, std::span<real> tsprevday,
-                  std::span<real> taveprevday, real dt, int32_t nstepday, BasinSink& sink) {
+BasinStep SNOWTOV(std::span<const real> bsitev, std::span<real> statev, std::span<const real> param,
+                  std::span<const DepletionPoint> dc, std::span<const int32_t> biflag,
+                  std::span<const real, 12> dtbar, std::span<const real> bforcing,
+                  std::span<real> tsprevday, std::span<real> taveprevday, real dt, int32_t nstepday,
+                  BasinSink& sink) {
   // The station's vapour pressure, carried to the basin in the ratio of the
   // air pressures.
   const real pbasin = basin_pressure(bsitev[BS_ELEV]);
@@ -74,8 +74,7 @@ BasinStep SNOWTOV(std::span<const real> bsitev, std::span<real> statev,
 
   const int32_t nsub = biflag[BI_NSUB];
   const real sdt = dt / nsub;
-  const real tb =
-      bforcing[BF_TA] - (bsitev[BS_ELEV] - bsitev[BS_STATION_ELEV]) * bsitev[BS_LAPSE];
+  const real tb = bforcing[BF_TA] - (bsitev[BS_ELEV] - bsitev[BS_STATION_ELEV]) * bsitev[BS_LAPSE];
   const real p = bforcing[BF_P];
   const real dtr = bforcing[BF_DTR];
   BasinStep step;
@@ -98,8 +97,8 @@ BasinStep SNOWTOV(std::span<const real> bsitev, std::span<real> statev,
 
     if (statev[SWE] > 0 || (p > 0 && tsub <= param[TRAIN])) {
       real cump = 0, cume = 0, cummr = 0;
-      SNOWLSUB(c.year, c.month, c.day, c.hour, sdt, 1, forcing, sitev, statev, param, iflag,
-               dtbar, nstepday, cump, cume, cummr, outv, tsprevday, taveprevday, dc, 1, sink);
+      SNOWLSUB(c.year, c.month, c.day, c.hour, sdt, 1, forcing, sitev, statev, param, iflag, dtbar,
+               nstepday, cump, cume, cummr, outv, tsprevday, taveprevday, dc, 1, sink);
       step.surfacewaterinput += outv[OUT_BASWIN] / dt;
       step.snowevaporation += outv[OUT_BASUB] / dt;
       step.areafractionsnow += outv[OUT_AFRAC] / nsub;

@@ -17,15 +17,15 @@
 
 namespace {
 
-constexpr real maxdt = 8784;        // hours in a leap year
+constexpr real maxdt = 8784;  // hours in a leap year
 
 void read_master(const std::string& master, BasinInputs& in) {
   ListReader r(master);
   if (r.read({in.forcing_file, in.main_file, in.detail_file, in.param_file, in.site_file,
               in.coeff_file, in.curve_file}) == ListReader::Status::End)
-    throw InputError(master, r.line(),
-                     "the file ends after " + std::to_string(r.values_read()) +
-                         " of the 7 file names");
+    throw InputError(
+        master, r.line(),
+        "the file ends after " + std::to_string(r.values_read()) + " of the 7 file names");
   const char* what[5] = {"the radiation option", "the output switch", "nsub",
                          "the surface heat-conduction method", "the forcing-record layout"};
   int32_t v[5] = {};
@@ -90,9 +90,9 @@ void read_site(BasinInputs& in, std::vector<std::string>& warnings) {
   const std::vector<int32_t> lines = read_one_per_line(in.site_file, in.bsitev);
   for (int32_t i : {BS_LON, BS_LON_REF})
     if (!(std::abs(in.bsitev[i]) <= 360))
-      throw InputError(in.site_file, lines[i],
-                       "a longitude must be within -360 to 360 degrees, found " +
-                           format_real(in.bsitev[i]));
+      throw InputError(
+          in.site_file, lines[i],
+          "a longitude must be within -360 to 360 degrees, found " + format_real(in.bsitev[i]));
   struct Checked {
     int32_t index;
     const char* label;
@@ -163,8 +163,8 @@ void check_start_date(const BasinInputs& in, const ListReader& r) {
   if (in.day < 1 || in.day > days)
     throw InputError(file, r.line(),
                      "day must be 1 to " + std::to_string(days) + " in month " +
-                         std::to_string(in.month) + " of " + std::to_string(in.year) +
-                         ", found " + std::to_string(in.day));
+                         std::to_string(in.month) + " of " + std::to_string(in.year) + ", found " +
+                         std::to_string(in.day));
   if (!(in.hour >= 0 && in.hour < 24))
     throw InputError(file, r.line(),
                      "hour must be at least 0 and below 24, found " + format_real(in.hour));
@@ -182,9 +182,9 @@ void read_forcing_header(BasinInputs& in, std::vector<std::string>& warnings) {
   // forcing interval, and at about 2^30 hours subtracting a day leaves the
   // hour unchanged, so the clock would never carry it.
   if (!(in.dt <= maxdt))
-    throw InputError(file, r.line(),
-                     "time step dt must be at most 8784 hours (a leap year), found " +
-                         format_real(in.dt));
+    throw InputError(
+        file, r.line(),
+        "time step dt must be at most 8784 hours (a leap year), found " + format_real(in.dt));
   const int32_t headerline = r.line();
 
   std::array<int32_t, NBASINSTATE> state_lines{};
@@ -215,7 +215,8 @@ void read_forcing_header(BasinInputs& in, std::vector<std::string>& warnings) {
   const real steps = 24 / in.dt * nsub;
   if (!(steps >= 1 && steps < limits::nstepdaymax + 1))
     throw InputError(file, headerline,
-                     "time step dt = " + format_real(in.dt) + " with nsub = " + std::to_string(nsub) +
+                     "time step dt = " + format_real(in.dt) +
+                         " with nsub = " + std::to_string(nsub) +
                          (steps < 1 ? " gives nstepday = INT(24/dt*nsub) below 1"
                                     : " gives nstepday = INT(24/dt*nsub) above " +
                                           std::to_string(limits::nstepdaymax) +

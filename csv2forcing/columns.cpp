@@ -104,28 +104,43 @@ constexpr Unit W_PER_M2{0, 3600, 1000, false, false};  // W/m2 = J/m2/s = 3.6 kJ
 
 // The units of each quantity; an unlabelled column is read in the first
 // (relative humidity aside: see RhScale).
-constexpr UnitSpelling TA_UNITS[] = {{"C", SAME},       {"degC", SAME}, {"deg_C", SAME},  {"\xC2\xB0" "C", SAME},
-                                     {"celsius", SAME}, {"K", KELVIN},  {"kelvin", KELVIN}};
+constexpr UnitSpelling TA_UNITS[] = {{"C", SAME},
+                                     {"degC", SAME},
+                                     {"deg_C", SAME},
+                                     {"\xC2\xB0"
+                                      "C",
+                                      SAME},
+                                     {"celsius", SAME},
+                                     {"K", KELVIN},
+                                     {"kelvin", KELVIN}};
 constexpr UnitSpelling PREC_UNITS[] = {
     {"mm", MM_PER_STEP}, {"m", M_PER_STEP}, {"mm/h", MM_PER_HOUR}, {"mm/hr", MM_PER_HOUR}};
-constexpr UnitSpelling WS_UNITS[] = {{"m/s", SAME}, {"ms-1", SAME}, {"m s-1", SAME}, {"km/h", KM_PER_HOUR}};
-constexpr UnitSpelling RH_UNITS[] = {{"%", PERCENT}, {"percent", PERCENT}, {"fraction", SAME}, {"frac", SAME}};
-constexpr UnitSpelling FLUX_UNITS[] = {{"W/m2", W_PER_M2}, {"W/m^2", W_PER_M2}, {"W/m\xC2\xB2", W_PER_M2},
-                                       {"Wm-2", W_PER_M2}, {"W m-2", W_PER_M2}, {"kJ/m2/hr", SAME},
-                                       {"kJ/m2/h", SAME}};
+constexpr UnitSpelling WS_UNITS[] = {
+    {"m/s", SAME}, {"ms-1", SAME}, {"m s-1", SAME}, {"km/h", KM_PER_HOUR}};
+constexpr UnitSpelling RH_UNITS[] = {
+    {"%", PERCENT}, {"percent", PERCENT}, {"fraction", SAME}, {"frac", SAME}};
+constexpr UnitSpelling FLUX_UNITS[] = {
+    {"W/m2", W_PER_M2},  {"W/m^2", W_PER_M2}, {"W/m\xC2\xB2", W_PER_M2}, {"Wm-2", W_PER_M2},
+    {"W m-2", W_PER_M2}, {"kJ/m2/hr", SAME},  {"kJ/m2/h", SAME}};
 
 std::span<const UnitSpelling> units_of(Quantity q) {
   switch (q) {
-    case Quantity::TA: return TA_UNITS;
-    case Quantity::PREC: return PREC_UNITS;
-    case Quantity::WS: return WS_UNITS;
-    case Quantity::RH: return RH_UNITS;
+    case Quantity::TA:
+      return TA_UNITS;
+    case Quantity::PREC:
+      return PREC_UNITS;
+    case Quantity::WS:
+      return WS_UNITS;
+    case Quantity::RH:
+      return RH_UNITS;
     case Quantity::QSI:
     case Quantity::QNET:
     case Quantity::QG:
-    case Quantity::QLI: return FLUX_UNITS;
+    case Quantity::QLI:
+      return FLUX_UNITS;
     case Quantity::TIMESTAMP:
-    case Quantity::SKIP: break;
+    case Quantity::SKIP:
+      break;
   }
   return {};
 }
@@ -148,7 +163,8 @@ std::string quoted(const std::string& s) { return shown_text(s); }
 // The units a quantity's column may name, for messages: "mm, m, mm/h, mm/hr".
 std::string known_units(Quantity q) {
   std::string list;
-  for (const UnitSpelling& u : units_of(q)) list += (list.empty() ? "" : ", ") + std::string(u.unit);
+  for (const UnitSpelling& u : units_of(q))
+    list += (list.empty() ? "" : ", ") + std::string(u.unit);
   return list;
 }
 
@@ -193,7 +209,8 @@ std::optional<NameAndUnit> split_name_unit(const std::string& text) {
   std::string_view rest = original.substr(best_len);
   if (!rest.empty() && (rest.front() == '_' || rest.front() == ' ')) rest.remove_prefix(1);
   rest = trim(rest);
-  if (rest.size() >= 2 && ((rest.front() == '(' && rest.back() == ')') || (rest.front() == '[' && rest.back() == ']')))
+  if (rest.size() >= 2 &&
+      ((rest.front() == '(' && rest.back() == ')') || (rest.front() == '[' && rest.back() == ']')))
     rest = trim(rest.substr(1, rest.size() - 2));
   return NameAndUnit{best->quantity, std::string(rest)};
 }
@@ -226,13 +243,15 @@ Recognised recognise(const std::string& text, RhScale rh) {
   }
   const auto unit = unit_named(r.quantity, split->unit);
   if (!unit) {
-    r.error = "unknown unit " + quoted(split->unit) + " of " + quantity_name(r.quantity) + " (known: " +
-              known_units(r.quantity) + ")";
+    r.error = "unknown unit " + quoted(split->unit) + " of " + quantity_name(r.quantity) +
+              " (known: " + known_units(r.quantity) + ")";
     return r;
   }
   r.unit = *unit;
-  if (r.quantity == Quantity::RH && rh != RhScale::AUTO && (rh == RhScale::PERCENT) != (unit->div == PERCENT.div))
-    r.error = std::string("the header says ") + (unit->div == PERCENT.div ? "percent" : "fraction") + ", --rh says " +
+  if (r.quantity == Quantity::RH && rh != RhScale::AUTO &&
+      (rh == RhScale::PERCENT) != (unit->div == PERCENT.div))
+    r.error = std::string("the header says ") +
+              (unit->div == PERCENT.div ? "percent" : "fraction") + ", --rh says " +
               (rh == RhScale::PERCENT ? "percent" : "fraction");
   return r;
 }
@@ -255,16 +274,26 @@ std::string column_label(const Column& c) { return column_text(c.field, c.header
 
 const char* quantity_name(Quantity q) {
   switch (q) {
-    case Quantity::TIMESTAMP: return "timestamp";
-    case Quantity::TA: return "air temperature";
-    case Quantity::PREC: return "precipitation";
-    case Quantity::WS: return "wind speed";
-    case Quantity::RH: return "relative humidity";
-    case Quantity::QSI: return "incoming shortwave radiation";
-    case Quantity::QNET: return "net radiation";
-    case Quantity::QG: return "ground heat flux";
-    case Quantity::QLI: return "incoming longwave radiation";
-    case Quantity::SKIP: break;
+    case Quantity::TIMESTAMP:
+      return "timestamp";
+    case Quantity::TA:
+      return "air temperature";
+    case Quantity::PREC:
+      return "precipitation";
+    case Quantity::WS:
+      return "wind speed";
+    case Quantity::RH:
+      return "relative humidity";
+    case Quantity::QSI:
+      return "incoming shortwave radiation";
+    case Quantity::QNET:
+      return "net radiation";
+    case Quantity::QG:
+      return "ground heat flux";
+    case Quantity::QLI:
+      return "incoming longwave radiation";
+    case Quantity::SKIP:
+      break;
   }
   return "a skipped column";
 }
@@ -298,7 +327,8 @@ ColumnLayout recognise_columns(const std::vector<std::string>& header,
   std::vector<Column> columns;
   for (int32_t i = 0; i < n; ++i) {
     if (trim(*texts[i]).empty())
-      throw InputError(file, line, "column " + std::to_string(i + 1) + " has no name (a comma too many?)");
+      throw InputError(file, line,
+                       "column " + std::to_string(i + 1) + " has no name (a comma too many?)");
     const Recognised r = recognise(*texts[i], rh);
     if (!r.known_name || !r.error.empty()) {
       const bool mapped = texts[i] != &header[i];
@@ -317,16 +347,19 @@ ColumnLayout recognise_columns(const std::vector<std::string>& header,
     if (r.quantity == Quantity::SKIP) continue;
     for (const Column& c : columns)
       if (c.quantity == r.quantity)
-        throw InputError(file, line, column_text(i, header[i]) + ": a second " + quantity_name(r.quantity) +
-                                         " column (the first is " + column_text(c.field, c.header) + ")");
+        throw InputError(file, line,
+                         column_text(i, header[i]) + ": a second " + quantity_name(r.quantity) +
+                             " column (the first is " + column_text(c.field, c.header) + ")");
     columns.push_back(Column{r.quantity, r.unit, i, header[i]});
   }
 
-  for (Quantity q : {Quantity::TIMESTAMP, Quantity::TA, Quantity::PREC, Quantity::WS, Quantity::RH}) {
+  for (Quantity q :
+       {Quantity::TIMESTAMP, Quantity::TA, Quantity::PREC, Quantity::WS, Quantity::RH}) {
     bool present = false;
     for (const Column& c : columns) present = present || c.quantity == q;
     if (!present)
-      throw InputError(file, line, std::string("no ") + quantity_name(q) + " column (" + spellings_of(q) + ")");
+      throw InputError(file, line,
+                       std::string("no ") + quantity_name(q) + " column (" + spellings_of(q) + ")");
   }
   for (const Column& c : columns) {
     if (c.quantity == Quantity::TIMESTAMP)
@@ -346,11 +379,12 @@ std::string column_help() {
     Quantity quantity;
     const char* label;
   };
-  for (const auto& [q, label] : {Entry{Quantity::TIMESTAMP, "timestamp"}, Entry{Quantity::TA, "air temperature"},
-                                 Entry{Quantity::PREC, "precipitation"}, Entry{Quantity::WS, "wind speed"},
-                                 Entry{Quantity::RH, "humidity"}, Entry{Quantity::QSI, "shortwave in *"},
-                                 Entry{Quantity::QNET, "net radiation *"}, Entry{Quantity::QG, "ground flux *"},
-                                 Entry{Quantity::QLI, "longwave in *"}}) {
+  for (const auto& [q, label] :
+       {Entry{Quantity::TIMESTAMP, "timestamp"}, Entry{Quantity::TA, "air temperature"},
+        Entry{Quantity::PREC, "precipitation"}, Entry{Quantity::WS, "wind speed"},
+        Entry{Quantity::RH, "humidity"}, Entry{Quantity::QSI, "shortwave in *"},
+        Entry{Quantity::QNET, "net radiation *"}, Entry{Quantity::QG, "ground flux *"},
+        Entry{Quantity::QLI, "longwave in *"}}) {
     line(label, spellings_of(q));
     if (q == Quantity::TIMESTAMP)
       line("", "YYYY-MM-DD HH:MM or YYYY-MM-DDTHH:MM[:SS]");

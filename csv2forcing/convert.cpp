@@ -26,28 +26,35 @@ static_assert(int{NSREC} == int{dtr::NDTR_RECORD} && int{SREC_TA} == int{dtr::DT
 
 constexpr int64_t SECONDS_PER_HOUR = 3600;
 
-std::string hours(int64_t seconds) { return format_real(static_cast<real>(seconds / 3600.0)) + " h"; }
+std::string hours(int64_t seconds) {
+  return format_real(static_cast<real>(seconds / 3600.0)) + " h";
+}
 
 // The step of --dt in whole seconds, the unit rows are compared in.
 int64_t step_seconds(real dt) {
   const double exact = static_cast<double>(dt) * SECONDS_PER_HOUR;
   const int64_t step = std::llround(exact);
   if (std::fabs(exact - static_cast<double>(step)) > 1e-3)  // a millisecond: real rounding of dt
-    throw InputError("command line", "--dt " + format_real(dt) + " h is not a whole number of seconds");
+    throw InputError("command line",
+                     "--dt " + format_real(dt) + " h is not a whole number of seconds");
   return step;
 }
 
 // A row's timestamp follows the previous row's by exactly one step.
-void check_step(const std::string& file, const Column& stamp, int32_t line, const Timestamp& t, int32_t prev_line,
-                const Timestamp& prev, int64_t step) {
+void check_step(const std::string& file, const Column& stamp, int32_t line, const Timestamp& t,
+                int32_t prev_line, const Timestamp& prev, int64_t step) {
   const int64_t diff = t.seconds - prev.seconds;
   if (diff == step) return;
   const std::string here = column_label(stamp) + ": " + format_timestamp(t);
   const std::string there = format_timestamp(prev) + " of line " + std::to_string(prev_line);
-  if (diff == 0) throw InputError(file, line, here + " repeats the timestamp of line " + std::to_string(prev_line));
-  if (diff < 0) throw InputError(file, line, here + " comes before " + there + ": rows out of order");
-  throw InputError(file, line, here + " comes " + hours(diff) + " after " + there + ", the step is " + hours(step) +
-                                   (diff > step ? ": a gap in time" : ": an irregular step"));
+  if (diff == 0)
+    throw InputError(file, line,
+                     here + " repeats the timestamp of line " + std::to_string(prev_line));
+  if (diff < 0)
+    throw InputError(file, line, here + " comes before " + there + ": rows out of order");
+  throw InputError(file, line,
+                   here + " comes " + hours(diff) + " after " + there + ", the step is " +
+                       hours(step) + (diff > step ? ": a gap in time" : ": an irregular step"));
 }
 
 void write_header(RecordWriter& out, const Timestamp& start, real dt, const Options& opt) {
@@ -71,21 +78,23 @@ ColumnLayout read_columns(CsvReader& in, const Options& opt) {
   std::vector<std::string> fields;
   if (!in.next_row(fields)) throw InputError(in.name(), "empty: no header row");
   if (fields.size() == 1 && fields[0].find_first_of(";\t") != std::string::npos)
-    throw InputError(in.name(), in.line(), "the header row holds no comma: the columns must be separated by commas");
+    throw InputError(in.name(), in.line(),
+                     "the header row holds no comma: the columns must be separated by commas");
   return recognise_columns(fields, opt.columns, opt.ignore, opt.rh, in.name(), in.line());
 }
 
 // The step in seconds: --dt, or the one between the first two rows.
-int64_t first_step(const Options& opt, const std::string& file, const Column& stamp, const Row& first,
-                   const Row* second) {
+int64_t first_step(const Options& opt, const std::string& file, const Column& stamp,
+                   const Row& first, const Row* second) {
   if (opt.dt > 0) return step_seconds(opt.dt);
   if (!second) throw InputError(file, first.line, "a single data row: give its step with --dt");
   const int64_t step = second->t.seconds - first.t.seconds;
   if (step <= 0)  // no step at all: said as rows out of order or a repeated timestamp
     check_step(file, stamp, second->line, second->t, first.line, first.t, 1);
   if (step > 24 * SECONDS_PER_HOUR)
-    throw InputError(file, second->line, column_label(stamp) + ": the first two rows are " + hours(step) +
-                                             " apart; the step must be at most 24 h");
+    throw InputError(file, second->line,
+                     column_label(stamp) + ": the first two rows are " + hours(step) +
+                         " apart; the step must be at most 24 h");
   return step;
 }
 
@@ -130,8 +139,9 @@ void convert_station_csv(const Options& opt) {
   try {
     dtr::DailyRangeFilter::check_start(start.month, start.hour_of_day(), dt);
   } catch (const std::invalid_argument& e) {
-    throw InputError(file, first.line, column_label(stamp) + ": the daily temperature range cannot be filled: " +
-                                           e.what());
+    throw InputError(
+        file, first.line,
+        column_label(stamp) + ": the daily temperature range cannot be filled: " + e.what());
   }
 
   // The first rows are read whole before the output is created.

@@ -64,7 +64,8 @@ std::string purpose() {
 int main(int argc, char* argv[]) {
   return run_program("csv2forcing", [&] {
     const std::string text = purpose();
-    if (info_option(argc, argv, ProgramInfo{"csv2forcing", "[options] input.csv output.dat", text.c_str()}))
+    if (info_option(argc, argv,
+                    ProgramInfo{"csv2forcing", "[options] input.csv output.dat", text.c_str()}))
       return 0;
     convert_station_csv(parse_options(argc, argv));
     return 0;

@@ -38,7 +38,8 @@ std::vector<ColumnMapping> column_mappings(const std::string& text) {
   size_t at = 0;
   for (;;) {
     const size_t comma = text.find(',', at);
-    const std::string item = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    const std::string item =
+        text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
     const size_t eq = item.find('=');
     if (eq == std::string::npos || eq == 0 || eq + 1 == item.size())
       usage_error("--columns takes HEADER=QUANTITY[_UNIT] pairs separated by commas, found " +
@@ -90,7 +91,8 @@ Options parse_options(int argc, char* argv[]) {
     };
     if (arg == "--dt") {
       opt.dt = option_value<real>(arg, next());
-      if (!(opt.dt > 0 && opt.dt <= 24)) usage_error("--dt takes a step above 0 and at most 24 hours");
+      if (!(opt.dt > 0 && opt.dt <= 24))
+        usage_error("--dt takes a step above 0 and at most 24 hours");
     } else if (arg == "--u0") {
       opt.u0 = option_value<real>(arg, next());
     } else if (arg == "--w0") {
@@ -109,15 +111,20 @@ Options parse_options(int argc, char* argv[]) {
       opt.iqgopt = option_value<int32_t>(arg, next());
     } else if (arg == "--rh") {
       const std::string v = next();
-      if (v == "percent") opt.rh = RhScale::PERCENT;
-      else if (v == "fraction") opt.rh = RhScale::FRACTION;
-      else if (v == "auto") opt.rh = RhScale::AUTO;
+      if (v == "percent")
+        opt.rh = RhScale::PERCENT;
+      else if (v == "fraction")
+        opt.rh = RhScale::FRACTION;
+      else if (v == "auto")
+        opt.rh = RhScale::AUTO;
       else
         usage_error("--rh takes percent, fraction or auto, found " + shown_text(v));
     } else if (arg == "--stamp") {
       const std::string v = next();
-      if (v == "start") opt.stamp = StampAt::START;
-      else if (v == "end") opt.stamp = StampAt::END;
+      if (v == "start")
+        opt.stamp = StampAt::START;
+      else if (v == "end")
+        opt.stamp = StampAt::END;
       else
         usage_error("--stamp takes start or end, found " + shown_text(v));
     } else if (arg == "--utc-offset") {
@@ -141,8 +148,8 @@ Options parse_options(int argc, char* argv[]) {
   if (opt.clock.utc_offset && opt.clock.longitude)
     usage_error("--utc-offset and --longitude both set the forcing's clock: give one of them");
   if (files.size() != 2)
-    usage_error("expected an input CSV and an output forcing file, found " + std::to_string(files.size()) +
-                " file name" + (files.size() == 1 ? "" : "s"));
+    usage_error("expected an input CSV and an output forcing file, found " +
+                std::to_string(files.size()) + " file name" + (files.size() == 1 ? "" : "s"));
   opt.input = files[0];
   opt.output = files[1];
   return opt;

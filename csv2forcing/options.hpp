@@ -14,11 +14,11 @@ enum class StampAt { START, END };
 
 struct Options {
   std::string input, output;
-  real dt = 0;            // hours; 0: the step between the first two rows
-  real u0 = 0;            // initial energy content U, kJ/m2
-  real w0 = 0;            // initial water equivalent W, m
-  real tausn0 = 0;        // initial dimensionless snow surface age
-  real ts0 = -9999;       // initial surface temperature, C; -9999: none
+  real dt = 0;             // hours; 0: the step between the first two rows
+  real u0 = 0;             // initial energy content U, kJ/m2
+  real w0 = 0;             // initial water equivalent W, m
+  real tausn0 = 0;         // initial dimensionless snow surface age
+  real ts0 = -9999;        // initial surface temperature, C; -9999: none
   int32_t nskip = 0;       // records snowpoint skips before its first step
   int32_t condmethod = 4;  // surface heat conduction method (4: modified force-restore)
   int32_t iqgopt = 1;      // ground heat flux option (1: the site file's qg)

@@ -14,16 +14,25 @@ namespace {
 
 int record_index(Quantity q) {
   switch (q) {
-    case Quantity::TA: return SREC_TA;
-    case Quantity::PREC: return SREC_PREC;
-    case Quantity::WS: return SREC_WS;
-    case Quantity::RH: return SREC_RH;
-    case Quantity::QSI: return SREC_QSI;
-    case Quantity::QNET: return SREC_QNET;
-    case Quantity::QG: return SREC_QG;
-    case Quantity::QLI: return SREC_QLI;
+    case Quantity::TA:
+      return SREC_TA;
+    case Quantity::PREC:
+      return SREC_PREC;
+    case Quantity::WS:
+      return SREC_WS;
+    case Quantity::RH:
+      return SREC_RH;
+    case Quantity::QSI:
+      return SREC_QSI;
+    case Quantity::QNET:
+      return SREC_QNET;
+    case Quantity::QG:
+      return SREC_QG;
+    case Quantity::QLI:
+      return SREC_QLI;
     case Quantity::TIMESTAMP:
-    case Quantity::SKIP: break;
+    case Quantity::SKIP:
+      break;
   }
   return -1;
 }
@@ -78,13 +87,15 @@ void RecordConverter::fail(const Column& c, int32_t line, const std::string& wha
 
 Timestamp RecordConverter::timestamp(const std::vector<std::string>& fields, int32_t line) const {
   if (static_cast<int32_t>(fields.size()) != layout_.nfields)
-    throw InputError(file_, line, "the row has " + std::to_string(fields.size()) + " columns, the header " +
-                                      std::to_string(layout_.nfields));
+    throw InputError(file_, line,
+                     "the row has " + std::to_string(fields.size()) + " columns, the header " +
+                         std::to_string(layout_.nfields));
   const std::string& text = fields[layout_.timestamp.field];
   if (is_missing(text)) fail(layout_.timestamp, line, missing_value(text));
   const auto t = parse_timestamp(text);
   if (!t)
-    fail(layout_.timestamp, line, shown_text(text) + " is not a timestamp YYYY-MM-DD HH:MM[:SS][Z|+HH:MM]");
+    fail(layout_.timestamp, line,
+         shown_text(text) + " is not a timestamp YYYY-MM-DD HH:MM[:SS][Z|+HH:MM]");
   return *t;
 }
 
@@ -100,7 +111,8 @@ double RecordConverter::number(const Column& c, const std::string& text, int32_t
   return v;
 }
 
-StationRecord RecordConverter::record(const std::vector<std::string>& fields, int32_t line, real dt) {
+StationRecord RecordConverter::record(const std::vector<std::string>& fields, int32_t line,
+                                      real dt) {
   StationRecord rec{};
   for (Column& c : layout_.values) {
     const double v = number(c, fields[c.field], line);

@@ -18,7 +18,8 @@ namespace {
 // checking that the day buffers can hold a day and that the first record is a
 // reading of its day.
 std::pair<int32_t, int32_t> day_layout(int32_t month, real hour, real dt) {
-  if (month < 1 || month > 12) throw std::invalid_argument("month " + std::to_string(month) + " is not 1 to 12");
+  if (month < 1 || month > 12)
+    throw std::invalid_argument("month " + std::to_string(month) + " is not 1 to 12");
   if (!(dt > 0)) throw std::invalid_argument("time step " + format_real(dt) + " h is not above 0");
   const real nreal = std::round(24 / dt);  // NINT: halves away from zero
   if (!(nreal >= 1 && nreal <= MAX_READINGS))
@@ -27,18 +28,27 @@ std::pair<int32_t, int32_t> day_layout(int32_t month, real hour, real dt) {
   const int32_t n = static_cast<int32_t>(nreal);
   const real sreal = std::round(hour / dt);
   if (!(hour >= 0 && sreal < n))
-    throw std::invalid_argument("start hour " + format_real(hour) + " h gives reading " + format_real(sreal + 1) +
-                                " of a day of " + std::to_string(n) + " readings");
+    throw std::invalid_argument("start hour " + format_real(hour) + " h gives reading " +
+                                format_real(sreal + 1) + " of a day of " + std::to_string(n) +
+                                " readings");
   return {n, static_cast<int32_t>(sreal)};
 }
 
 }  // namespace
 
-void DailyRangeFilter::check_start(int32_t month, real hour, real dt) { day_layout(month, hour, dt); }
+void DailyRangeFilter::check_start(int32_t month, real hour, real dt) {
+  day_layout(month, hour, dt);
+}
 
 DailyRangeFilter::DailyRangeFilter(int32_t month, int32_t day, int32_t year, real hour, real dt,
                                    RecordWriter& out, RecordWriter* monthly)
-    : out_(out), monthly_(monthly), year_(year), month_(month), day_(day), hour_(hour), mon_(month) {
+    : out_(out),
+      monthly_(monthly),
+      year_(year),
+      month_(month),
+      day_(day),
+      hour_(hour),
+      mon_(month) {
   std::tie(n_, s_) = day_layout(month, hour, dt);
   first_less_one_ = s_;
   cur_last_ = s_;
@@ -46,7 +56,8 @@ DailyRangeFilter::DailyRangeFilter(int32_t month, int32_t day, int32_t year, rea
   start_day(nextmax_, nextmin_);
 }
 
-void DailyRangeFilter::write_day(const DayBuffer& readings, int32_t last, int32_t first_less_one, real range) {
+void DailyRangeFilter::write_day(const DayBuffer& readings, int32_t last, int32_t first_less_one,
+                                 real range) {
   WRIDAY(out_, readings, last, first_less_one, range);
   RNGAVE(monthly_, sum_, count_, year_, month_, mon_, day_, hour_, range);
 }
@@ -79,8 +90,10 @@ void DailyRangeFilter::finish() {
     return;
   }
   const int32_t k = next_last_;
-  write_day(cur_, n_, first_less_one_, k > 0 ? curmax_ - (curmin_ + nextmin_) / 2 : curmax_ - curmin_);
-  if (k > 0) write_day(next_, k, 0, nextmax_ - nextmin_);  // the partial last day gets its own range
+  write_day(cur_, n_, first_less_one_,
+            k > 0 ? curmax_ - (curmin_ + nextmin_) / 2 : curmax_ - curmin_);
+  if (k > 0)
+    write_day(next_, k, 0, nextmax_ - nextmin_);  // the partial last day gets its own range
   // The month in progress gets no record.
 }
 

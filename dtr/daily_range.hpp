@@ -62,7 +62,7 @@ class DailyRangeFilter {
   // last day. Call once; push() after it throws std::logic_error.
   void finish();
 
-  int32_t readings_per_day() const { return n_; }      // n
+  int32_t readings_per_day() const { return n_; }            // n
   int32_t readings_missing_first_day() const { return s_; }  // s
 
  private:

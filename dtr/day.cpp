@@ -17,7 +17,8 @@ void READDAY(DayBuffer& day, int32_t& last, const Reading& r, real& daymax, real
   if (daymin > r[DTR_TA]) daymin = r[DTR_TA];
 }
 
-void WRIDAY(RecordWriter& out, const DayBuffer& day, int32_t last, int32_t first_less_one, real range) {
+void WRIDAY(RecordWriter& out, const DayBuffer& day, int32_t last, int32_t first_less_one,
+            real range) {
   for (int32_t i = first_less_one + 1; i <= last; ++i) {
     Reading r = day[i - 1];
     r[DTR_RANGE] = range;

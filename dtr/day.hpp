@@ -28,6 +28,7 @@ void start_day(real& daymax, real& daymin);
 void READDAY(DayBuffer& day, int32_t& last, const Reading& r, real& daymax, real& daymin);
 
 // Writes readings first_less_one + 1 .. last, each with `range` as its fifth value.
-void WRIDAY(RecordWriter& out, const DayBuffer& day, int32_t last, int32_t first_less_one, real range);
+void WRIDAY(RecordWriter& out, const DayBuffer& day, int32_t last, int32_t first_less_one,
+            real range);
 
 }  // namespace dtr

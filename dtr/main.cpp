@@ -99,8 +99,8 @@ void check_start(const Header1& h, const ListReader& in, int32_t line) {
   const int32_t ndays = days_in_month(h.year, h.month);  // dtr's own calendar
   if (h.day < 1 || h.day > ndays)
     throw InputError(in.name(), line,
-                     "day " + std::to_string(h.day) + " is not 1 to " + std::to_string(ndays) + " in month " +
-                         std::to_string(h.month) + " of " + std::to_string(h.year));
+                     "day " + std::to_string(h.day) + " is not 1 to " + std::to_string(ndays) +
+                         " in month " + std::to_string(h.month) + " of " + std::to_string(h.year));
 }
 
 int run_dtr() {
@@ -145,8 +145,9 @@ int run_dtr() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  static const ProgramInfo INFO{"dtr", "< forcingfile > filledfile",
-                                "Fills the daily temperature range (value 5) of every record of a point forcing "
-                                "file read on standard input; writes the mean range of each month to dtr.out."};
+  static const ProgramInfo INFO{
+      "dtr", "< forcingfile > filledfile",
+      "Fills the daily temperature range (value 5) of every record of a point forcing "
+      "file read on standard input; writes the mean range of each month to dtr.out."};
   return run_program("dtr", [&] { return info_option(argc, argv, INFO) ? 0 : run_dtr(); });
 }

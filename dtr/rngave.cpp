@@ -19,8 +19,8 @@ int32_t month_of_day(int32_t year, int32_t month, int32_t day, real hour) {
 
 }  // namespace
 
-void RNGAVE(RecordWriter* dtrout, real& sum, int32_t& count, int32_t& year, int32_t& month, int32_t& mon,
-            int32_t& day, real& hour, real range) {
+void RNGAVE(RecordWriter* dtrout, real& sum, int32_t& count, int32_t& year, int32_t& month,
+            int32_t& mon, int32_t& day, real& hour, real range) {
   const int32_t daymonth = month_of_day(year, month, day, hour);
   if (daymonth != mon) {
     if (dtrout && count > 0) {  // only the first day can open a month with nothing accumulated

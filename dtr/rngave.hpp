@@ -14,7 +14,7 @@ namespace dtr {
 // When that day opens a new month, the month being accumulated (`mon`) is
 // first written to `dtrout` (when there is one) as month, sum / count, count,
 // and the sums start again.
-void RNGAVE(RecordWriter* dtrout, real& sum, int32_t& count, int32_t& year, int32_t& month, int32_t& mon,
-            int32_t& day, real& hour, real range);
+void RNGAVE(RecordWriter* dtrout, real& sum, int32_t& count, int32_t& year, int32_t& month,
+            int32_t& mon, int32_t& day, real& hour, real range);
 
 }  // namespace dtr

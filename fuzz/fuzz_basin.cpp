@@ -28,7 +28,8 @@ bool too_slow(const std::string& master) {
   try {
     ListReader m(master);
     std::string forcing, name;  // the forcing file is the master file's first name
-    if (m.read({forcing, name, name, name, name, name, name}) == ListReader::Status::End) return false;
+    if (m.read({forcing, name, name, name, name, name, name}) == ListReader::Status::End)
+      return false;
     int32_t v[3] = {};
     for (int32_t& x : v)
       if (m.read({x}) == ListReader::Status::End) return false;

@@ -12,8 +12,8 @@ struct InputError : std::runtime_error {
   InputError(const std::string& file, int32_t line, const std::string& what);
   InputError(const std::string& file, const std::string& what);  // "file: what"
   std::string file;
-  int32_t line = 0;     // 0 when the message names no line
-  std::string reason;   // the message without its "file line N: " prefix
+  int32_t line = 0;    // 0 when the message names no line
+  std::string reason;  // the message without its "file line N: " prefix
 };
 
 // An output that cannot be created or written (a full disk, a missing folder).

@@ -1,8 +1,8 @@
 #include "program.hpp"
 
 #include <cstdio>
-#include <filesystem>
 #include <exception>
+#include <filesystem>
 
 #include "errors.hpp"
 #include "freeformat.hpp"
@@ -43,10 +43,12 @@ std::optional<std::string> take_option(int& argc, char* argv[], std::string_view
     } else if (k + 1 < argc) {
       value = argv[++k];
     } else {
-      throw InputError("command line", std::string(name) + " needs " + std::string(what) + " after it");
+      throw InputError("command line",
+                       std::string(name) + " needs " + std::string(what) + " after it");
     }
     if (value->empty())
-      throw InputError("command line", std::string(name) + " needs " + std::string(what) + " after it");
+      throw InputError("command line",
+                       std::string(name) + " needs " + std::string(what) + " after it");
   }
   argc = kept;
   argv[argc] = nullptr;

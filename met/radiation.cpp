@@ -59,10 +59,10 @@ SlopeSun slope_sun(int32_t year, int32_t month, int32_t day, real slope, real az
   const real jd = static_cast<real>(JULIAN(year, month, day));
   const real dec = crad * 23.5f * std::sin((jd - 82) * real(0.017214207));
   // Rounding can carry the sine just past 1 on steep pole-facing slopes.
-  const real lp = std::clamp(std::asin(std::clamp(std::sin(phi) * std::cos(s) +
-                                                       std::cos(phi) * std::sin(s) * std::cos(b),
-                                                   real(-1), real(1))),
-                              -pole, pole);
+  const real lp = std::clamp(
+      std::asin(std::clamp(std::sin(phi) * std::cos(s) + std::cos(phi) * std::sin(s) * std::cos(b),
+                           real(-1), real(1))),
+      -pole, pole);
   g.coslp_cosdec = std::cos(lp) * std::cos(dec);
   g.sinlp_sindec = std::sin(lp) * std::sin(dec);
   g.tset = sunset_angle(std::tan(phi) * std::tan(dec));
@@ -99,8 +99,7 @@ void HYRI(int32_t year, int32_t month, int32_t day, real hour, real dt, real slo
   hyri_step(slope_sun(year, month, day, slope, azi, lat), hour, dt, hri, coszen);
 }
 
-void ATF(real& atf, real trange, int32_t month, std::span<const real, 12> dtbar, real a,
-         real c) {
+void ATF(real& atf, real trange, int32_t month, std::span<const real, 12> dtbar, real a, real c) {
   const real b = real(0.036) * std::exp(-real(0.154) * dtbar[month - 1]);
   // No range (or a negative one, when the next day's minimum lies above the
   // day's maximum) means no transmission.
@@ -110,7 +109,8 @@ void ATF(real& atf, real trange, int32_t month, std::span<const real, 12> dtbar,
 void QLIF(real& qli, real ta, real rh, real tk, real sigma, real cf) {
   const real ea = SVPW(ta) * rh;  // Pa
   const real tak = ta + tk;
-  const real ec = real(1.08) * (1 - std::exp(-std::pow(ea / 100, tak / 2016)));  // clear-sky emissivity
+  const real ec =
+      real(1.08) * (1 - std::exp(-std::pow(ea / 100, tak / 2016)));  // clear-sky emissivity
   qli = (cf + (1 - cf) * ec) * sigma * tak * tak * tak * tak;
 }
 

@@ -28,8 +28,7 @@ void hyri_step(const SlopeSun& sun, real hour, real dt, real& hri, real& coszen)
 void HYRI(int32_t year, int32_t month, int32_t day, real hour, real dt, real slope, real azi,
           real lat, real& hri, real& coszen);
 // Bristow-Campbell transmission factor from the day's temperature range.
-void ATF(real& atf, real trange, int32_t month, std::span<const real, 12> dtbar, real a,
-         real c);
+void ATF(real& atf, real trange, int32_t month, std::span<const real, 12> dtbar, real a, real c);
 // Incoming longwave (kJ/m2/hr) from air temperature, humidity and cloud fraction.
 void QLIF(real& qli, real ta, real rh, real tk, real sigma, real cf);
 

@@ -110,8 +110,8 @@ void console_line(std::string_view line) {
   std::fputc('\n', stdout);
 }
 
-real run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& in,
-                PointState& st, ImpossibleValues& warnings) {
+real run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& in, PointState& st,
+               ImpossibleValues& warnings) {
   PointSink sink(out);
   DaySun sun(in);
   std::array<real, NRECORD> v{};
@@ -138,8 +138,8 @@ real run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& i
 
     UPDATETIME(c.year, c.month, c.day, c.hour, st.dt);  // from here on: the end of the step
     write_input_record(out, c, atf, hri, forcing);
-    mtime = {static_cast<real>(c.year), static_cast<real>(c.month),
-             static_cast<real>(c.day), c.hour, 1};
+    mtime = {static_cast<real>(c.year), static_cast<real>(c.month), static_cast<real>(c.day),
+             c.hour, 1};
     try {
       SNOWTOV2(st.dt, 1, forcing, sitev, st.statev, st.tsprevday, st.taveprevday, st.nstepday,
                in.param, st.iflag, st.cump, st.cume, st.cummr, outv, mtime, sink);

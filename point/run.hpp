@@ -15,7 +15,7 @@
 // mass balance error ERRMBAL (st.errmbal, 0 at a start, when there is no record). Every record goes
 // past `warnings` before it is used.
 real run_point(ListReader& forcing, RecordWriter& out, const PointInputs& in, PointState& st,
-                ImpossibleValues& warnings);
+               ImpossibleValues& warnings);
 
 // One console line on standard output.
 void console_line(std::string_view line);

@@ -27,13 +27,14 @@ PointFiles read_master(const std::string& master, int32_t& irad) {
                          "transmission-coefficient"};
   for (int k = 0; k < 5; ++k) {
     if (!names[k]->empty()) continue;
-    const std::string which = std::string("the ") + roles[k] + " file name (name " +
-                              std::to_string(k + 1) + " of 5)";
+    const std::string which =
+        std::string("the ") + roles[k] + " file name (name " + std::to_string(k + 1) + " of 5)";
     if (status == Status::End) throw InputError(master, r.line(), "the file ends before " + which);
     // An unquoted slash ends the statement early and leaves the later names unset.
     throw InputError(master, r.line(),
-                     which + " is missing; a name with a slash, blank or comma must be quoted "
-                             "('data/forcing.dat')");
+                     which +
+                         " is missing; a name with a slash, blank or comma must be quoted "
+                         "('data/forcing.dat')");
   }
   if (r.read({irad}) == Status::End || r.values_read() == 0)
     throw InputError(master, r.line(), "irad is missing on the line after the fifth file name");
@@ -134,8 +135,7 @@ void check_date(const std::string& file, int32_t line, const Clock& c) {
   if (c.day < 1 || c.day > length)
     throw InputError(file, line,
                      "day = " + std::to_string(c.day) + " must be 1 to " + std::to_string(length) +
-                         " in month " + std::to_string(c.month) + " of " +
-                         std::to_string(c.year));
+                         " in month " + std::to_string(c.month) + " of " + std::to_string(c.year));
   if (!(c.hour >= 0 && c.hour < 24))
     throw InputError(file, line,
                      "hour = " + format_real(c.hour) + " must be at least 0 and below 24");

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "arrays.hpp"
-#include "freeformat.hpp"
 #include "compensated_sum.hpp"
+#include "freeformat.hpp"
 #include "real.hpp"
 
 // The five files the master file names.
@@ -25,8 +25,8 @@ struct PointInputs {
   std::array<real, NPARAM> param{};
   std::array<real, NSITE> sitev{};
   real slope = 0, azi = 0, lat = 0;  // degrees
-  std::array<real, 12> dtbar{};       // mean diurnal temperature range per month, C
-  real bca = 0, bcc = 0;              // Bristow-Campbell coefficients
+  std::array<real, 12> dtbar{};      // mean diurnal temperature range per month, C
+  real bca = 0, bcc = 0;             // Bristow-Campbell coefficients
   // The lines the parameters, the site variables and slope, azi, lat were read
   // from, for the messages of the start-up checks.
   std::array<int32_t, NPARAM> param_lines{};
@@ -50,10 +50,10 @@ struct PointState {
   std::array<int32_t, NFLAG> iflag{};
   int32_t nstepday = 0;
   std::vector<real> tsprevday, taveprevday;
-  real W0 = 0;  // water equivalent at the start, m
+  real W0 = 0;                 // water equivalent at the start, m
   RunTotal cump, cume, cummr;  // precipitation, sublimation and melt so far, m
-  real errmbal = 0;  // mass balance error after the last step, m
-  real qg = 0;       // ground heat flux of the next step, kJ/m2/hr
+  real errmbal = 0;            // mass balance error after the last step, m
+  real qg = 0;                 // ground heat flux of the next step, kJ/m2/hr
 };
 
 // The nine values of a forcing data record.

@@ -30,12 +30,14 @@ void replace_in(std::string& text, const std::string& from, const std::string& t
 // Every input file the master names, missing, empty and holding a word.
 const Case start_up_cases[] = {
     {"missing master", [](BasinRun& r) { r.args = "nosuch.dat"; }, "nosuch.dat: cannot open", -1},
-    {"missing forcing", [](BasinRun& r) { replace_in(r.files["master.dat"] = r.master(), "forcing.dat", "gone.dat"); },
+    {"missing forcing",
+     [](BasinRun& r) { replace_in(r.files["master.dat"] = r.master(), "forcing.dat", "gone.dat"); },
      "gone.dat: cannot open", -1},
     {"missing site", [](BasinRun& r) { r.files.erase("site.dat"); }, "site.dat: cannot open", -1},
     {"missing coefficients", [](BasinRun& r) { r.files.erase("coeff.dat"); },
      "coeff.dat: cannot open", -1},
-    {"missing curve", [](BasinRun& r) { r.files.erase("curve.dat"); }, "curve.dat: cannot open", -1},
+    {"missing curve", [](BasinRun& r) { r.files.erase("curve.dat"); }, "curve.dat: cannot open",
+     -1},
     {"empty master", [](BasinRun& r) { r.files["master.dat"] = ""; },
      "master.dat line 1: the file ends after 0 of the 7 file names", -1},
     {"empty parameters", [](BasinRun& r) { r.files["param.dat"] = ""; },
@@ -47,22 +49,36 @@ const Case start_up_cases[] = {
      "curve.dat: holds no depletion-curve point", -1},
     {"empty forcing", [](BasinRun& r) { r.files["forcing.dat"] = ""; },
      "forcing.dat line 1: the file ends inside the start date and time step", -1},
-    {"word for nsub", [](BasinRun& r) { replace_in(r.files["master.dat"] = r.master(), "\n1\n1\n0\n", "\nfour\n1\n0\n"); },
+    {"word for nsub",
+     [](BasinRun& r) {
+       replace_in(r.files["master.dat"] = r.master(), "\n1\n1\n0\n", "\nfour\n1\n0\n");
+     },
      "master.dat line 10: expected an integer, found \"four\"", -1},
-    {"word in the parameters", [](BasinRun& r) { replace_in(r.files["param.dat"], "337.0", "dense"); },
+    {"word in the parameters",
+     [](BasinRun& r) { replace_in(r.files["param.dat"], "337.0", "dense"); },
      "param.dat line 7: expected a real number, found \"dense\"", -1},
-    {"word in the coefficients", [](BasinRun& r) { replace_in(r.files["coeff.dat"], "3 10", "3 ten"); },
+    {"word in the coefficients",
+     [](BasinRun& r) { replace_in(r.files["coeff.dat"], "3 10", "3 ten"); },
      "coeff.dat line 4: expected a real number, found \"ten\"", -1},
     {"word in the curve", [](BasinRun& r) { r.files["curve.dat"] = "0 0\nhalf 0.6\n1 1\n"; },
      "curve.dat line 2: expected a real number, found \"half\"", -1},
     {"word in the state", [](BasinRun& r) { r.state = "0 0 0 0 0 0 0 melting 0 0 0"; },
      "forcing.dat line 2: expected a real number, found \"melting\"", -1},
-    {"word for nskip", [](BasinRun& r) { r.nskip = 0; r.files["forcing.dat"] = r.header + "\n" + r.state + "\nnone\n"; },
+    {"word for nskip",
+     [](BasinRun& r) {
+       r.nskip = 0;
+       r.files["forcing.dat"] = r.header + "\n" + r.state + "\nnone\n";
+     },
      "forcing.dat line 3: expected an integer, found \"none\"", -1},
     // A file that ends inside a statement.
-    {"master ends in the names", [](BasinRun& r) { r.files["master.dat"] = "forcing.dat\nmain.out\n"; },
+    {"master ends in the names",
+     [](BasinRun& r) { r.files["master.dat"] = "forcing.dat\nmain.out\n"; },
      "master.dat line 1: the file ends after 2 of the 7 file names", -1},
-    {"master ends in the switches", [](BasinRun& r) { std::string m = r.master(); r.files["master.dat"] = m.substr(0, m.size() - 2); },
+    {"master ends in the switches",
+     [](BasinRun& r) {
+       std::string m = r.master();
+       r.files["master.dat"] = m.substr(0, m.size() - 2);
+     },
      "master.dat line 12: the file ends before the forcing-record layout", -1},
     {"state cut short", [](BasinRun& r) { r.files["forcing.dat"] = r.header + "\n0 0 0 0 0\n"; },
      "forcing.dat line 2: the file ends inside the 11 initial state values", -1},
@@ -83,16 +99,21 @@ const Case start_up_cases[] = {
     {"time step beyond a year", [](BasinRun& r) { r.header = "1 15 2025 9 8785"; },
      "forcing.dat line 1: time step dt must be at most 8784 hours (a leap year), found 8785", -1},
     {"tiny time step", [](BasinRun& r) { r.header = "1 15 2025 9 1e-9"; },
-     "forcing.dat line 1: time step dt = 1e-09 with nsub = 1 gives nstepday = INT(24/dt*nsub) above 86400", -1},
+     "forcing.dat line 1: time step dt = 1e-09 with nsub = 1 gives nstepday = INT(24/dt*nsub) "
+     "above 86400",
+     -1},
     // 24 / 1 * 3601 = 86424 sub-steps a day, each shorter than a second
     {"sub-steps below a second", [](BasinRun& r) { r.nsub = 3601; },
-     "forcing.dat line 1: time step dt = 1 with nsub = 3601 gives nstepday = INT(24/dt*nsub) above 86400 "
-     "(core sub-steps shorter than one second)", -1},
+     "forcing.dat line 1: time step dt = 1 with nsub = 3601 gives nstepday = INT(24/dt*nsub) above "
+     "86400 "
+     "(core sub-steps shorter than one second)",
+     -1},
     {"month 0", [](BasinRun& r) { r.header = "0 15 2025 9 1"; },
      "forcing.dat line 1: month must be 1 to 12, found 0", -1},
     {"month 13", [](BasinRun& r) { r.header = "13 15 2025 9 1"; },
      "forcing.dat line 1: month must be 1 to 12, found 13", -1},
-    {"month 13 in the coefficients", [](BasinRun& r) { replace_in(r.files["coeff.dat"], "12 10", "13 10"); },
+    {"month 13 in the coefficients",
+     [](BasinRun& r) { replace_in(r.files["coeff.dat"], "12 10", "13 10"); },
      "coeff.dat line 13: month 13 outside 1..12", -1},
     {"30 February", [](BasinRun& r) { r.header = "2 30 2024 9 1"; },
      "forcing.dat line 1: day must be 1 to 29 in month 2 of 2024, found 30", -1},
@@ -114,34 +135,57 @@ const Case start_up_cases[] = {
      "forcing.dat line 2: meltflag (initial state value 8) must be 1 or 0, found 1e+10", -1},
     {"negative nsub", [](BasinRun& r) { r.nsub = -4; },
      "master.dat line 10: nsub must be at least 1, found -4", -1},
-    {"longitude beyond a turn", [](BasinRun& r) { replace_in(r.files["site.dat"], "0.0     longitude", "1e10    longitude"); },
+    {"longitude beyond a turn",
+     [](BasinRun& r) { replace_in(r.files["site.dat"], "0.0     longitude", "1e10    longitude"); },
      "site.dat line 4: a longitude must be within -360 to 360 degrees, found 1e+10", -1},
     // Outputs that cannot be created: nothing is written, the other output
     // included (the main output is created first and stays empty).
     {"main output a folder", [](BasinRun& r) { r.folders = {"main.out"}; },
      "main.out: cannot create: Is a directory", -1},
-    {"main output in a missing folder", [](BasinRun& r) { replace_in(r.files["master.dat"] = r.master(), "main.out", "'nowhere/main.out'"); },
+    {"main output in a missing folder",
+     [](BasinRun& r) {
+       replace_in(r.files["master.dat"] = r.master(), "main.out", "'nowhere/main.out'");
+     },
      "nowhere/main.out: cannot create: No such file or directory", -1},
     {"detailed output a folder", [](BasinRun& r) { r.folders = {"detail.out"}; },
      "detail.out: cannot create: Is a directory", 0},
     // Long lines and long names.
-    {"name of 201 characters", [](BasinRun& r) { replace_in(r.files["master.dat"] = r.master(), "site.dat", long_name); },
+    {"name of 201 characters",
+     [](BasinRun& r) { replace_in(r.files["master.dat"] = r.master(), "site.dat", long_name); },
      "master.dat line 5: name longer than 200 characters: \"" + long_name.substr(0, 20), -1},
     {"master name of 250 characters", [](BasinRun& r) { r.args = std::string(250, 'm'); },
      std::string(250, 'm') + ": cannot open: No such file or directory", -1},
-    {"a number of 400 digits", [](BasinRun& r) { replace_in(r.files["param.dat"], "337.0", std::string(400, '9')); },
+    {"a number of 400 digits",
+     [](BasinRun& r) { replace_in(r.files["param.dat"], "337.0", std::string(400, '9')); },
      "param.dat line 7: real number out of range", -1},
     // A binary file where the forcing belongs.
-    {"binary forcing", [](BasinRun& r) { r.files["forcing.dat"] = std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe\n", 14); },
+    {"binary forcing",
+     [](BasinRun& r) {
+       r.files["forcing.dat"] = std::string(
+           "\x7f"
+           "ELF\x02\x01\x01\0\0\0\xff\xfe\n",
+           14);
+     },
      "forcing.dat line 1: expected an integer, found", -1},
-    {"binary curve", [](BasinRun& r) { r.files["curve.dat"] = std::string("\0\0\x01\x02\xff\n", 6); },
+    {"binary curve",
+     [](BasinRun& r) { r.files["curve.dat"] = std::string("\0\0\x01\x02\xff\n", 6); },
      "curve.dat line 1: expected a real number, found", -1},
     // Faults of the records: the records before stay written.
-    {"inf in a record", [](BasinRun& r) { r.records = {good_record, good_record, "10 0 2 0.5 inf 0 0", good_record}; },
+    {"inf in a record",
+     [](BasinRun& r) {
+       r.records = {good_record, good_record, "10 0 2 0.5 inf 0 0", good_record};
+     },
      "forcing.dat line 6: record 3: expected a real number, found \"inf\"", 2},
-    {"word in a record", [](BasinRun& r) { r.records = {good_record, "10 0 windy 0.5 8 0 0", good_record}; },
+    {"word in a record",
+     [](BasinRun& r) {
+       r.records = {good_record, "10 0 windy 0.5 8 0 0", good_record};
+     },
      "forcing.dat line 5: record 2: expected a real number, found \"windy\"", 1},
-    {"skipped records cut short", [](BasinRun& r) { r.nskip = 3; r.records = {good_record, good_record}; },
+    {"skipped records cut short",
+     [](BasinRun& r) {
+       r.nskip = 3;
+       r.records = {good_record, good_record};
+     },
      "the file ends in skipped record 3 of 3", -1},
 };
 
@@ -184,9 +228,15 @@ TEST(SnowbasinBadInput, AFullDiskEndsTheRunWithAnError) {
     const char* message;
   };
   const Fault faults[] = {
-      {"main output", [](BasinRun& r) { replace_in(r.files["master.dat"] = r.master(), "main.out", "'/dev/full'"); },
+      {"main output",
+       [](BasinRun& r) {
+         replace_in(r.files["master.dat"] = r.master(), "main.out", "'/dev/full'");
+       },
        "snowbasin: /dev/full: write failed: No space left on device"},
-      {"detailed output", [](BasinRun& r) { replace_in(r.files["master.dat"] = r.master(), "detail.out", "'/dev/full'"); },
+      {"detailed output",
+       [](BasinRun& r) {
+         replace_in(r.files["master.dat"] = r.master(), "detail.out", "'/dev/full'");
+       },
        "snowbasin: /dev/full: write failed: No space left on device"},
       {"console", [](BasinRun& r) { r.console = "/dev/full"; },
        "snowbasin: standard output: write failed"},
@@ -203,9 +253,13 @@ TEST(SnowbasinBadInput, AFullDiskEndsTheRunWithAnError) {
 
 // At the prompt, an empty standard input or an empty line names no master file.
 TEST(SnowbasinBadInput, NoMasterFileAtThePrompt) {
-  struct Prompt { const char* input; const char* message; };
-  for (auto [input, message] : {Prompt{"/dev/null", "snowbasin: standard input: no master file name given"},
-                                {"blank.txt", "snowbasin: standard input: the master file name is empty"}}) {
+  struct Prompt {
+    const char* input;
+    const char* message;
+  };
+  for (auto [input, message] :
+       {Prompt{"/dev/null", "snowbasin: standard input: no master file name given"},
+        {"blank.txt", "snowbasin: standard input: the master file name is empty"}}) {
     BasinRun r;
     r.files["blank.txt"] = "   \n";
     r.args = "";
@@ -221,10 +275,11 @@ TEST(SnowbasinBadInput, HelpAndVersionAnswerAndExitZero) {
   BasinRun help;
   help.args = "--help";
   EXPECT_EQ(help.run(), 0) << help.err;
-  EXPECT_EQ(help.out.rfind(
-                "usage: snowbasin [--warn-only] [--restart STATE] [--save-state STATE] [masterfile]\n",
-                0),
-            0u)
+  EXPECT_EQ(
+      help.out.rfind(
+          "usage: snowbasin [--warn-only] [--restart STATE] [--save-state STATE] [masterfile]\n",
+          0),
+      0u)
       << help.out;
   EXPECT_NE(help.out.find("docs/snowbasin.md"), std::string::npos) << help.out;
   EXPECT_FALSE(help.exists("main.out"));

@@ -64,7 +64,11 @@ struct BasinRun {
   std::string master() const {
     std::ostringstream m;
     m << "forcing.dat\nmain.out\ndetail.out\nparam.dat\nsite.dat\ncoeff.dat\ncurve.dat\n"
-      << irad << "\n" << output << "\n" << nsub << "\n" << condmethod << "\n" << layout << "\n";
+      << irad << "\n"
+      << output << "\n"
+      << nsub << "\n"
+      << condmethod << "\n"
+      << layout << "\n";
     return m.str();
   }
   std::string forcing() const {
@@ -98,9 +102,36 @@ struct BasinRun {
 
 // Main record positions (0-based): date, step outputs, totals, state, forcing.
 enum MainColumn {
-  M_YEAR, M_MONTH, M_DAY, M_HOUR, M_SWI, M_SEV, M_AFS, M_CUMP, M_CUME, M_CUMMR, M_ERR,
-  M_U, M_BAW, M_TAUSN, M_REFDEP, M_TOTREF, M_WMAX, M_AFRAC, M_MELTFLAG, M_WTGT, M_WTGTMAX,
-  M_AFTGT, M_TA, M_P, M_WS, M_TD, M_DTR, M_QSIOBS, M_QNETOB, NMAINCOL
+  M_YEAR,
+  M_MONTH,
+  M_DAY,
+  M_HOUR,
+  M_SWI,
+  M_SEV,
+  M_AFS,
+  M_CUMP,
+  M_CUME,
+  M_CUMMR,
+  M_ERR,
+  M_U,
+  M_BAW,
+  M_TAUSN,
+  M_REFDEP,
+  M_TOTREF,
+  M_WMAX,
+  M_AFRAC,
+  M_MELTFLAG,
+  M_WTGT,
+  M_WTGTMAX,
+  M_AFTGT,
+  M_TA,
+  M_P,
+  M_WS,
+  M_TD,
+  M_DTR,
+  M_QSIOBS,
+  M_QNETOB,
+  NMAINCOL
 };
 // Record A positions: date, hour, atf, HRI, then the core forcing.
 enum RecordAColumn { A_HOUR = 3, A_ATF, A_HRI, A_TA, A_P, A_WS, A_RH, A_QSI, A_QLI, A_COSZEN };
@@ -114,4 +145,3 @@ inline double mass_error(const std::string& out) {
   const size_t at = out.find(key);
   return at == std::string::npos ? NAN : std::atof(out.c_str() + at + key.size());
 }
-

@@ -1,5 +1,7 @@
 // The basin store, a real summed over many small steps, carries its rounding.
 
+#include "compensated_sum.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "basin_arrays.hpp"
-#include "compensated_sum.hpp"
 #include "snowlsub.hpp"
 
 namespace {

@@ -12,9 +12,17 @@ const std::vector<DepletionPoint> curve = {{0, 0}, {0.5f, 0.6f}, {1, 1}};
 
 TEST(Ablat, ReadsTheCurveBetweenItsPoints) {
   // Between (0,0) and (0.5,0.6) the slope is 1.2; between (0.5,0.6) and (1,1) it is 0.8.
-  struct Case { real x, want; };
-  for (auto [x, want] : {Case{1.2f, 1}, {1, 1}, {0, 0}, {-0.1f, 0}, {0.75f, 0.8f}, {0.4f, 0.48f},
-                         {0.2f, 0.24f}, {0.5f, 0.6f}})
+  struct Case {
+    real x, want;
+  };
+  for (auto [x, want] : {Case{1.2f, 1},
+                         {1, 1},
+                         {0, 0},
+                         {-0.1f, 0},
+                         {0.75f, 0.8f},
+                         {0.4f, 0.48f},
+                         {0.2f, 0.24f},
+                         {0.5f, 0.6f}})
     EXPECT_NEAR(ABLAT(x, curve), want, 1e-6f) << "x " << x;
 }
 
@@ -39,7 +47,12 @@ TEST(CoveredWaterEquivalent, BareFollowingAndFreshSnowOnAnOlderPack) {
       {"on the curve", {.baw = 0.3f, .afrac = 0.6f, .wmax = 0.5f, .meltflag = 1}, 0.5f},
       // (0.05^2/(1 - 0.8) + 0.3^2/0.8)/0.35 = (0.0125 + 0.1125)/0.35
       {"fresh snow",
-       {.baw = 0.35f, .afrac = 1, .wmax = 0.5f, .meltflag = 0, .wtgt = 0.3f, .wtgtmax = 0.35f,
+       {.baw = 0.35f,
+        .afrac = 1,
+        .wmax = 0.5f,
+        .meltflag = 0,
+        .wtgt = 0.3f,
+        .wtgtmax = 0.35f,
         .aftgt = 0.8f},
        0.125f / 0.35f},
   };
@@ -47,8 +60,13 @@ TEST(CoveredWaterEquivalent, BareFollowingAndFreshSnowOnAnOlderPack) {
 }
 
 TEST(CoveredWaterEquivalent, BareBasinRestartsTheCurve) {
-  DepletionState s{.baw = 0, .afrac = 0.3f, .wmax = 0.4f, .meltflag = 0, .wtgt = 0.1f,
-                   .wtgtmax = 0.2f, .aftgt = 0.7f};
+  DepletionState s{.baw = 0,
+                   .afrac = 0.3f,
+                   .wmax = 0.4f,
+                   .meltflag = 0,
+                   .wtgt = 0.1f,
+                   .wtgtmax = 0.2f,
+                   .aftgt = 0.7f};
   covered_water_equivalent(s);
   EXPECT_EQ(s.afrac, 0);
   EXPECT_EQ(s.wmax, real(1e-6));
@@ -103,10 +121,19 @@ TEST(BasinUpdate, SnowfallThatTriplesTheOlderPackStartsANewAccumulation) {
   // BAW 0.25 + 0.06 = 0.31 is more than 3 Wtgt = 0.3 and starts a new
   // accumulation whose scale is 0.31; 0.25 + 0.04 = 0.29, just under, stays
   // fresh snow on the older pack (a factor of 2 would start one at 0.2).
-  struct Case { float dW; int32_t meltflag; float wmax; };
+  struct Case {
+    float dW;
+    int32_t meltflag;
+    float wmax;
+  };
   for (auto [dW, meltflag, wmax] : {Case{0.06f, 1, 0.31f}, {0.04f, 0, 0.5f}}) {
-    auto [s, f, c] = update({.baw = 0.25f, .afrac = 1, .wmax = 0.5f, .meltflag = 0,
-                             .wtgt = 0.1f, .wtgtmax = 0.25f, .aftgt = 0.6f},
+    auto [s, f, c] = update({.baw = 0.25f,
+                             .afrac = 1,
+                             .wmax = 0.5f,
+                             .meltflag = 0,
+                             .wtgt = 0.1f,
+                             .wtgtmax = 0.25f,
+                             .aftgt = 0.6f},
                             {.dW = dW, .psnow = dW});
     EXPECT_EQ(s.meltflag, meltflag) << "dW " << dW;
     EXPECT_NEAR(s.wmax, wmax, 1e-7f) << "dW " << dW;  // 0.31 is below the old 0.5
@@ -127,8 +154,13 @@ TEST(BasinUpdate, RainHeldBySnowGrowsTheStoreOnTheCoveredArea) {
   EXPECT_EQ(s.meltflag, 1);
 
   // Above the curve's scale the accumulation grows.
-  auto [s2, f2, c2] = update({.baw = 0.3f, .afrac = 1, .wmax = 0.305f, .meltflag = 0,
-                              .wtgt = 0.2f, .wtgtmax = 0.3f, .aftgt = 0.5f},
+  auto [s2, f2, c2] = update({.baw = 0.3f,
+                              .afrac = 1,
+                              .wmax = 0.305f,
+                              .meltflag = 0,
+                              .wtgt = 0.2f,
+                              .wtgtmax = 0.3f,
+                              .aftgt = 0.5f},
                              {.dW = 0.01f, .cump = 0.01f});
   EXPECT_NEAR(s2.wmax, 0.31f, 1e-7f);
   EXPECT_EQ(s2.meltflag, 1);
@@ -143,21 +175,45 @@ TEST(BasinUpdate, LossMovesAfracDownTheCurveNeverUp) {
   };
   const Case cases[] = {
       // BAW 0.214 - 0.7 * 0.02 = 0.2; BAW/Wmax 0.4 on the curve gives 0.48.
-      {"on the curve", {.baw = 0.214f, .afrac = 0.7f, .wmax = 0.5f, .meltflag = 1}, -0.02f, 0.2f,
-       0.48f, 1},
-      {"already below the curve", {.baw = 0.208f, .afrac = 0.4f, .wmax = 0.5f, .meltflag = 1},
-       -0.02f, 0.2f, 0.4f, 1},
+      {"on the curve",
+       {.baw = 0.214f, .afrac = 0.7f, .wmax = 0.5f, .meltflag = 1},
+       -0.02f,
+       0.2f,
+       0.48f,
+       1},
+      {"already below the curve",
+       {.baw = 0.208f, .afrac = 0.4f, .wmax = 0.5f, .meltflag = 1},
+       -0.02f,
+       0.2f,
+       0.4f,
+       1},
       // Fresh snow melting back: Weq = 0.5 - 0.2 * (0.4 - 0.35)/(0.4 - 0.3) = 0.4; the curve
       // at 0.8 gives 0.6 + 0.3 * 0.8 = 0.84.
       {"fresh snow melting back",
-       {.baw = 0.37f, .afrac = 1, .wmax = 0.5f, .meltflag = 0, .wtgt = 0.3f, .wtgtmax = 0.4f,
+       {.baw = 0.37f,
+        .afrac = 1,
+        .wmax = 0.5f,
+        .meltflag = 0,
+        .wtgt = 0.3f,
+        .wtgtmax = 0.4f,
         .aftgt = 0.8f},
-       -0.02f, 0.35f, 0.84f, 0},
+       -0.02f,
+       0.35f,
+       0.84f,
+       0},
       // Below the older pack: back on the curve at 0.295/0.5 = 0.59, 0.6 + 0.09 * 0.8.
       {"fresh snow gone",
-       {.baw = 0.305f, .afrac = 1, .wmax = 0.5f, .meltflag = 0, .wtgt = 0.3f, .wtgtmax = 0.4f,
+       {.baw = 0.305f,
+        .afrac = 1,
+        .wmax = 0.5f,
+        .meltflag = 0,
+        .wtgt = 0.3f,
+        .wtgtmax = 0.4f,
         .aftgt = 0.8f},
-       -0.01f, 0.295f, 0.672f, 1},
+       -0.01f,
+       0.295f,
+       0.672f,
+       1},
   };
   for (const Case& k : cases) {
     auto [s, f, c] = update(k.s, {.dW = k.dW});

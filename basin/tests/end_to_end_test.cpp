@@ -83,7 +83,10 @@ TEST(SnowbasinRun, SnowfallMultiplierCountsInTheMassBalance) {
 }
 
 TEST(SnowbasinRun, SubStepsWriteOneGroupEach) {
-  struct Case { int32_t nsub; size_t groups; };
+  struct Case {
+    int32_t nsub;
+    size_t groups;
+  };
   for (auto [nsub, groups] : {Case{1, 3}, {4, 12}}) {
     BasinRun r;
     r.nsub = nsub;
@@ -102,7 +105,10 @@ TEST(SnowbasinRun, SubStepsWriteOneGroupEach) {
 
 TEST(SnowbasinRun, EachRadiationOptionFeedsTheCore) {
   // A snow-covered basin at noon, flat: HRI0 = HRI.
-  struct Case { int32_t irad; const char* what; };
+  struct Case {
+    int32_t irad;
+    const char* what;
+  };
   for (auto [irad, what] : {Case{0, "estimated"}, {1, "measured shortwave"}, {2, "net"}}) {
     BasinRun r;
     r.irad = irad;
@@ -189,8 +195,10 @@ TEST(SnowbasinRun, StartUpErrorsNameTheFileAndCreateNoOutput) {
        "curve.dat: holds no depletion-curve point"},
       {"curve ratios not increasing", "curve.dat", "0 0\n0.5 0.6\n0.5 0.7\n1 1\n", good,
        "curve.dat line 3: depletion-curve ratio 0.5 does not increase"},
-      {"zero time step", "", "", "1 15 2025 9 0", "forcing.dat line 1: time step dt must be above 0"},
-      {"time step over a day", "", "", "1 15 2025 9 48", "gives nstepday = INT(24/dt*nsub) below 1"},
+      {"zero time step", "", "", "1 15 2025 9 0",
+       "forcing.dat line 1: time step dt must be above 0"},
+      {"time step over a day", "", "", "1 15 2025 9 48",
+       "gives nstepday = INT(24/dt*nsub) below 1"},
       {"month 13", "", "", "13 15 2025 9 1", "forcing.dat line 1: month must be 1 to 12"},
       {"header cut short", "", "", "1 15 2025", "forcing.dat"},
   };
@@ -232,7 +240,9 @@ TEST(SnowbasinRun, SkipPhaseEndingEarlyIsAnError) {
 // A bad forcing record stops the run with the file, line and record, and the
 // records before it stay written.
 TEST(SnowbasinRun, BadForcingRecordStopsAndKeepsWhatWasWritten) {
-  struct Case { std::string record, message; };
+  struct Case {
+    std::string record, message;
+  };
   // a number beyond the largest real of the build (of type SNOW_REAL)
   const std::string beyond = sizeof(SNOW_REAL) == sizeof(float) ? "1e39" : "1e309";
   const Case cases[] = {
@@ -312,24 +322,37 @@ TEST(SnowbasinRun, ImpossibleForcingValuesAreReportedOncePerKind) {
   };
   const std::string ok = "10 0 2 0.5 8 0 0";
   const Case cases[] = {
-      {"humidity in percent", 0, {ok, "10 0 2 85 8 0 0", "10 0 2 90 8 0 0"},
+      {"humidity in percent",
+       0,
+       {ok, "10 0 2 85 8 0 0", "10 0 2 90 8 0 0"},
        "Warning ! forcing.dat: relative humidity outside 0..1.05 in record 2 (line 5), value 85, "
        "and in 1 later record; the run used the values as given"},
       {"humidity at the bound", 0, {"10 0 2 1.05 8 0 0"}, ""},
-      {"negative precipitation", 0, {"10 -9999 2 0.5 8 0 0", ok},
+      {"negative precipitation",
+       0,
+       {"10 -9999 2 0.5 8 0 0", ok},
        "Warning ! forcing.dat: precipitation below 0 in record 1 (line 4), value -9999, "
        "and in 0 later records; the run used the values as given"},
-      {"air temperature too hot", 0, {ok, ok, "75 0 2 0.5 8 0 0"},
+      {"air temperature too hot",
+       0,
+       {ok, ok, "75 0 2 0.5 8 0 0"},
        "Warning ! forcing.dat: air temperature outside -90..60 C in record 3 (line 6), value 75, "
        "and in 0 later records; the run used the values as given"},
-      {"air temperature too cold", 0, {"-90.5 0 2 0.5 8 0 0", "-100 0 2 0.5 8 0 0"},
-       "Warning ! forcing.dat: air temperature outside -90..60 C in record 1 (line 4), value -90.5, "
+      {"air temperature too cold",
+       0,
+       {"-90.5 0 2 0.5 8 0 0", "-100 0 2 0.5 8 0 0"},
+       "Warning ! forcing.dat: air temperature outside -90..60 C in record 1 (line 4), value "
+       "-90.5, "
        "and in 1 later record; the run used the values as given"},
-      {"measured shortwave", 1, {ok, "10 0 2 0.5 8 -9999 0"},
+      {"measured shortwave",
+       1,
+       {ok, "10 0 2 0.5 8 -9999 0"},
        "Warning ! forcing.dat: measured shortwave below -10 kJ/m2/hr in record 2 (line 5), "
        "value -9999, and in 0 later records; the run used the values as given"},
       {"shortwave not used", 0, {"10 0 2 0.5 8 -9999 0"}, ""},
-      {"measured net radiation", 2, {"10 0 2 0.5 8 0 -9999"},
+      {"measured net radiation",
+       2,
+       {"10 0 2 0.5 8 0 -9999"},
        "Warning ! forcing.dat: measured net radiation below -1155 kJ/m2/hr in record 1 (line 4), "
        "value -9999, and in 0 later records; the run used the values as given"},
       {"a clear night's net radiation", 2, {"10 0 2 0.5 8 0 -400"}, ""},
@@ -358,7 +381,9 @@ TEST(SnowbasinRun, ImpossibleValuesAreReportedWhenTheRunStops) {
   r.args = "--warn-only master.dat";
   r.records = {"10 0 2 0.5 8 0 0", "10 0 2 85 8 0 0", "10 0 2 0 8 0 0"};
   EXPECT_EQ(r.run(), 1);
-  EXPECT_NE(r.out.find("Warning ! forcing.dat: relative humidity outside 0..1.05 in record 2 (line 5), value 85"), std::string::npos)
+  EXPECT_NE(r.out.find("Warning ! forcing.dat: relative humidity outside 0..1.05 in record 2 (line "
+                       "5), value 85"),
+            std::string::npos)
       << r.out;
   EXPECT_NE(r.err.find("record 3: relative humidity must be above 0"), std::string::npos) << r.err;
   EXPECT_EQ(r.main.size(), 2u);

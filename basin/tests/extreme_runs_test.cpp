@@ -9,10 +9,9 @@
 namespace {
 
 // Snowfall beyond any weather (1e36 m/hr; 1e305 in the 8-byte build) in
-// record 3, in a run told to go on with such values (--warn-only), brings cold beyond the range of a real into the snow-covered area:
-// its energy content becomes infinite. The run stops there, says where and
-// why, and both outputs keep the steps before it, with no value that is not a
-// number.
+// record 3, in a run told to go on with such values (--warn-only), brings cold beyond the range of
+// a real into the snow-covered area: its energy content becomes infinite. The run stops there, says
+// where and why, and both outputs keep the steps before it, with no value that is not a number.
 TEST(NonFiniteState, StopsTheBasinRunAndNamesTheStepAndTheQuantity) {
   const std::string flood = sizeof(SNOW_REAL) == sizeof(float) ? "1e36" : "1e305";
   BasinRun r;

@@ -16,7 +16,10 @@ namespace {
 
 TEST(BasinClock, PacksDateAndTimeTruncated) {
   EXPECT_EQ(pack_date(2024, 10, 1), 20241001);
-  struct Case { real hour; int32_t want; };
+  struct Case {
+    real hour;
+    int32_t want;
+  };
   for (auto [hour, want] : {Case{12.5f, 123000}, {0, 0}, {23.75f, 234500}, {6.25f, 61500}})
     EXPECT_EQ(pack_time(hour), want) << "hour " << hour;
 }
@@ -34,10 +37,9 @@ TEST(BasinForcing, DewPointAndPressure) {
 
 // A basin at its station's elevation, flat, at 40 N, and the fixture parameters.
 struct Basin {
-  std::array<real, NBASINPARAM> param = {3.0f,  -1.0f, 0.99f, 2.09f,   2.0f, 0.010f, 337.0f,
-                                          1700.0f, 0.05f, 20.0f, 0.1f,    0.25f, 0.85f, 0.65f,
-                                          1.0f,  4.0f,  0.0654f, 1.0f, 0.0f, 0.0f,   0.02f,
-                                          0.0f,  1.0f,  0.0f,  0.1f};
+  std::array<real, NBASINPARAM> param = {
+      3.0f,  -1.0f, 0.99f, 2.09f,   2.0f, 0.010f, 337.0f, 1700.0f, 0.05f, 20.0f, 0.1f, 0.25f, 0.85f,
+      0.65f, 1.0f,  4.0f,  0.0654f, 1.0f, 0.0f,   0.0f,   0.02f,   0.0f,  1.0f,  0.0f, 0.1f};
   std::array<real, NBSITE> bsitev = {0, 2000, 40, 0, 0, 2000, 0.0065f, 0, 0};
   std::array<real, NBASINSTATEKEPT> statev = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
   std::array<int32_t, NBIFLAG> biflag = {0, 1, DETAIL_UNIT, 4, 20250115, 90000, 1};
@@ -53,8 +55,8 @@ struct Basin {
     tsprevday.back() = taveprevday.back() = 0;
   }
   BasinStep step(std::array<real, NBFORCING> bforcing, real dt = 1) {
-    return SNOWTOV(bsitev, statev, param, dc, biflag, dtbar, bforcing, tsprevday, taveprevday,
-                   dt, int32_t(tsprevday.size()), sink);
+    return SNOWTOV(bsitev, statev, param, dc, biflag, dtbar, bforcing, tsprevday, taveprevday, dt,
+                   int32_t(tsprevday.size()), sink);
   }
 };
 
@@ -144,8 +146,8 @@ struct Sub {
 
   void run(real dt = 0.25f) {
     SNOWLSUB(year, month, day, hour, dt, 1, forcing, sitev, b.statev, b.param, iflag, b.dtbar,
-             int32_t(b.tsprevday.size()), cump, cume, cummr, outv, b.tsprevday, b.taveprevday,
-             b.dc, 1, b.sink);
+             int32_t(b.tsprevday.size()), cump, cume, cummr, outv, b.tsprevday, b.taveprevday, b.dc,
+             1, b.sink);
   }
   const std::vector<real>& record_a() const { return b.sink.records.at(0).values; }
 };
@@ -159,8 +161,8 @@ TEST(Snowlsub, NetRadiationOptionGivesTheCoreTheMeasuredValue) {
   s.iflag[IRADFL] = 2;
   s.run();
   const std::vector<real>& a = s.record_a();
-  EXPECT_EQ(a[4], 0);          // no transmission
-  EXPECT_EQ(a[6 + QSI], 50);   // qnetob in both radiation places
+  EXPECT_EQ(a[4], 0);         // no transmission
+  EXPECT_EQ(a[6 + QSI], 50);  // qnetob in both radiation places
   EXPECT_EQ(a[6 + QLI], 50);
   EXPECT_EQ(s.iflag[IRADFL], 2);  // the basin option again on return
   EXPECT_EQ(s.hour, 9.25f);
@@ -168,7 +170,10 @@ TEST(Snowlsub, NetRadiationOptionGivesTheCoreTheMeasuredValue) {
 
 TEST(Snowlsub, MeasuredShortwaveIsCappedAtNineTenthsOfTheHorizontalSun) {
   // On the flat basin HRI0 = HRI, so Qsi = min(qsiobs, 0.9 HRI io).
-  struct Case { real qsiobs; bool capped; };
+  struct Case {
+    real qsiobs;
+    bool capped;
+  };
   for (auto [qsiobs, capped] : {Case{300, false}, {5000, true}}) {
     Sub s;
     s.iflag[IRADFL] = 1;
@@ -185,7 +190,10 @@ TEST(Snowlsub, MeasuredShortwaveIsCappedAtNineTenthsOfTheHorizontalSun) {
 }
 
 TEST(Snowlsub, MeasuredShortwaveAtNightWarnsWhenNotZero) {
-  struct Case { real qsiobs; size_t lines; };
+  struct Case {
+    real qsiobs;
+    size_t lines;
+  };
   for (auto [qsiobs, lines] : {Case{0, 0}, {5, 3}}) {
     Sub s;
     s.iflag[IRADFL] = 1;

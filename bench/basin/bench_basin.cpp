@@ -95,7 +95,8 @@ int main(int argc, char* argv[]) {
   for (const char* f : {"param.dat", "site.dat", "coef.dat", "curve.dat"})
     fs::copy_file(fs::path(BASIN_EXAMPLE_DIR) / f, dir / f, fs::copy_options::overwrite_existing);
   std::ofstream(dir / "master.txt") << "forcing.dat\nmain.out\ndetail.out\nparam.dat\nsite.dat\n"
-                                       "coef.dat\ncurve.dat\n0\n1\n" << nsub << "\n1\n0\n";
+                                       "coef.dat\ncurve.dat\n0\n1\n"
+                                    << nsub << "\n1\n0\n";
   std::printf("generating %d days of hourly forcing in %s\n", days, dir.c_str());
   run(std::string(MAKE_BASIN_FORCING_BIN) + " '" + (dir / "forcing.dat").string() + "' " +
       std::to_string(days));

@@ -3,6 +3,8 @@
 // MB/s against the goal and against the floor: reading the same bytes and
 // finding their line ends, with no parsing at all.
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -11,8 +13,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "freeformat.hpp"
 #include "real.hpp"
@@ -28,10 +28,19 @@ real hundredths(double v) { return static_cast<real>(std::round(v * 100) / 100);
 // Header and records in the point program's layout, with plausible values.
 void write_forcing(const std::string& path) {
   RecordWriter w(path);
-  w.put(10); w.put(1); w.put(1990); w.put(0.0f); w.put(1.0f);
-  w.put(0.0f); w.put(0.0f); w.put(0.0f); w.put(-9999.0f);
+  w.put(10);
+  w.put(1);
+  w.put(1990);
+  w.put(0.0f);
+  w.put(1.0f);
+  w.put(0.0f);
+  w.put(0.0f);
+  w.put(0.0f);
+  w.put(-9999.0f);
   w.end_record();
-  w.put(0); w.put(1); w.put(1);
+  w.put(0);
+  w.put(1);
+  w.put(1);
   w.end_record();
   std::mt19937 rng(12345);
   std::normal_distribution<double> temp(2, 9), wind(2.5, 1.2);
@@ -45,7 +54,9 @@ void write_forcing(const std::string& path) {
     w.put(hundredths(0.4 + 0.6 * u(rng)));
     w.put(hundredths(4 + 10 * u(rng)));
     w.put(day ? hundredths(2500 * u(rng)) : 0.0f);
-    w.put(0.0f); w.put(0.0f); w.put(0.0f);
+    w.put(0.0f);
+    w.put(0.0f);
+    w.put(0.0f);
     w.end_record();
   }
 }
@@ -79,8 +90,8 @@ double read_raw(const std::string& path, long& lines) {
   std::vector<char> buf(1 << 18);
   lines = 0;
   for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), f)) > 0;)
-    for (const char* p = buf.data(); (p = static_cast<const char*>(std::memchr(p, '\n', buf.data() + n - p)));
-         ++p)
+    for (const char* p = buf.data();
+         (p = static_cast<const char*>(std::memchr(p, '\n', buf.data() + n - p))); ++p)
       ++lines;
   std::fclose(f);
   return seconds_since(t0);
@@ -89,9 +100,9 @@ double read_raw(const std::string& path, long& lines) {
 }  // namespace
 
 int main() {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("forcing_bench_" + std::to_string(getpid()) + ".dat"))
-          .string();
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("forcing_bench_" + std::to_string(getpid()) + ".dat"))
+                               .string();
   write_forcing(path);
   const double mb = std::filesystem::file_size(path) / 1e6;
 
@@ -106,7 +117,8 @@ int main() {
 
   std::printf("forcing file: %d records of 9 values, %.1f MB (%ld lines)\n", records, mb, lines);
   std::printf("ListReader::read_reals: %.3f s, %.0f MB/s, %.1f M records/s (goal %.0f MB/s: %s)\n",
-              best, mb / best, records / best / 1e6, GOAL_MB_S, mb / best >= GOAL_MB_S ? "met" : "NOT met");
+              best, mb / best, records / best / 1e6, GOAL_MB_S,
+              mb / best >= GOAL_MB_S ? "met" : "NOT met");
   std::printf("floor (read and find line ends only): %.0f MB/s; reader takes %.1f x the floor\n",
               mb / best_raw, best / best_raw);
   std::printf("checksum of air temperatures: %.2f\n", checksum);

@@ -7,6 +7,7 @@
 // with from_chars and to_chars, with no file and no tokenizing.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <chrono>
@@ -17,8 +18,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "real.hpp"
 
@@ -53,17 +52,26 @@ const Sample& sample() {
       for (int k = 4; k < 36; ++k) {
         m.text += (k == 13 || k == 35) ? '\n' : ' ';
         switch (k % 4) {
-          case 0: append(m.text, 400 * u(rng) - 100); break;  // fluxes, kJ/m2/hr
-          case 1: append(m.text, 30 * u(rng) - 20); break;    // temperatures, C
-          case 2: append(m.text, 1e-3f * u(rng)); break;      // rates, m/hr
-          default: m.text += u(rng) < 0.5f ? "0" : "1"; break;
+          case 0:
+            append(m.text, 400 * u(rng) - 100);
+            break;  // fluxes, kJ/m2/hr
+          case 1:
+            append(m.text, 30 * u(rng) - 20);
+            break;  // temperatures, C
+          case 2:
+            append(m.text, 1e-3f * u(rng));
+            break;  // rates, m/hr
+          default:
+            m.text += u(rng) < 0.5f ? "0" : "1";
+            break;
         }
       }
       m.text += '\n';
     }
     for (size_t i = 0; i < m.text.size(); ++i)
       if (m.text[i] > ' ' && (i == 0 || m.text[i - 1] <= ' ')) m.starts.push_back(i);
-    m.path = std::filesystem::temp_directory_path() / ("bench_tables_" + std::to_string(getpid()) + ".txt");
+    m.path = std::filesystem::temp_directory_path() /
+             ("bench_tables_" + std::to_string(getpid()) + ".txt");
     if (std::FILE* f = std::fopen(m.path.c_str(), "wb")) {
       std::fwrite(m.text.data(), 1, m.text.size(), f);
       std::fclose(f);
@@ -96,7 +104,8 @@ double floor_seconds() {
 void BM_pointtable(benchmark::State& state) {
   const Sample& m = sample();
   const auto out = m.path.string() + ".table";
-  const std::string cmd = std::string("'") + POINTTABLE + "' '" + m.path.string() + "' '" + out + "'";
+  const std::string cmd =
+      std::string("'") + POINTTABLE + "' '" + m.path.string() + "' '" + out + "'";
   double seconds = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();

@@ -28,12 +28,17 @@ std::string days(int count) {
   return s;
 }
 
-size_t lines(const std::string& s) { return static_cast<size_t>(std::count(s.begin(), s.end(), '\n')); }
+size_t lines(const std::string& s) {
+  return static_cast<size_t>(std::count(s.begin(), s.end(), '\n'));
+}
 
 TEST(DtrBadInput, FailsWithAMessageAndKeepsWhatWasWritten) {
   const std::string ones(1000000, '1');  // a number of a million digits
   const std::string blanks(1000000, ' ');
-  const std::string binary = std::string("\x7f" "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00", 16);
+  const std::string binary = std::string(
+      "\x7f"
+      "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00",
+      16);
   struct Case {
     const char* what;
     std::string input;  // standard input
@@ -46,9 +51,10 @@ TEST(DtrBadInput, FailsWithAMessageAndKeepsWhatWasWritten) {
   const std::string dtr = std::string("'") + DTR + "'";
   const std::string plain = dtr + " < in.dat";
   const Case cases[] = {
-      {"empty input", "", plain, 1, "dtr: standard input line 1: input ends after 0 of 9 values\n", 0, NO_FILE},
-      {"standard input closed", "", dtr + " <&-", 1, "dtr: standard input: read error: Bad file descriptor\n", 0,
-       NO_FILE},
+      {"empty input", "", plain, 1, "dtr: standard input line 1: input ends after 0 of 9 values\n",
+       0, NO_FILE},
+      {"standard input closed", "", dtr + " <&-", 1,
+       "dtr: standard input: read error: Bad file descriptor\n", 0, NO_FILE},
       {"a word for the year", "1 1 year 0 1 0 0.25 0 -9999\n0 1 1\n", plain, 1,
        "dtr: standard input line 1: expected an integer, found \"year\"\n", 0, NO_FILE},
       {"a real for the month", "1.0 1 2003 0 1 0 0.25 0 -9999\n0 1 1\n", plain, 1,
@@ -65,17 +71,21 @@ TEST(DtrBadInput, FailsWithAMessageAndKeepsWhatWasWritten) {
       {"input ends inside header record 2", "1 1 2003 0 1 0 0.25 0 -9999\n0 1", plain, 1,
        "dtr: standard input line 2: input ends after 2 of 3 values\n", 1, NO_FILE},
       // The record the end cuts short is dropped, as the end of the input before it.
-      {"input ends inside a data record", HEADER + days(1) + "3 0.001 2.5", plain, 0, "", 2 + 24, TITLE},
+      {"input ends inside a data record", HEADER + days(1) + "3 0.001 2.5", plain, 0, "", 2 + 24,
+       TITLE},
       {"nan for the time step", "1 1 2003 0 nan 0 0.25 0 -9999\n0 1 1\n", plain, 1,
        "dtr: standard input line 1: expected a real number, found \"nan\"\n", 0, NO_FILE},
       {"inf for a temperature", HEADER + record("inf"), plain, 1,
        "dtr: standard input line 3: expected a real number, found \"inf\"\n", 2, TITLE},
       {"a huge hour", "1 1 2003 1e30 1 0 0.25 0 -9999\n0 1 1\n", plain, 1,
-       "dtr: standard input line 1: start hour 1e+30 h gives reading 1e+30 of a day of 24 readings\n", 0, NO_FILE},
+       "dtr: standard input line 1: start hour 1e+30 h gives reading 1e+30 of a day of 24 "
+       "readings\n",
+       0, NO_FILE},
       {"dtr.out is a folder", HEADER + days(1), "mkdir dtr.out && " + plain, 1,
        "dtr: dtr.out: cannot create: Is a directory\n", 2, ANY},
-      {"the working folder is gone", HEADER + days(1), "mkdir gone && (cd gone && rmdir ../gone && exec " + dtr + ") < in.dat",
-       1, "dtr: dtr.out: cannot create: No such file or directory\n", 2, NO_FILE},
+      {"the working folder is gone", HEADER + days(1),
+       "mkdir gone && (cd gone && rmdir ../gone && exec " + dtr + ") < in.dat", 1,
+       "dtr: dtr.out: cannot create: No such file or directory\n", 2, NO_FILE},
       // Every record still reaches standard output.
       {"dtr.out on a full disk", HEADER + days(33), "ln -s /dev/full dtr.out && " + plain, 1,
        "dtr: dtr.out: write failed: No space left on device\n", 2 + 33 * 24, ANY},
@@ -83,10 +93,12 @@ TEST(DtrBadInput, FailsWithAMessageAndKeepsWhatWasWritten) {
       {"standard output closed", HEADER + days(1), plain + " >&-", 1,
        "dtr: standard output: write failed: Bad file descriptor\n", 0, NO_FILE},
       // The rest of a line after a statement's values is never looked at.
-      {"a line of a million blanks and more", "1 1 2003 0 1 0 0.25 0 -9999" + blanks + "7\n0 1 1\n" + days(1), plain, 0,
-       "", 2 + 24, TITLE},
+      {"a line of a million blanks and more",
+       "1 1 2003 0 1 0 0.25 0 -9999" + blanks + "7\n0 1 1\n" + days(1), plain, 0, "", 2 + 24,
+       TITLE},
       {"a number of a million digits", HEADER + record(ones), plain, 1,
-       "dtr: standard input line 3: real number out of range: \"" + ones.substr(0, 80) + "...\"\n", 2, TITLE},
+       "dtr: standard input line 3: real number out of range: \"" + ones.substr(0, 80) + "...\"\n",
+       2, TITLE},
       {"a binary file", binary + "\n" + binary, plain, 1,
        "dtr: standard input line 1: expected an integer, found "
        "\"\\x7fELF\\x02\\x01\\x01\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\"\n",

@@ -72,8 +72,13 @@ TEST(DailyRangeFilter, WorksWithoutMonthlyMeans) {
 }
 
 TEST(DailyRangeFilter, RejectsStartsItCannotGroupIntoDays) {
-  struct Case { int month; real hour, dt; const char* message; };
-  for (auto c : {Case{0, 0, 1, "month 0 is not 1 to 12"}, {2, 0, 0, "time step 0 h is not above 0"},
+  struct Case {
+    int month;
+    real hour, dt;
+    const char* message;
+  };
+  for (auto c : {Case{0, 0, 1, "month 0 is not 1 to 12"},
+                 {2, 0, 0, "time step 0 h is not above 0"},
                  {2, 0, 0.24, "time step 0.24 h gives 100 readings per day; dtr takes 1 to 96"},
                  {2, 18, 6, "start hour 18 h gives reading 4 of a day of 4 readings"}}) {
     if (c.hour == 18) {  // the last reading of a day is a start: no complaint
@@ -87,7 +92,8 @@ TEST(DailyRangeFilter, RejectsStartsItCannotGroupIntoDays) {
       EXPECT_STREQ(e.what(), c.message);
     }
     Captured out;
-    EXPECT_THROW(DailyRangeFilter(c.month, 1, 2003, c.hour, c.dt, out.writer()), std::invalid_argument);
+    EXPECT_THROW(DailyRangeFilter(c.month, 1, 2003, c.hour, c.dt, out.writer()),
+                 std::invalid_argument);
   }
 }
 

@@ -85,33 +85,42 @@ TEST(Dtr, GroupsReadingsIntoDaysAndFillsEachDaysRange) {
   const Case cases[] = {
       // Day 1: max 10, min 0; day 2: max 6, min -4; day 3: max 8, min -2.
       // 10 - (0 + -4)/2 = 12; 6 - (-4 + -2)/2 = 9; the last day 8 - -2 = 10.
-      {"hourly from hour 0", header(3, 1, 2003, 0, 1) + day_records(1, 24, 0, 10) + day_records(1, 24, -4, 6) +
-                                 day_records(1, 24, -2, 8),
+      {"hourly from hour 0",
+       header(3, 1, 2003, 0, 1) + day_records(1, 24, 0, 10) + day_records(1, 24, -4, 6) +
+           day_records(1, 24, -2, 8),
        repeated({{24, 12}, {24, 9}, {24, 10}})},
       // From hour 6 the first day is 18 records: 10 - (0 + -4)/2 = 12; the
       // second day's -4 (its first reading) and 20 would change that range if
       // the first day took 24 records. The last day: 20 - -4 = 24.
-      {"hourly from hour 6", header(3, 1, 2003, 6, 1) + day_records(7, 24, 0, 10) + day_records(1, 24, -4, 20),
+      {"hourly from hour 6",
+       header(3, 1, 2003, 6, 1) + day_records(7, 24, 0, 10) + day_records(1, 24, -4, 20),
        repeated({{18, 12}, {24, 24}})},
       // Three-hourly from hour 9: n = 8, s = 3, a first day of 5 readings.
-      {"3-hourly from hour 9", header(3, 1, 2003, 9, 3) + day_records(4, 8, 0, 10) + day_records(1, 8, -4, 6),
+      {"3-hourly from hour 9",
+       header(3, 1, 2003, 9, 3) + day_records(4, 8, 0, 10) + day_records(1, 8, -4, 6),
        repeated({{5, 12}, {8, 10}})},
       // Two-hourly from hour 1: s = NINT(0.5) = 1, a half rounded away from
       // zero, so the first day is readings 2 to 12, eleven records (rounding
       // the half to even would give twelve, taking in the -4 of day 2).
-      {"2-hourly from hour 1", header(3, 1, 2003, 1, 2) + day_records(2, 12, 0, 10) + day_records(1, 12, -4, 6),
+      {"2-hourly from hour 1",
+       header(3, 1, 2003, 1, 2) + day_records(2, 12, 0, 10) + day_records(1, 12, -4, 6),
        repeated({{11, 12}, {12, 10}})},
       // The most a day buffer holds: 96 readings of a quarter hour.
-      {"quarter-hourly", header(3, 1, 2003, 0, 0.25f) + day_records(1, 96, 0, 10) + day_records(1, 96, -4, 6),
+      {"quarter-hourly",
+       header(3, 1, 2003, 0, 0.25f) + day_records(1, 96, 0, 10) + day_records(1, 96, -4, 6),
        repeated({{96, 12}, {96, 10}})},
-      {"ends after a whole day", header(3, 1, 2003, 0, 1) + day_records(1, 24, 0, 10), repeated({{24, 10}})},
+      {"ends after a whole day", header(3, 1, 2003, 0, 1) + day_records(1, 24, 0, 10),
+       repeated({{24, 10}})},
       // The five readings: min -4, max 2: the day before uses -4, they get 6.
-      {"ends five readings into a day", header(3, 1, 2003, 0, 1) + day_records(1, 24, 0, 10) + day_records(1, 5, -4, 2),
+      {"ends five readings into a day",
+       header(3, 1, 2003, 0, 1) + day_records(1, 24, 0, 10) + day_records(1, 5, -4, 2),
        repeated({{24, 12}, {5, 6}})},
       // A record cut short by the end of the input is dropped.
-      {"ends inside a record", header(3, 1, 2003, 0, 1) + day_records(1, 24, 0, 10) + "-30 0.001 2\n",
+      {"ends inside a record",
+       header(3, 1, 2003, 0, 1) + day_records(1, 24, 0, 10) + "-30 0.001 2\n",
        repeated({{24, 10}})},
-      {"ends inside the first day", header(3, 1, 2003, 0, 1) + day_records(1, 10, -1, 4), repeated({{10, 5}})},
+      {"ends inside the first day", header(3, 1, 2003, 0, 1) + day_records(1, 10, -1, 4),
+       repeated({{10, 5}})},
       {"no data records", header(3, 1, 2003, 0, 1), {}},
   };
   for (const auto& c : cases) {
@@ -125,7 +134,8 @@ TEST(Dtr, GroupsReadingsIntoDaysAndFillsEachDaysRange) {
 TEST(Dtr, CopiesHeadersAndEveryOtherValue) {
   Folder dir;
   // The first header record over two lines, as a free-format read allows.
-  const Outcome r = run_dtr(dir, "1 15 2004 0 1 -2.50 0.1\n 1e-05 -9999\n0, 1, 2\n" + day_records(1, 24, 0, 10));
+  const Outcome r =
+      run_dtr(dir, "1 15 2004 0 1 -2.50 0.1\n 1e-05 -9999\n0, 1, 2\n" + day_records(1, 24, 0, 10));
   ASSERT_EQ(r.status, 0) << r.err;
   std::istringstream lines(r.out);
   std::string h1, h2, d1;
@@ -142,11 +152,15 @@ TEST(Dtr, CopiesHeadersAndEveryOtherValue) {
 // the older layout, nine (the initial surface temperature too) in the layout
 // snowpoint reads; spread over lines it is one statement of nine.
 TEST(Dtr, CopiesHeaderRecord1AsItsLineHoldsIt) {
-  struct Case { const char* header; const char* want; };
+  struct Case {
+    const char* header;
+    const char* want;
+  };
   for (auto [header, want] :
        {Case{"1 15 2004 0 1 -2.50 0.1 1e-05\n0 1 2\n", "1 15 2004 0 1 -2.5 0.1 1e-05"},
         {"1 15 2004 0 1 -2.50 0.1 1e-05 -9999\n0 1 2\n", "1 15 2004 0 1 -2.5 0.1 1e-05 -9999"},
-        {"1 15 2004 0 1 -2.50 0.1 1e-05 -9999 77 comment\n0 1 2\n", "1 15 2004 0 1 -2.5 0.1 1e-05 -9999"},
+        {"1 15 2004 0 1 -2.50 0.1 1e-05 -9999 77 comment\n0 1 2\n",
+         "1 15 2004 0 1 -2.5 0.1 1e-05 -9999"},
         {"1 15 2004 0 1 -2.50 0.1 1e-05,\n0 1 2\n", "1 15 2004 0 1 -2.5 0.1 1e-05"},
         {"1 15 2004\n0 1 -2.50 0.1 1e-05\n-9999\n0 1 2\n", "1 15 2004 0 1 -2.5 0.1 1e-05 -9999"}}) {
     Folder dir;
@@ -206,11 +220,13 @@ TEST(Dtr, RejectsHeadersItCannotGroupIntoDays) {
   const Case cases[] = {
       {header(1, 1, 2003, 0, 0), "time step 0 h is not above 0"},
       {header(1, 1, 2003, 0, -1), "time step -1 h is not above 0"},
-      {header(1, 1, 2003, 0, 0.2f), "time step 0.2 h gives 120 readings per day; dtr takes 1 to 96"},
+      {header(1, 1, 2003, 0, 0.2f),
+       "time step 0.2 h gives 120 readings per day; dtr takes 1 to 96"},
       {header(1, 1, 2003, 0, 60), "time step 60 h gives 0 readings per day; dtr takes 1 to 96"},
       {header(1, 1, 2003, 24, 1), "start hour 24 h gives reading 25 of a day of 24 readings"},
       {header(1, 1, 2003, 23.6f, 1), "start hour 23.6 h gives reading 25 of a day of 24 readings"},
-      {header(1, 1, 2003, 21, 3), "start hour 21 h gives reading 8 of a day of 8 readings"},  // still fine
+      {header(1, 1, 2003, 21, 3),
+       "start hour 21 h gives reading 8 of a day of 8 readings"},  // still fine
       {header(1, 1, 2003, 24, 3), "start hour 24 h gives reading 9 of a day of 8 readings"},
       {header(1, 1, 2003, -1, 1), "start hour -1 h gives reading 0 of a day of 24 readings"},
       {header(13, 1, 2003, 0, 1), "month 13 is not 1 to 12"},
@@ -244,7 +260,8 @@ TEST(Dtr, ReportsBadInputAndKeepsWhatWasWritten) {
       {"1 1 2003 0 1 0 0.25 0 -9999\n", "standard input line 2: input ends after 0 of 3 values", 1},
       // Day 1 goes out once day 2 is read; day 2 waits for day 3, whose first
       // record (line 51) is bad.
-      {header(1, 1, 2003, 0, 1) + day_records(1, 24, 0, 10) + day_records(1, 24, 0, 10) + "warm 1 1 1 1 1 1 1 1\n",
+      {header(1, 1, 2003, 0, 1) + day_records(1, 24, 0, 10) + day_records(1, 24, 0, 10) +
+           "warm 1 1 1 1 1 1 1 1\n",
        "standard input line 51: expected a real number", 2 + 24},
   };
   for (const auto& c : cases) {
@@ -266,7 +283,8 @@ TEST(DtrThenSnowpoint, FilledForcingFileRunsInThePointModel) {
   Folder dir;
   for (const char* name : {"master.txt", "param.dat", "site.dat", "coef.dat"})
     dir.write(name, testing_support::slurp(std::string(POINT_FIXTURE) + "/" + name));
-  dir.write("raw.dat", "3 1 2003 0 1 -2000 0.2 0 -5\n0 4 1\n" + day_records(1, 24, 0, 10) + day_records(1, 24, -4, 6));
+  dir.write("raw.dat", "3 1 2003 0 1 -2000 0.2 0 -5\n0 4 1\n" + day_records(1, 24, 0, 10) +
+                           day_records(1, 24, -4, 6));
   const Outcome filtered = dir.run(DTR, "", "raw.dat");
   ASSERT_EQ(filtered.status, 0) << filtered.err;
   dir.write("forcing.dat", filtered.out);
@@ -275,7 +293,8 @@ TEST(DtrThenSnowpoint, FilledForcingFileRunsInThePointModel) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("TOTAL MASS BALANCE ERROR ="), std::string::npos) << r.out;
   std::vector<float> values;
-  for (const auto& rec : records(dir.read("point.out"))) values.insert(values.end(), rec.begin(), rec.end());
+  for (const auto& rec : records(dir.read("point.out")))
+    values.insert(values.end(), rec.begin(), rec.end());
   ASSERT_EQ(values.size(), 48u * 36u);  // every record simulated, 36 numbers a step
 
   // "ATF-BC", value 5 of a step: a (1 - exp(-B r^c)) with a = 0.75, c = 2 and
@@ -292,8 +311,12 @@ TEST(DtrThenSnowpoint, FilledForcingFileRunsInThePointModel) {
 namespace {
 
 TEST(Dtr, AnswersHelpAndVersionAndIgnoresOtherArguments) {
-  struct Case { const char* args; const char* first_line; };
-  for (auto [args, first_line] : {Case{"--help", "usage: dtr < forcingfile > filledfile"}, {"--version", "dtr "}}) {
+  struct Case {
+    const char* args;
+    const char* first_line;
+  };
+  for (auto [args, first_line] :
+       {Case{"--help", "usage: dtr < forcingfile > filledfile"}, {"--version", "dtr "}}) {
     Folder dir;
     dir.write("forcing.dat", header(3, 1, 2003, 0, 1) + day_records(1, 24, 0, 10));
     const Outcome r = dir.run(DTR, args, "forcing.dat");
@@ -321,7 +344,8 @@ namespace {
 TEST(Dtr, NullValuesKeepThePreviousRecordsValues) {
   Folder dir;
   const std::string input =
-      "3 1 2003 0 12,, 0.25 0 -9999\n0,,1\n-2,,2.5 0.7 -1 100 50 3 250\n4 0.001,,0.7 -1 100 50 3 250\n";
+      "3 1 2003 0 12,, 0.25 0 -9999\n0,,1\n-2,,2.5 0.7 -1 100 50 3 250\n4 0.001,,0.7 -1 100 50 3 "
+      "250\n";
   const Outcome r = run_dtr(dir, input);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.substr(0, r.out.find("\n-2")), "3 1 2003 0 12 0 0.25 0 -9999\n0 0 1");

@@ -54,18 +54,20 @@ struct Date {
 // The weather of one day, before the hours are filled in.
 struct Day {
   Date date;
-  double tmean;      // daily mean air temperature, C
-  double range;      // amplitude of the diurnal cycle, max - min, C
-  double precip;     // daily precipitation, m of water
-  double rh;         // mean relative humidity
-  double wind;       // mean wind, m/s
-  double cloud;      // cloud fraction 0..1
+  double tmean;   // daily mean air temperature, C
+  double range;   // amplitude of the diurnal cycle, max - min, C
+  double precip;  // daily precipitation, m of water
+  double rh;      // mean relative humidity
+  double wind;    // mean wind, m/s
+  double cloud;   // cloud fraction 0..1
   bool storm;
 };
 
 // Climatology of the site: coldest in late January, warmest in late July; most
 // snow from November to April; clear spring days have the widest range.
-double climate_temperature(int32_t doy) { return -0.5 - 9.0 * std::cos(2 * pi * (doy - 30) / 365.0); }
+double climate_temperature(int32_t doy) {
+  return -0.5 - 9.0 * std::cos(2 * pi * (doy - 30) / 365.0);
+}
 double storm_chance(int32_t month) {
   static const double p[12] = {0.22, 0.22, 0.24, 0.22, 0.16, 0.10,
                                0.10, 0.10, 0.10, 0.12, 0.18, 0.22};
@@ -92,7 +94,8 @@ std::vector<Day> make_days(const SeasonPlan& plan, Random& rnd) {
   for (int32_t k = 0; k < plan.ndays; ++k, date.next()) {
     anomaly = 0.7 * anomaly + 2.2 * rnd.normal();
     const bool warm = warm_storm(date);
-    if (warm) storm_left = std::max(storm_left, 1);
+    if (warm)
+      storm_left = std::max(storm_left, 1);
     else if (storm_left == 0 && rnd.uniform() < storm_chance(date.month))
       storm_left = 1 + static_cast<int32_t>(rnd.uniform() * 3);
     Day d{};
@@ -145,8 +148,8 @@ Record hour_record(const Day& d, double dtr, int32_t h, Random& rnd) {
   // Storm precipitation comes in bursts: about two hours in three are wet.
   const double wet = d.storm && rnd.uniform() < 0.67 ? 1.5 : 0.0;
   r.p = d.precip / 24 * wet * (0.5 + rnd.uniform());
-  r.ws = std::max(0.2, d.wind * (1 + 0.25 * std::sin(2 * pi * (mid - 9) / 24)) +
-                           0.5 * rnd.normal());
+  r.ws =
+      std::max(0.2, d.wind * (1 + 0.25 * std::sin(2 * pi * (mid - 9) / 24)) + 0.5 * rnd.normal());
   r.rh = std::clamp(d.rh - 0.12 * std::cos(2 * pi * (mid - 15) / 24), 0.1, 1.0);
   r.dtr = dtr;
   const double cz = std::max(0.0, cos_zenith(d.date.doy(), mid));
@@ -182,10 +185,13 @@ int64_t write_point_forcing(const std::string& path, const SeasonPlan& plan) {
   Random rnd{plan.seed};
   const std::vector<Day> days = make_days(plan, rnd);
   const std::vector<double> dtr = temperature_ranges(days);
-  std::fprintf(f, "%d %d %d 0 1 0 0 0 -9999   month day year hour dt U W tausn ts0: bare "
-                  "ground at midnight\n", plan.month, plan.day, plan.year);
-  std::fprintf(f, "0 4 1   nskip, condmethod (4: modified force-restore), iqgopt (1: qg "
-                  "of the site file)\n");
+  std::fprintf(f,
+               "%d %d %d 0 1 0 0 0 -9999   month day year hour dt U W tausn ts0: bare "
+               "ground at midnight\n",
+               plan.month, plan.day, plan.year);
+  std::fprintf(f,
+               "0 4 1   nskip, condmethod (4: modified force-restore), iqgopt (1: qg "
+               "of the site file)\n");
   int64_t n = 0;
   for (size_t k = 0; k < days.size(); ++k)
     for (int32_t h = 0; h < 24; ++h, ++n) {

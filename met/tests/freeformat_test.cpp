@@ -33,7 +33,10 @@ std::vector<real> reals(ListReader& r, int n, Status want = Status::Done) {
 using V = std::vector<real>;
 
 TEST(ListReader, SeparatesValuesByBlanksCommasTabsAndLineEnds) {
-  struct Case { const char* text; V want; };
+  struct Case {
+    const char* text;
+    V want;
+  };
   for (const auto& [text, want] : {
            Case{"1 2 3 4", {1, 2, 3, 4}},
            {"1,2,3,4", {1, 2, 3, 4}},
@@ -61,7 +64,11 @@ TEST(ListReader, EveryStatementStartsOnANewLine) {
 }
 
 TEST(ListReader, SlashEndsTheStatementAndLeavesTheRestUnchanged) {
-  struct Case { const char* text; V want; int read; };
+  struct Case {
+    const char* text;
+    V want;
+    int read;
+  };
   for (const auto& [text, want, read] : {
            Case{"1 / 2 3", {1, 9, 9}, 1},
            {"1/2", {1, 9, 9}, 1},
@@ -77,7 +84,10 @@ TEST(ListReader, SlashEndsTheStatementAndLeavesTheRestUnchanged) {
 }
 
 TEST(ListReader, NullValuesLeaveTheirTargetsUnchanged) {
-  struct Case { const char* text; V want; };
+  struct Case {
+    const char* text;
+    V want;
+  };
   for (const auto& [text, want] : {
            Case{"1,,3", {1, 9, 3}},
            {",2,3", {9, 2, 3}},
@@ -93,7 +103,10 @@ TEST(ListReader, NullValuesLeaveTheirTargetsUnchanged) {
 }
 
 TEST(ListReader, RepeatCountsGiveCopiesOrNulls) {
-  struct Case { const char* text; V want; };
+  struct Case {
+    const char* text;
+    V want;
+  };
   for (const auto& [text, want] : {
            Case{"3*2.5 1", {2.5f, 2.5f, 2.5f, 1}},
            {"2*0,1*-1 4", {0, 0, -1, 4}},
@@ -106,19 +119,38 @@ TEST(ListReader, RepeatCountsGiveCopiesOrNulls) {
     EXPECT_EQ(reals(*in, 1), (V{6})) << text;
   }
   Input zero("0*1 2");
-  EXPECT_EQ(error_of([&] { reals(*zero, 2); }),
-            zero.dir.path() + "/in.dat line 1: expected a repeat count of at least 1, found \"0*1\"");
+  EXPECT_EQ(
+      error_of([&] { reals(*zero, 2); }),
+      zero.dir.path() + "/in.dat line 1: expected a repeat count of at least 1, found \"0*1\"");
 }
 
 TEST(ListReader, ReadsRealsInEveryNotationRoundedOnce) {
-  struct Case { const char* text; double want; };  // want, once rounded to a real
+  struct Case {
+    const char* text;
+    double want;
+  };  // want, once rounded to a real
   std::vector<Case> cases = {
-      {"1", 1.0}, {"1.", 1.0}, {".5", 0.5}, {"-.5", -0.5}, {"-2.5e-3", -2.5e-3},
-      {"1.5E+2", 150.0}, {"1.5e2", 150.0}, {"1.5D0", 1.5}, {"1.5d-1", 0.15},
-      {"+3", 3.0}, {"+3.25", 3.25}, {"0.1", 0.1}, {"-9999", -9999.0},
-      {"2.0747e-7", 2.0747e-7}, {"0.00012", 0.00012},
-      {"1.234567", 1.234567}, {"-9999999", -9999999.0}, {"0.000001", 0.000001},
-      {"12345678", 12345678.0}, {"101325.25", 101325.25}, {"-0.0", -0.0},
+      {"1", 1.0},
+      {"1.", 1.0},
+      {".5", 0.5},
+      {"-.5", -0.5},
+      {"-2.5e-3", -2.5e-3},
+      {"1.5E+2", 150.0},
+      {"1.5e2", 150.0},
+      {"1.5D0", 1.5},
+      {"1.5d-1", 0.15},
+      {"+3", 3.0},
+      {"+3.25", 3.25},
+      {"0.1", 0.1},
+      {"-9999", -9999.0},
+      {"2.0747e-7", 2.0747e-7},
+      {"0.00012", 0.00012},
+      {"1.234567", 1.234567},
+      {"-9999999", -9999999.0},
+      {"0.000001", 0.000001},
+      {"12345678", 12345678.0},
+      {"101325.25", 101325.25},
+      {"-0.0", -0.0},
   };
   if (sizeof(real) == sizeof(float)) {
     // just above the midpoint 1 + 2^-24 between 1 and the next float, so it rounds
@@ -159,9 +191,16 @@ TEST(ListReader, RejectsTextThatIsNoRealNumber) {
 }
 
 TEST(ListReader, ReadsIntegersWithoutPointOrExponent) {
-  struct Case { const char* text; int32_t want; };
-  for (auto [text, want] : {Case{"3", 3}, {"+4", 4}, {"-5", -5}, {"0", 0},
-                            {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}}) {
+  struct Case {
+    const char* text;
+    int32_t want;
+  };
+  for (auto [text, want] : {Case{"3", 3},
+                            {"+4", 4},
+                            {"-5", -5},
+                            {"0", 0},
+                            {"2147483647", 2147483647},
+                            {"-2147483648", -2147483647 - 1}}) {
     Input in(text);
     int32_t v = 9;
     ASSERT_EQ(in->read({v}), Status::Done) << text;
@@ -170,14 +209,19 @@ TEST(ListReader, ReadsIntegersWithoutPointOrExponent) {
   for (const char* text : {"3.0", "1e3", "3.", "abc", "2147483648", "+-1", "1.5D0"}) {
     Input in(std::string("\n\n1 ") + text);
     int32_t a = 0, b = 0;
-    EXPECT_EQ(error_of([&] { in->read({a, b}); }),
+    EXPECT_EQ(error_of([&] {
+                in->read({a, b});
+              }),
               in.dir.path() + "/in.dat line 3: expected an integer, found \"" + text + "\"")
         << text;
   }
 }
 
 TEST(ListReader, ReadsNamesQuotedAndUnquoted) {
-  struct Case { const char* text; std::string first, second; };
+  struct Case {
+    const char* text;
+    std::string first, second;
+  };
   for (const auto& [text, first, second] : {
            Case{"forcing.dat out.dat", "forcing.dat", "out.dat"},
            {"a.dat,b.dat", "a.dat", "b.dat"},
@@ -300,7 +344,9 @@ TEST(ListReader, NamesMayHaveUpTo200Characters) {
 
   Input too_long("x\n" + longest + "n", "master.txt");
   std::string x, y;
-  EXPECT_NE(error_of([&] { too_long->read({x, y}); }).find("master.txt line 2: name longer than 200"),
+  EXPECT_NE(error_of([&] {
+              too_long->read({x, y});
+            }).find("master.txt line 2: name longer than 200"),
             std::string::npos);
 }
 
@@ -321,7 +367,10 @@ TEST(ListReader, MixesTypesInOneStatement) {
 }
 
 TEST(ListReader, ReportsTheEndOfInputThatCutsAStatementShort) {
-  struct Case { const char* text; int want_read; };
+  struct Case {
+    const char* text;
+    int want_read;
+  };
   for (auto [text, want_read] : {Case{"", 0}, {"\n\n", 0}, {"1 2", 2}, {"1\n2\n", 2}, {"1,,", 2}}) {
     Input in(text);
     std::vector<real> v(3, 9);
@@ -409,16 +458,25 @@ namespace {
 // A forcing file's first header record: eight values on its line in the old
 // layout, nine in the new; spread over lines, one statement of nine.
 TEST(ListReader, StatementMayEndWithItsFirstLineOnceItHasEnough) {
-  struct Case { const char* text; int want_read; real ninth; };
-  for (auto [text, want_read, ninth] :
-       {Case{"1 2 3 4 5 6 7 8\n0 1 1\n", 8, -1}, {"1 2 3 4 5 6 7 8 9\n0 1 1\n", 9, 9},
-        {"1 2 3 4 5 6 7 8 9 10\n0 1 1\n", 9, 9}, {"1 2 3 4 5 6 7 8\r\n0 1 1\r\n", 8, -1},
-        {"1 2 3 4 5 6 7\n8 9\n0 1 1\n", 9, 9}, {"\n1 2 3 4 5 6 7 8\n0 1 1\n", 8, -1},
-        {"1 2 3 4 5 6 7 8,\n0 1 1\n", 8, -1}, {"8*1\n0 1 1\n", 8, -1}, {"1 2 3 4 5 /\n0 1 1\n", 5, -1}}) {
+  struct Case {
+    const char* text;
+    int want_read;
+    real ninth;
+  };
+  for (auto [text, want_read, ninth] : {Case{"1 2 3 4 5 6 7 8\n0 1 1\n", 8, -1},
+                                        {"1 2 3 4 5 6 7 8 9\n0 1 1\n", 9, 9},
+                                        {"1 2 3 4 5 6 7 8 9 10\n0 1 1\n", 9, 9},
+                                        {"1 2 3 4 5 6 7 8\r\n0 1 1\r\n", 8, -1},
+                                        {"1 2 3 4 5 6 7\n8 9\n0 1 1\n", 9, 9},
+                                        {"\n1 2 3 4 5 6 7 8\n0 1 1\n", 8, -1},
+                                        {"1 2 3 4 5 6 7 8,\n0 1 1\n", 8, -1},
+                                        {"8*1\n0 1 1\n", 8, -1},
+                                        {"1 2 3 4 5 /\n0 1 1\n", 5, -1}}) {
     Input in(text);
     std::vector<real> v(9, -1);
     int32_t first = -1;
-    ASSERT_EQ(in->read_until_line_end({first, v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]}, 8), Status::Done)
+    ASSERT_EQ(in->read_until_line_end({first, v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]}, 8),
+              Status::Done)
         << text;
     EXPECT_EQ(in->values_read(), want_read) << text;
     EXPECT_EQ(v[8], ninth) << text;
@@ -428,7 +486,8 @@ TEST(ListReader, StatementMayEndWithItsFirstLineOnceItHasEnough) {
   }
   Input in("1 2 3 4 5 6 7");
   std::vector<real> v(9);
-  EXPECT_EQ(in->read_until_line_end({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]}, 8), Status::End);
+  EXPECT_EQ(in->read_until_line_end({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]}, 8),
+            Status::End);
   EXPECT_EQ(in->values_read(), 7);
 }
 
@@ -450,10 +509,16 @@ TEST(ListReader, StatementAfterTheLastLineStartsOnTheNextLine) {
 // Bytes of a binary file shown as escapes, so that a message stays one
 // readable line.
 TEST(ListReader, ShowsUnprintableTextAsEscapes) {
-  Input in(std::string("\x7f" "ELF\x01\x02\x00\x1b[2J\xff", 12) + "\n", "forcing.dat");
+  Input in(std::string("\x7f"
+                       "ELF\x01\x02\x00\x1b[2J\xff",
+                       12) +
+               "\n",
+           "forcing.dat");
   std::vector<real> v(1);
   EXPECT_EQ(error_of([&] { in->read_reals(v); }),
-            in.dir.path() + "/forcing.dat line 1: expected a real number, found \"\\x7fELF\\x01\\x02\\x00\\x1b[2J\\xff\"");
+            in.dir.path() +
+                "/forcing.dat line 1: expected a real number, found "
+                "\"\\x7fELF\\x01\\x02\\x00\\x1b[2J\\xff\"");
 }
 
 }  // namespace
@@ -462,7 +527,8 @@ namespace {
 
 TEST(ListReader, FolderIsNoInputFile) {
   Folder dir;
-  EXPECT_EQ(error_of([&] { ListReader r(dir.path()); }), dir.path() + ": cannot open: Is a directory");
+  EXPECT_EQ(error_of([&] { ListReader r(dir.path()); }),
+            dir.path() + ": cannot open: Is a directory");
 }
 
 }  // namespace

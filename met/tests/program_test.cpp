@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "errors.hpp"
-#include "sink.hpp"
 #include "fixtures.hpp"
+#include "sink.hpp"
 
 namespace {
 
@@ -45,7 +45,9 @@ TEST(MasterFileName, TakesTheFirstArgumentWithoutPrompting) {
 
 TEST(MasterFileName, PromptsAndReadsOneLine) {
   const std::string longest(200, 'm');
-  struct Case { std::string typed, want; };
+  struct Case {
+    std::string typed, want;
+  };
   for (const auto& [typed, want] : {
            Case{"master.txt\n", "master.txt"},
            {"my master.txt   \r\nnext line\n", "my master.txt"},
@@ -61,11 +63,17 @@ TEST(MasterFileName, PromptsAndReadsOneLine) {
 }
 
 TEST(RunProgram, TurnsErrorsIntoAMessageAndAStatus) {
-  struct Case { std::function<int()> body; int status; std::string err; };
+  struct Case {
+    std::function<int()> body;
+    int status;
+    std::string err;
+  };
   for (const auto& [body, status, err] : {
            Case{[] { return 0; }, 0, ""},
            {[] { return 3; }, 3, ""},
-           {[]() -> int { throw InputError("param.dat", 3, "expected a real number, found \"abc\""); },
+           {[]() -> int {
+              throw InputError("param.dat", 3, "expected a real number, found \"abc\"");
+            },
             1, "snowpoint: param.dat line 3: expected a real number, found \"abc\"\n"},
            {[]() -> int { throw OutputError("out.dat", "write failed: No space left on device"); },
             1, "snowpoint: out.dat: write failed: No space left on device\n"},
@@ -81,14 +89,19 @@ TEST(RunProgram, TurnsErrorsIntoAMessageAndAStatus) {
 
 // The option and its value leave the arguments; the others keep their order.
 TEST(TakeOption, RemovesTheOptionAndItsValueWherever) {
-  struct Case { std::vector<std::string> args; std::string value, rest; };
+  struct Case {
+    std::vector<std::string> args;
+    std::string value, rest;
+  };
   for (const auto& [args, value, rest] : {
            Case{{"master.txt"}, "(none)", "master.txt"},
            {{"--restart", "s.txt", "master.txt"}, "s.txt", "master.txt"},
            {{"master.txt", "--restart", "s.txt"}, "s.txt", "master.txt"},
            {{"--restart=s.txt", "master.txt", "x"}, "s.txt", "master.txt x"},
            {{"--restart-all", "master.txt"}, "(none)", "--restart-all master.txt"},
-           {{"master.txt", "--restart"}, "error: command line: --restart needs a file name after it", ""},
+           {{"master.txt", "--restart"},
+            "error: command line: --restart needs a file name after it",
+            ""},
            {{"--restart="}, "error: command line: --restart needs a file name after it", ""},
            {{"--restart", "a", "--restart=b"}, "error: command line: --restart is given twice", ""},
        }) {

@@ -15,14 +15,19 @@ namespace {
 
 constexpr double PI = 3.14159265358979;
 
-struct Step { int32_t year, month, day; real hour, dt, slope, azi, lat; };
+struct Step {
+  int32_t year, month, day;
+  real hour, dt, slope, azi, lat;
+};
 
 std::ostream& operator<<(std::ostream& o, const Step& s) {
   return o << s.year << "-" << s.month << "-" << s.day << " " << s.hour << "h +" << s.dt
            << "h slope " << s.slope << " azi " << s.azi << " lat " << s.lat;
 }
 
-struct Index { real hri, coszen; };
+struct Index {
+  real hri, coszen;
+};
 
 Index hyri(const Step& s) {
   Index r{-1, -1};
@@ -35,11 +40,13 @@ Index hyri(const Step& s) {
 const double dec_june = 23.5 * PI / 180 * std::sin(90 * 0.017214207);
 
 // Mean over the hour angles a..b of cos(zenith) on a flat surface at latitude
-// phi, the sun up throughout: [cos phi cos dec (sin b - sin a) + sin phi sin dec (b - a)] / (b - a).
+// phi, the sun up throughout: [cos phi cos dec (sin b - sin a) + sin phi sin dec (b - a)] / (b -
+// a).
 double flat_mean(double phi_deg, double a, double b) {
   const double phi = phi_deg * PI / 180;
   return (std::cos(phi) * std::cos(dec_june) * (std::sin(b) - std::sin(a)) +
-          std::sin(phi) * std::sin(dec_june) * (b - a)) / (b - a);
+          std::sin(phi) * std::sin(dec_june) * (b - a)) /
+         (b - a);
 }
 
 TEST(HYRI, GivesTheStepMeanCosineOfTheSunOnTheSurface) {
@@ -50,16 +57,20 @@ TEST(HYRI, GivesTheStepMeanCosineOfTheSunOnTheSurface) {
   // the daily mean is [2 cos phi cos dec sin tset + 2 tset sin phi sin dec] / 2pi.
   const double tset = std::acos(-std::tan(dec_june));
   const double day45 = (2 * std::cos(PI / 4) * std::cos(dec_june) * std::sin(tset) +
-                        2 * tset * std::sin(PI / 4) * std::sin(dec_june)) / (2 * PI);  // 0.367197
-  struct Case { Step step; double want; };
+                        2 * tset * std::sin(PI / 4) * std::sin(dec_june)) /
+                       (2 * PI);  // 0.367197
+  struct Case {
+    Step step;
+    double want;
+  };
   for (auto [step, want] : {
            Case{{2003, 3, 23, 11, 2, 0, 0, 0}, equinox},
            {{2003, 3, 23, 12, 1, 0, 0, 0}, equinox},
-           {{2003, 6, 21, 2, 1, 0, 0, 40}, 0},     // night
-           {{2003, 12, 21, 12, 1, 0, 0, 80}, 0},   // polar night
+           {{2003, 6, 21, 2, 1, 0, 0, 40}, 0},    // night
+           {{2003, 12, 21, 12, 1, 0, 0, 80}, 0},  // polar night
            // polar day at 80° N: the sun never sets; hour 0 covers hour angles -pi..-11pi/12
            {{2003, 6, 21, 0, 1, 0, 0, 80}, flat_mean(80, -PI, -11 * PI / 12)},  // 0.235166
-           {{2003, 6, 21, 12, 1, 0, 0, 45}, flat_mean(45, 0, PI / 12)},        // 0.923000
+           {{2003, 6, 21, 12, 1, 0, 0, 45}, flat_mean(45, 0, PI / 12)},         // 0.923000
            {{2003, 6, 21, 0, 24, 0, 0, 45}, day45},
        }) {
     const Index r = hyri(step);
@@ -112,9 +123,10 @@ TEST(HYRI, LightsTheOtherEndOfTheDayWhenTheSlopeSunriseIsBeforeMidnight) {
   const double dlam = std::atan2(std::sin(PI / 3), std::cos(PI / 3) * std::cos(70 * PI / 180));
   const double t1 = -std::acos(-std::tan(dec_june) * std::tan(lp)) - dlam;
   const double lo = t1 + 2 * PI, hi = PI;
-  const double late = (std::cos(lp) * std::cos(dec_june) * (std::sin(hi + dlam) - std::sin(lo + dlam)) +
-                       std::sin(lp) * std::sin(dec_june) * (hi - lo)) /
-                      (std::cos(PI / 3) * PI / 12);  // 0.004479
+  const double late =
+      (std::cos(lp) * std::cos(dec_june) * (std::sin(hi + dlam) - std::sin(lo + dlam)) +
+       std::sin(lp) * std::sin(dec_june) * (hi - lo)) /
+      (std::cos(PI / 3) * PI / 12);  // 0.004479
   const Index east = hyri({2003, 6, 21, 23, 1, 60, 90, 70});
   EXPECT_NEAR(east.hri, late, 2e-6);
   // The slope facing west sees the mirror image: its sunset lies past pi, and
@@ -142,7 +154,10 @@ TEST(HYRI, SeesTheMidsummerSunCircleThePoles) {
   // gets sin(dec) at every hour in its summer and nothing in its winter. On
   // 21 December 2003 (day 355) the declination is 23.5° sin(273 · 0.017214207).
   const double dec_december = 23.5 * PI / 180 * std::sin(273 * 0.017214207);
-  struct Case { Step step; double want; };
+  struct Case {
+    Step step;
+    double want;
+  };
   for (auto [step, want] : {
            Case{{2003, 6, 21, 12, 1, 0, 0, 90}, std::sin(dec_june)},  // 0.398662
            {{2003, 6, 21, 3, 2, 0, 0, 90}, std::sin(dec_june)},
@@ -193,7 +208,10 @@ TEST(ATF, GivesTheBristowCampbellTransmission) {
   std::array<real, 12> dtbar;
   dtbar.fill(30);
   dtbar[4] = 10;  // May
-  struct Case { real range; double want; };
+  struct Case {
+    real range;
+    double want;
+  };
   for (auto [range, want] : {
            Case{10, 0.75 * (1 - std::exp(-0.036 * std::exp(-1.54) * 100))},  // 0.403361
            {20, 0.75 * (1 - std::exp(-0.036 * std::exp(-1.54) * 400))},
@@ -212,7 +230,10 @@ TEST(QLIF, GivesIncomingLongwaveFromTemperatureHumidityAndCloud) {
   const double t0 = 273.15, t10 = 283.15;
   // At 0 °C the water polynomial gives 610.78 Pa: 6.1078 hPa.
   const double clear0 = 1.08 * (1 - std::exp(-std::pow(6.1078, t0 / 2016)));
-  struct Case { real ta, rh, cf; double want; };
+  struct Case {
+    real ta, rh, cf;
+    double want;
+  };
   for (auto [ta, rh, cf, want] : {
            Case{0, 1, 0, clear0 * sigma * std::pow(t0, 4)},
            {10, 0, 0.4f, 0.4 * sigma * std::pow(t10, 4)},  // dry air emits nothing

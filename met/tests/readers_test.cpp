@@ -30,7 +30,9 @@ TEST(READVALS, EndsTheRunOnEveryFault) {
   Folder dir;
   const std::string p = dir.path() + "/param.dat";
   std::vector<real> param(22);
-  struct Case { std::string text, message; };
+  struct Case {
+    std::string text, message;
+  };
   for (const auto& [text, message] : {
            Case{"1 2 3\n4 x 6\n", p + " line 2: expected a real number, found \"x\""},
            {"1 2 3\n4 5\n", p + " line 1: input ends after 5 of 22 values"},
@@ -66,12 +68,16 @@ TEST(READSV, ReadsSiteValuesThenSlopeAzimuthLatitudeOnTheNextLine) {
 
 TEST(BCPARM, ReadsCoefficientsAndMonthlyRanges) {
   Folder dir;
-  struct Case { const char* text; std::array<real, 12> want; };
+  struct Case {
+    const char* text;
+    std::array<real, 12> want;
+  };
   const real u = -1;  // a month the file does not give keeps its value
   for (const auto& [text, want] : {
            Case{"0.75 2.0\n1 10.5\n3 12\n1 11\n", {11, u, 12, u, u, u, u, u, u, u, u, u}},
            {"0.75 2.0\n", {u, u, u, u, u, u, u, u, u, u, u, u}},
-           {"0.75 2.0 coefficients\n12 8 December\n\n5,9.5\n", {u, u, u, u, 9.5f, u, u, u, u, u, u, 8}},
+           {"0.75 2.0 coefficients\n12 8 December\n\n5,9.5\n",
+            {u, u, u, u, 9.5f, u, u, u, u, u, u, 8}},
            {"0.75 2.0\n4\n", {u, u, u, u, u, u, u, u, u, u, u, u}},  // month without its range
        }) {
     std::array<real, 12> dtbar;
@@ -87,7 +93,9 @@ TEST(BCPARM, ReadsCoefficientsAndMonthlyRanges) {
 TEST(BCPARM, EndsTheRunOnEveryFault) {
   Folder dir;
   const std::string p = dir.path() + "/bc.dat";
-  struct Case { std::string text, message; };
+  struct Case {
+    std::string text, message;
+  };
   for (const auto& [text, message] : {
            Case{"0.75 2\n1 10\n13 5\n", p + " line 3: month 13 outside 1..12"},
            {"0.75 2\n0 5\n", p + " line 2: month 0 outside 1..12"},
@@ -99,9 +107,7 @@ TEST(BCPARM, EndsTheRunOnEveryFault) {
     std::array<real, 14> guarded;  // dtbar with a guard element on each side
     guarded.fill(-1);
     real bca, bcc;
-    EXPECT_EQ(error_of([&] {
-                BCPARM(std::span<real, 12>(guarded.data() + 1, 12), bca, bcc, p);
-              }),
+    EXPECT_EQ(error_of([&] { BCPARM(std::span<real, 12>(guarded.data() + 1, 12), bca, bcc, p); }),
               message)
         << text;
     EXPECT_EQ(guarded.front(), -1);

@@ -36,9 +36,15 @@ TEST(RecordWriter, WritesRecordsOfValuesSeparatedByOneBlank) {
 
 TEST(RecordWriter, WritesTheShortestTextThatReadsBackExactly) {
   if (sizeof(real) != sizeof(float)) GTEST_SKIP() << "the texts are those of 4-byte reals";
-  struct Case { float v; const char* want; };
-  for (auto [v, want] : {Case{0.0f, "0"}, {-9999.0f, "-9999"}, {0.3f, "0.3"},
-                         {2.0747e-7f, "2.0747e-07"}, {1.0f / 3, "0.33333334"},
+  struct Case {
+    float v;
+    const char* want;
+  };
+  for (auto [v, want] : {Case{0.0f, "0"},
+                         {-9999.0f, "-9999"},
+                         {0.3f, "0.3"},
+                         {2.0747e-7f, "2.0747e-07"},
+                         {1.0f / 3, "0.33333334"},
                          {16777216.0f, "16777216"}})
     EXPECT_EQ(format_real(v), want);
   for (float v : {0.1f, 1.0f / 3, 2.0747e-7f, 3.4e38f, 1e-45f, -123.456f}) {

@@ -9,7 +9,10 @@ namespace {
 TEST(TAVG, RelatesEnergyContentAndWaterEquivalentToTemperature) {
   using namespace constants;
   // Ground layer rhog 1700 kg/m3, de 0.1 m, cg 2.09 kJ/kg/K: Cg = 355.3 kJ/m2/K.
-  struct Case { float u, w; double want; };
+  struct Case {
+    float u, w;
+    double want;
+  };
   for (auto [u, w, want] : {
            Case{-1000, 0.5f, -1000 / (1000 * 0.5 * 2.09 + 355.3)},  // frozen: U / (Cs + Cg)
            {0, 0.5f, 0},

@@ -67,9 +67,9 @@ TEST(LongSteps, DailyStepsOfAWarmRainOnAColdPackStayPhysical) {
 
 // Precipitation beyond any weather (1e36 m/hr; 1e305 in the 8-byte build)
 // in record 4, in a run told to go on with such values (--warn-only), gives
-// heat beyond the range of a real: the energy content becomes infinite. The run stops there, says where and why, and the output
-// keeps the three steps before and the input record of the fourth, with no
-// value that is not a number.
+// heat beyond the range of a real: the energy content becomes infinite. The run stops there, says
+// where and why, and the output keeps the three steps before and the input record of the fourth,
+// with no value that is not a number.
 TEST(NonFiniteState, StopsTheRunAndNamesTheStepAndTheQuantity) {
   const std::string flood = sizeof(SNOW_REAL) == sizeof(float) ? "1e36" : "1e305";
   Scratch s("flat");

@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr int NIGHT_DRY = 0;    // 2-3 h, measured shortwave 0
-constexpr int NIGHT_GLOW = 1;   // 3-4 h, measured shortwave 5
-constexpr int HOUR10 = 8;       // 10-11 h, measured shortwave 2000, RH 0, Ta 0
-constexpr int HOUR11 = 9;       // 11-12 h, measured shortwave 5000
+constexpr int NIGHT_DRY = 0;   // 2-3 h, measured shortwave 0
+constexpr int NIGHT_GLOW = 1;  // 3-4 h, measured shortwave 5
+constexpr int HOUR10 = 8;      // 10-11 h, measured shortwave 2000, RH 0, Ta 0
+constexpr int HOUR11 = 9;      // 11-12 h, measured shortwave 5000
 constexpr int NSTEP = 12;
 
 // ATF with no month in coef.dat (dtbar 0, so B = 0.036), range 10, a = 0.75, c = 2:

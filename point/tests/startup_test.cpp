@@ -34,7 +34,7 @@ TEST(Startup, FirstRecordIsStampedAfterTheSkippedRecordsAndItsOwnStep) {
     int year, month, day;
     float hour;  // the first record's stamp: header + (nskip + 1) dt
   };
-  const char* seven = "-4 0 2 0.7 10 0 -200\n";  // seven values are all a skipped read takes
+  const char* seven = "-4 0 2 0.7 10 0 -200\n";    // seven values are all a skipped read takes
   const char* eight = "-4 0 2 0.7 10 0 -200 2\n";  // eight when iqgopt is 2
   for (const Case& c : {Case{"3 23 2003 2 1", 0, 1, seven, 2003, 3, 23, 3},
                         Case{"3 22 2003 2 1", 24, 1, seven, 2003, 3, 23, 3},

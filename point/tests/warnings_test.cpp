@@ -64,11 +64,13 @@ TEST(ForcingWarnings, NameTheFileTheFirstRecordTheValueAndTheCountOfLaterOnes) {
            {6, "-10", 1, ""},
            {6, "-50", 0, ""},
            {6, "-50", 3, ""},
-           {9, "-9999", 2, "measured longwave below -10 kJ/m2/hr in record 2 (line 4), value -9999"},
+           {9, "-9999", 2,
+            "measured longwave below -10 kJ/m2/hr in record 2 (line 4), value -9999"},
            {9, "-9999", 1, ""},
            // net radiation takes either sign but cannot take more than snow at
            // 0 C emits (sigma * 273.15^4 = 1155); the ground heat flux has no limit
-           {7, "-9999", 3, "measured net radiation below -1155 kJ/m2/hr in record 2 (line 4), value -9999"},
+           {7, "-9999", 3,
+            "measured net radiation below -1155 kJ/m2/hr in record 2 (line 4), value -9999"},
            {7, "-1155", 3, ""},
            {7, "-9999", 2, ""},
            {8, "-9999", 3, ""},
@@ -77,8 +79,8 @@ TEST(ForcingWarnings, NameTheFileTheFirstRecordTheValueAndTheCountOfLaterOnes) {
     s.write("forcing.dat", forcing_with(column, bad));
     s.set_line("master.txt", 6, std::to_string(irad));
     const RunResult r = s.run("--warn-only master.txt");
-    const std::string label = "value " + std::to_string(column) + " = " + bad + ", irad " +
-                              std::to_string(irad);
+    const std::string label =
+        "value " + std::to_string(column) + " = " + bad + ", irad " + std::to_string(irad);
     ASSERT_EQ(r.status, 0) << label << ": " << r.err;
     EXPECT_EQ(s.steps().size(), static_cast<size_t>(NSTEP)) << label;  // every step is run
     const std::vector<std::string> lines = warning_lines(r.out);
@@ -121,9 +123,10 @@ TEST(ForcingWarnings, OneLinePerQuantityAndRecordsCountedFromTheFirstDataRecord)
 TEST(ForcingWarnings, AreWrittenWhenTheRunStopsOnABadRecordLater) {
   // Humidity 85 in record 2, then a word in record 4: the warning still comes.
   Scratch s("flat");
-  s.write("forcing.dat", "3 23 2003 2 1 -2000 0.2 0 -5\n0 4 1\n-4 0 2 0.7 10 0 -200 2 800\n"
-                         "-4 0 2 85 10 0 -200 2 800\n-4 0 2 0.7 10 0 -200 2 800\n"
-                         "-4 0 2 0.7 ten 0 -200 2 800\n");
+  s.write("forcing.dat",
+          "3 23 2003 2 1 -2000 0.2 0 -5\n0 4 1\n-4 0 2 0.7 10 0 -200 2 800\n"
+          "-4 0 2 85 10 0 -200 2 800\n-4 0 2 0.7 10 0 -200 2 800\n"
+          "-4 0 2 0.7 ten 0 -200 2 800\n");
   const RunResult r = s.run("--warn-only master.txt");
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.err.find("forcing.dat line 6: record 4"), std::string::npos) << r.err;

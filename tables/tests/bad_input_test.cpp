@@ -40,13 +40,16 @@ std::string replaced(std::string s, const std::string& from, const std::string& 
 }
 
 TEST(TablesBadInput, FailWithAMessageAndKeepWhatWasConverted) {
-  const std::string ones(1000000, '1');      // a number of a million digits
-  const std::string words(2100000, 'x');     // a word longer than a read block
-  std::string long_line;                     // a million bytes on one line
+  const std::string ones(1000000, '1');   // a number of a million digits
+  const std::string words(2100000, 'x');  // a word longer than a read block
+  std::string long_line;                  // a million bytes on one line
   for (int i = 0; i < 200000; ++i) long_line += "12.5 ";
-  const std::string binary = std::string("\x7f" "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00", 16);
-  const std::string name240(240, 'n');                             // a long name a folder may hold
-  const std::string name300(300, 'n');                             // longer than a name may be
+  const std::string binary = std::string(
+      "\x7f"
+      "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00",
+      16);
+  const std::string name240(240, 'n');  // a long name a folder may hold
+  const std::string name300(300, 'n');  // longer than a name may be
   const std::string deep = std::string(120, 'a') + "/" + std::string(120, 'b');  // a long path
   // A record cut short after `count` values; N stands for the values of a record.
   const auto cut = [](int count, const std::string& input = "in.txt") {
@@ -119,10 +122,12 @@ TEST(TablesBadInput, FailWithAMessageAndKeepWhatWasConverted) {
     for (const auto& c : cases) {
       // The converters read reals of the build's type SNOW_REAL; the range of
       // an 8-byte real is another test.
-      if (sizeof(SNOW_REAL) != sizeof(float) && c.err.find("4-byte real") != std::string::npos) continue;
+      if (sizeof(SNOW_REAL) != sizeof(float) && c.err.find("4-byte real") != std::string::npos)
+        continue;
       Folder dir;
       dir.write("in.txt", c.input);
-      const Outcome r = dir.shell((c.setup.empty() ? "" : c.setup + " && ") + "'" + p.path + "' " + c.args);
+      const Outcome r =
+          dir.shell((c.setup.empty() ? "" : c.setup + " && ") + "'" + p.path + "' " + c.args);
       EXPECT_EQ(r.status, c.status) << name << ": " << c.what;
       std::string err = replaced(c.err, "PROG", name);
       err = replaced(err, "of its N", "of its " + std::to_string(p.values));
@@ -136,7 +141,8 @@ TEST(TablesBadInput, FailWithAMessageAndKeepWhatWasConverted) {
       const size_t header_end = out.find('\n');
       ASSERT_NE(header_end, std::string::npos) << name << ": " << c.what;
       EXPECT_EQ(out.substr(0, std::string(p.header_start).size()), p.header_start) << name;
-      const std::string want = c.input == long_line + "\n" ? table_body(200000, p.values) : c.output;
+      const std::string want =
+          c.input == long_line + "\n" ? table_body(200000, p.values) : c.output;
       EXPECT_EQ(out.substr(header_end + 1), want) << name << ": " << c.what;
     }
   }

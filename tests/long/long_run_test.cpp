@@ -25,8 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t DAYS = 10957;                   // thirty years of days
-constexpr int64_t RECORDS = int64_t{DAYS} * 24;   // hourly forcing records: 262968
+constexpr int32_t DAYS = 10957;                  // thirty years of days
+constexpr int64_t RECORDS = int64_t{DAYS} * 24;  // hourly forcing records: 262968
 // m: the rounding of run totals of some 34 m. Totals summed without carrying
 // their rounding forward drift to 8e-5 m in the point run.
 constexpr double MAX_MASS_ERROR = 2e-5;
@@ -43,15 +43,16 @@ int run(const std::string& command) { return std::system(command.c_str()); }
 // What a pass over a model output file saw.
 struct Scan {
   int64_t values = 0;
-  int64_t records = 0;  // whole records of n values
-  std::string first_bad;  // the first value that is not a finite number, with its place
+  int64_t records = 0;       // whole records of n values
+  std::string first_bad;     // the first value that is not a finite number, with its place
   std::vector<double> last;  // the last whole record
 };
 
 // Reads every number of a model output file (as a double, whatever the build's
 // reals), n values to a record whatever the line breaks, and hands each whole
 // record to `visit`.
-Scan scan_records(const fs::path& file, size_t n, const std::function<void(std::span<const double>, int64_t)>& visit) {
+Scan scan_records(const fs::path& file, size_t n,
+                  const std::function<void(std::span<const double>, int64_t)>& visit) {
   Scan scan;
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) {
@@ -65,9 +66,10 @@ Scan scan_records(const fs::path& file, size_t n, const std::function<void(std::
   auto take = [&](const std::string& text) {
     double v = 0;
     const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if ((ec != std::errc() || p != text.data() + text.size() || !std::isfinite(v)) && scan.first_bad.empty())
-      scan.first_bad = "\"" + text + "\", value " + std::to_string(record.size() + 1) + " of record " +
-                       std::to_string(scan.records + 1);
+    if ((ec != std::errc() || p != text.data() + text.size() || !std::isfinite(v)) &&
+        scan.first_bad.empty())
+      scan.first_bad = "\"" + text + "\", value " + std::to_string(record.size() + 1) +
+                       " of record " + std::to_string(scan.records + 1);
     ++scan.values;
     record.push_back(v);
     if (record.size() == n) {
@@ -106,11 +108,13 @@ struct NegativeCount {
   int64_t count = 0;
   std::string first;
   void check(double w, const char* name, int64_t record) {
-    if (!(w >= 0) && count++ == 0) first = std::string(name) + " " + std::to_string(w) + " in record " + std::to_string(record);
+    if (!(w >= 0) && count++ == 0)
+      first = std::string(name) + " " + std::to_string(w) + " in record " + std::to_string(record);
   }
 };
 
-void copy_inputs(const fs::path& from, const fs::path& to, std::initializer_list<const char*> files) {
+void copy_inputs(const fs::path& from, const fs::path& to,
+                 std::initializer_list<const char*> files) {
   for (const char* f : files) fs::copy_file(from / f, to / f, fs::copy_options::overwrite_existing);
 }
 
@@ -119,7 +123,8 @@ TEST(LongRun, SnowpointThirtyYearsHourly) {
   copy_inputs(POINT_EXAMPLE, dir, {"param.dat", "site.dat", "coef.dat"});
   std::ofstream(dir / "master.txt") << "forcing.dat\npoint.out\nparam.dat\nsite.dat\ncoef.dat\n0\n";
   ASSERT_EQ(run("'" MAKE_POINT_FORCING "' '" + (dir / "forcing.dat").string() + "' " +
-                std::to_string(DAYS) + " 1990 10 1 > /dev/null"), 0);
+                std::to_string(DAYS) + " 1990 10 1 > /dev/null"),
+            0);
   ASSERT_EQ(run("cd '" + dir.string() + "' && '" SNOWPOINT "' master.txt > console.txt"), 0);
 
   // 36 values a step: the 13 inputs, the core's 22, the mass balance error.
@@ -152,10 +157,12 @@ TEST(LongRun, SnowpointThirtyYearsHourly) {
 TEST(LongRun, SnowbasinThirtyYearsHourlyFourSubSteps) {
   const fs::path dir = fresh_dir("basin");
   copy_inputs(BASIN_EXAMPLE, dir, {"param.dat", "site.dat", "coef.dat", "curve.dat"});
-  std::ofstream(dir / "master.txt") << "forcing.dat\nmain.out\ndetail.out\nparam.dat\nsite.dat\ncoef.dat\n"
-                                       "curve.dat\n0\n1\n4\n1\n0\n";
-  ASSERT_EQ(run("'" MAKE_BASIN_FORCING "' '" + (dir / "forcing.dat").string() + "' " + std::to_string(DAYS) +
-                " > /dev/null"), 0);
+  std::ofstream(dir / "master.txt")
+      << "forcing.dat\nmain.out\ndetail.out\nparam.dat\nsite.dat\ncoef.dat\n"
+         "curve.dat\n0\n1\n4\n1\n0\n";
+  ASSERT_EQ(run("'" MAKE_BASIN_FORCING "' '" + (dir / "forcing.dat").string() + "' " +
+                std::to_string(DAYS) + " > /dev/null"),
+            0);
   ASSERT_EQ(run("cd '" + dir.string() + "' && '" SNOWBASIN "' master.txt > console.txt"), 0);
 
   // Main output: 29 values per forcing record.
@@ -179,10 +186,11 @@ TEST(LongRun, SnowbasinThirtyYearsHourlyFourSubSteps) {
   // Detailed output: one 44-value group per sub-step with snow, at most four
   // per forcing record.
   constexpr size_t SWE = 14, BAW = 35;
-  const Scan detail = scan_records(dir / "detail.out", 44, [&](std::span<const double> r, int64_t k) {
-    negative.check(r[SWE], "SWE of the snow-covered area", k);
-    negative.check(r[BAW], "BAW", k);
-  });
+  const Scan detail =
+      scan_records(dir / "detail.out", 44, [&](std::span<const double> r, int64_t k) {
+        negative.check(r[SWE], "SWE of the snow-covered area", k);
+        negative.check(r[BAW], "BAW", k);
+      });
   EXPECT_EQ(detail.first_bad, "") << "every value finite";
   EXPECT_EQ(detail.values % 44, 0) << "whole groups only";
   EXPECT_GT(detail.records, 0);
@@ -192,9 +200,11 @@ TEST(LongRun, SnowbasinThirtyYearsHourlyFourSubSteps) {
   const double errmbal = console_mass_error(dir / "console.txt");
   EXPECT_EQ(main.last[ERRMBAL], errmbal) << "the console reports the last record's error";
   EXPECT_LT(std::fabs(errmbal), MAX_MASS_ERROR);
-  std::printf("snowbasin: %lld records, %lld sub-steps with snow, mass balance error %g m at the end, %g m at most\n",
-              static_cast<long long>(main.records), static_cast<long long>(detail.records), errmbal,
-              largest_error);
+  std::printf(
+      "snowbasin: %lld records, %lld sub-steps with snow, mass balance error %g m at the end, %g m "
+      "at most\n",
+      static_cast<long long>(main.records), static_cast<long long>(detail.records), errmbal,
+      largest_error);
   if (!HasFailure()) fs::remove_all(dir);  // a failed run stays for a look
 }
 
