@@ -50,6 +50,22 @@ void correct(double U, double W, double dt, const Fluxes& f0, Fluxes& f, const S
   U2 = U + dt / 2 * (f0.Q + f.Q);
 }
 
+// The means of two evaluations' fluxes (the two ends of a step, or its two
+// halves); FM and Tave are those of the second, the later one.
+Fluxes mean_fluxes(const Fluxes& a, const Fluxes& b) {
+  Fluxes m = b;
+  m.Qh = (a.Qh + b.Qh) / 2;
+  m.Qe = (a.Qe + b.Qe) / 2;
+  m.E = (a.E + b.E) / 2;
+  m.Mr = (a.Mr + b.Mr) / 2;
+  m.Qm = (a.Qm + b.Qm) / 2;
+  m.Ts = (a.Ts + b.Ts) / 2;
+  m.Qnet = (a.Qnet + b.Qnet) / 2;
+  m.Q = (a.Q + b.Q) / 2;
+  m.Smelt = (a.Smelt + b.Smelt) / 2;
+  return m;
+}
+
 // One predictor-corrector integration of the step in.dt from (U, W). A step
 // whose corrector has not settled after its last pass is closed by the melt
 // solution when `closing`; otherwise integrate gives up on it and returns
@@ -90,16 +106,8 @@ bool integrate(const StepInputs& in, const StepContext& ctx, double& U, double& 
 
   U = U2;
   W = W2;
-  avg = f;  // FM and Tave of the last evaluation
-  avg.Qh = (f0.Qh + f.Qh) / 2;
-  avg.Qe = (f0.Qe + f.Qe) / 2;
-  avg.E = (f0.E + f.E) / 2;
-  avg.Mr = (f0.Mr + f.Mr) / 2;
-  avg.Qm = (f0.Qm + f.Qm) / 2;
-  avg.Ts = (f0.Ts + f.Ts) / 2;
-  avg.Qnet = (f0.Qnet + f.Qnet) / 2;
-  avg.Q = (f0.Q + f.Q) / 2;
-  avg.Smelt = (f0.Smelt + f.Smelt) / 2 / (hf * rhow);  // energy to a water rate
+  avg = mean_fluxes(f0, f);
+  avg.Smelt = avg.Smelt / (hf * rhow);  // energy to a water rate
   return true;
 }
 
@@ -118,17 +126,7 @@ Fluxes halves(const StepInputs& in, const StepContext& ctx, double& U, double& W
   const Fluxes a = integrate_or_divide(half, c, U, W, refDep, depth, share, sink);
   c.TsPrevK = a.Ts + tk;
   const Fluxes b = integrate_or_divide(half, c, U, W, refDep, depth, share, sink);
-  Fluxes f = b;
-  f.Qh = (a.Qh + b.Qh) / 2;
-  f.Qe = (a.Qe + b.Qe) / 2;
-  f.E = (a.E + b.E) / 2;
-  f.Mr = (a.Mr + b.Mr) / 2;
-  f.Qm = (a.Qm + b.Qm) / 2;
-  f.Ts = (a.Ts + b.Ts) / 2;
-  f.Qnet = (a.Qnet + b.Qnet) / 2;
-  f.Q = (a.Q + b.Q) / 2;
-  f.Smelt = (a.Smelt + b.Smelt) / 2;
-  return f;
+  return mean_fluxes(a, b);
 }
 
 // A step whose corrector does not settle is too long for its stiffness:
