@@ -113,13 +113,15 @@ class TokenReader {
     return got > 0;
   }
 
-  // A number out of the range of a 4-byte real: one closer to 0 than the
+  // A number out of the range of a real: one closer to 0 than the
   // smallest becomes 0 (as a real conversion rounds it), one beyond the
   // largest is an error. Which of the two it is shows in the decimal exponent
   // of its leading digit, read from the text (no wider type holds every such
   // number: 1 followed by a million digits).
   real tiny_or_fail(const char* first, const char* last, std::string_view token) const {
-    if (leading_exponent(first, last) >= 0) fail(token, "beyond the range of a 4-byte real");
+    if (leading_exponent(first, last) >= 0)
+      fail(token, sizeof(real) == 4 ? "beyond the range of a 4-byte real"
+                                    : "beyond the range of an 8-byte real");
     return *first == '-' ? -0.0f : 0.0f;
   }
 

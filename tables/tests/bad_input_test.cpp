@@ -85,6 +85,10 @@ TEST(TablesBadInput, FailWithAMessageAndKeepWhatWasConverted) {
        "PROG: in.txt line 1: expected a real number, found \"4e38\" (beyond the range of a 4-byte "
        "real)\n",
        "1 3.4e+38 \n"},
+      {"beyond an 8-byte real", "", "1 1.7e308 2e308\n", "in.txt out.txt", 1,
+       "PROG: in.txt line 1: expected a real number, found \"2e308\" (beyond the range of an "
+       "8-byte real)\n",
+       "1 1.7e+308 \n"},
       {"output is a folder", "mkdir out.d", "1\n", "in.txt out.d", 1,
        "PROG: out.d: Error opening output file (Is a directory)\n", NO_FILE},
       {"output in a missing folder", "", "1\n", "in.txt nofolder/out.txt", 1,
@@ -120,10 +124,10 @@ TEST(TablesBadInput, FailWithAMessageAndKeepWhatWasConverted) {
   for (const auto& p : PROGRAMS) {
     const std::string name = std::filesystem::path(p.path).filename().string();
     for (const auto& c : cases) {
-      // The converters read reals of the build's type SNOW_REAL; the range of
-      // an 8-byte real is another test.
-      if (sizeof(SNOW_REAL) != sizeof(float) && c.err.find("4-byte real") != std::string::npos)
-        continue;
+      // The converters read reals of the build's type SNOW_REAL: each build
+      // has its own range.
+      const bool four = sizeof(SNOW_REAL) == sizeof(float);
+      if (c.err.find(four ? "8-byte real" : "4-byte real") != std::string::npos) continue;
       Folder dir;
       dir.write("in.txt", c.input);
       const Outcome r =
