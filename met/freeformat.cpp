@@ -34,6 +34,22 @@ constexpr std::array<bool, 256> ENDS_VALUE = [] {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// The first LF or CR in [p, e), or e. Searched a short piece at a time, so that
+// each line costs the search of about its own length: a file of CR line ends
+// is not searched to the end of the buffer for an LF at every line.
+const char* line_break(const char* p, const char* e) {
+  constexpr ptrdiff_t PIECE = 256;
+  while (p < e) {
+    const char* q = e - p > PIECE ? p + PIECE : e;
+    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', q - p));
+    const auto* cr = static_cast<const char*>(std::memchr(p, '\r', (lf ? lf : q) - p));
+    if (cr) return cr;
+    if (lf) return lf;
+    p = q;
+  }
+  return e;
+}
+
 // A leading '+' is allowed where from_chars allows only '-'; "+-1" is not a number.
 bool strip_plus(const char*& b, const char* e) {
   if (b < e && *b == '+') {
@@ -184,28 +200,25 @@ void ListReader::first_text() {
 }
 
 // Makes the whole line of the cursor present in the buffer; false when there is
-// no text left at all.
+// no text left at all. An LF ends a line, and so does a CR that no LF follows
+// (old Mac files); the CR of a CRLF is a blank of its line.
 bool ListReader::load_line() {
   size_t from = pos_;  // where the search for the line's end goes on
   for (;;) {
     const char* b = buf_.data();
-    const char* nl = static_cast<const char*>(std::memchr(b + from, '\n', end_ - from));
-    const size_t stop = nl ? nl - b : end_;
-    // A CR before the LF that is not the CRLF's own ends the line: old Mac files.
-    const char* cr = static_cast<const char*>(std::memchr(b + from, '\r', stop - from));
-    if (cr && static_cast<size_t>(cr - b) + 1 < stop) {
-      line_end_ = cr - b;
+    const char* e = b + end_;
+    const char* brk = line_break(b + from, e);
+    if (brk < e && (*brk == '\n' || brk + 1 < e)) {
+      line_end_ = (*brk == '\r' && brk[1] == '\n' ? brk + 1 : brk) - b;
       break;
     }
-    if (nl) {
-      line_end_ = stop;
-      break;
-    }
-    // No line end yet, perhaps a CR at the very end whose LF is still to come:
-    // the search goes on from it once fill() has moved the text to the front.
-    from = (cr ? cr - b : end_) - pos_;
-    if (!fill()) {
-      line_end_ = cr ? from : end_;
+    // No line end yet, or a CR at the very end whose LF may still come: the
+    // search goes on from there once fill() has moved the text to the front.
+    const size_t ahead = (brk - b) - pos_;
+    const bool more = fill();
+    from = pos_ + ahead;
+    if (!more) {
+      line_end_ = from;
       break;
     }
   }

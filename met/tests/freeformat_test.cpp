@@ -409,23 +409,37 @@ TEST(ListReader, ReadsLinesLongerThanItsBuffer) {
 }
 
 TEST(ListReader, ReadsEveryRecordAcrossBufferRefills) {
-  // Enough records that many straddle the edges of the buffer.
+  // Enough records that many straddle the edges of the buffer, in each kind of
+  // line end. Blanks after the header put the first line end of the records
+  // at the last byte of the first 256 KiB the reader takes: a CR there ends
+  // its line or is a CRLF's only by the byte after it, in the next block.
   constexpr int N = 100000;
-  std::string text = "header 'quoted name'\n";
-  for (int i = 0; i < N; ++i) text += std::to_string(i) + " -3.25 0.0012\r\n";
-  Input in(text);
-  std::string h, q;
-  ASSERT_EQ(in->read({h, q}), Status::Done);
-  real v[3];
-  int n = 0;
-  bool all_equal = true;
-  while (in->read_reals(v) == Status::Done) {
-    all_equal = all_equal && v[0] == static_cast<real>(n) && v[1] == -3.25f && v[2] == real(0.0012);
-    ++n;
+  constexpr size_t BLOCK = 1 << 18;
+  for (const std::string end : {"\r\n", "\r", "\n"}) {
+    std::string records;
+    for (int i = 0; i < N; ++i) records += std::to_string(i) + " -3.25 0.0012" + end;
+    std::string header = "header 'quoted name'";
+    const size_t before = header.size() + end.size();
+    const size_t last = records.rfind(end[0], BLOCK - 1 - before);
+    header += std::string(BLOCK - 1 - before - last, ' ');
+    const std::string text = header + end + records;
+    ASSERT_EQ(text[BLOCK - 1], end[0]);
+    Input in(text);
+    std::string h, q;
+    ASSERT_EQ(in->read({h, q}), Status::Done);
+    real v[3];
+    int n = 0;
+    bool all_equal = true;
+    while (in->read_reals(v) == Status::Done) {
+      all_equal =
+          all_equal && v[0] == static_cast<real>(n) && v[1] == -3.25f && v[2] == real(0.0012);
+      ++n;
+    }
+    EXPECT_EQ(n, N) << "line end " << printable(end);
+    EXPECT_TRUE(all_equal) << "line end " << printable(end);
+    // the statement that met the end started after the last line
+    EXPECT_EQ(in->line(), N + 2) << "line end " << printable(end);
   }
-  EXPECT_EQ(n, N);
-  EXPECT_TRUE(all_equal);
-  EXPECT_EQ(in->line(), N + 2);  // the statement that met the end started after the last line
 }
 
 TEST(ListReader, RewindsToTheFirstLine) {
