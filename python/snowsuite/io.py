@@ -24,6 +24,7 @@ A CSV table and a NetCDF file carry their zone themselves.
 """
 
 import datetime
+import itertools
 import os
 import warnings
 
@@ -137,6 +138,22 @@ def _numbers(path):
     return values
 
 
+def _floats(path, frame):
+    """A table's frame in float64; a value that is no number is an error
+    naming its line (line 1 is the header; blank lines hold no record)."""
+    try:
+        return frame.astype(np.float64)
+    except ValueError:
+        pass
+    bad = frame.apply(pd.to_numeric, errors="coerce").isna() & frame.notna()
+    row = int(np.flatnonzero(bad.any(axis=1).to_numpy())[0])
+    word = frame.iloc[row][bad.iloc[row]].iloc[0]
+    with open(path, encoding="utf-8", errors="replace") as f:
+        records = (number for number, text in enumerate(f, start=1) if number > 1 and text.strip())
+        line = next(itertools.islice(records, row, None))
+    raise ValueError(f"{path} line {line}: expected a real number, found {word!r}")
+
+
 def _sniff_kind(path):
     counts = []
     with open(path, encoding="utf-8", errors="replace") as f:
@@ -209,18 +226,18 @@ def read_table(path, utc_offset=None, longitude=None):
         frame = pd.read_csv(path, float_precision="round_trip")
         time = pd.to_datetime(frame.pop("time"))
         frame.index = pd.DatetimeIndex(time, name="time")
-        return frame.drop(columns=_DATE).astype(np.float64)
+        return _floats(path, frame.drop(columns=_DATE))
     labels = header.split()
     if labels[:4] != _DATE:
         raise ValueError(f"{path}: the header does not start with Year Month Day Hour: "
                          "no table of the suite")
-    frame = pd.read_csv(path, sep=r"\s+", float_precision="round_trip")
+    frame = _floats(path, pd.read_csv(path, sep=r"\s+", float_precision="round_trip"))
     if frame.shape[1] != len(labels) or len(_last_line(path).split()) not in (0, len(labels)):
         raise ValueError(f"{path}: the last line holds fewer than the {len(labels)} values of a "
                          "record: the table is cut short")
     frame.index = _time_index(frame["Year"], frame["Month"], frame["Day"], frame["Hour"],
                               utc_offset, longitude)
-    return frame.drop(columns=_DATE).astype(np.float64)
+    return frame.drop(columns=_DATE)
 
 
 def read_netcdf(path):

@@ -154,6 +154,24 @@ def test_plain_and_csv_tables(tmp_path):
         io.read_table(cut)
 
 
+# A word among the numbers of a table names its line: the header is line 1, a
+# blank line holds no record (line 3 below), so the second record is line 4.
+def test_a_word_in_a_table_is_an_error_naming_its_line(tmp_path):
+    labels = " ".join(io.BASIN_LABELS)
+    table = tmp_path / "basin.table"
+    values = [str(k) for k in range(5, 30)]
+    values[8] = "windy"
+    table.write_text(labels + "\n2011 1 15 1 " + " ".join(str(k) for k in range(5, 30)) + "\n\n"
+                     + "2011 1 15 2 " + " ".join(values) + "\n")
+    with pytest.raises(ValueError, match=r"basin.table line 4: expected a real number, found 'windy'"):
+        io.read_table(table)
+    csv = tmp_path / "basin.csv"
+    csv.write_text("time," + ",".join(io.BASIN_LABELS) + "\n"
+                   + "2011-01-15T00:00:00Z,2011,1,15,1," + ",".join(values) + "\n")
+    with pytest.raises(ValueError, match=r"basin.csv line 2: expected a real number, found 'windy'"):
+        io.read_table(csv)
+
+
 # The outputs of the built programs: the same run through every loader.
 
 @pytest.fixture(scope="module")
