@@ -26,7 +26,6 @@ A CSV table and a NetCDF file carry their zone themselves.
 import datetime
 import itertools
 import os
-import warnings
 
 import numpy as np
 import pandas as pd
@@ -127,15 +126,23 @@ def _bad_token(path, count):
     return None, None
 
 
+def _is_number(word):
+    try:
+        float(word)
+    except ValueError:
+        return False
+    return True
+
+
 def _numbers(path):
     """Every number of a model output file, in order; line breaks carry no meaning."""
-    with warnings.catch_warnings(record=True) as caught:
-        warnings.simplefilter("always")
-        values = np.fromfile(path, sep=" ")
-    if any(issubclass(w.category, DeprecationWarning) for w in caught):
-        line, token = _bad_token(path, values.size)
-        raise ValueError(f"{path} line {line}: expected a real number, found {token!r}")
-    return values
+    with open(path, encoding="utf-8", errors="replace") as f:
+        words = f.read().split()
+    try:
+        return np.array(words, dtype=np.float64)
+    except ValueError:
+        line, token = _bad_token(path, next(i for i, w in enumerate(words) if not _is_number(w)))
+        raise ValueError(f"{path} line {line}: expected a real number, found {token!r}") from None
 
 
 def _floats(path, frame):
