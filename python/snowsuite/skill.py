@@ -3,8 +3,8 @@
     python3 -m snowsuite.skill RUN OBS [--daily mean|HOUR] [--swe-column N]
                                [--depth-column N] [--rho KG_M3 | --param FILE]
 
-RUN is a table written by pointtable or the model's output file itself (36
-numbers per step). OBS is a file of daily observations, one day per line:
+RUN is a table written by pointtable (the plain one, not --csv) or the
+model's output file itself (36 numbers per step). OBS is a file of daily observations, one day per line:
 year, month, day, then values in blank-separated columns; water equivalent in
 kg/m2 (column 7 by default, as in the Col de Porte file) and optionally snow
 depth in m (column 6). A negative value is a missing one (the files use -99
@@ -34,12 +34,8 @@ import sys
 import numpy as np
 import pandas as pd
 
-from . import paramfile
+from . import io, paramfile
 
-# The point model's output: 36 numbers per step in the order of pointtable's
-# labels; the ones read here.
-POINT_VALUES = 36
-YEAR, MONTH, DAY, HOUR, SWE = 0, 1, 2, 3, 14
 MELTOUT_THRESHOLD = 5.0  # kg/m2: less than this is no snow any more
 RHOW = 1000.0  # kg/m3
 
@@ -48,36 +44,29 @@ class SkillError(Exception):
     pass
 
 
-def _times(year, month, day, hour):
-    days = pd.to_datetime(pd.DataFrame({"year": year, "month": month, "day": day}))
-    return days + pd.to_timedelta(np.asarray(hour, dtype=float), unit="h")
-
-
-def swe_series(year, month, day, hour, swe_m):
-    """Water equivalent in kg/m2 indexed by the end of each step."""
-    s = pd.Series(np.asarray(swe_m, dtype=float) * RHOW, index=_times(year, month, day, hour), name="swe")
-    if len(s) == 0:
-        raise SkillError("the run has no steps")
-    return s
-
-
 def read_run(path):
     """The run's water equivalent (kg/m2) by the end of each step, from a
-    pointtable table (a header line of labels) or from the model output."""
-    with open(path, encoding="utf-8") as f:
-        first = f.readline()
-    if first.split()[:1] == ["Year"]:
-        t = pd.read_csv(path, sep=r"\s+")
-        for label in ("Year", "Month", "Day", "Hour", "SWE(m)"):
-            if label not in t.columns:
-                raise SkillError(f'{path}: no column "{label}" in the header')
-        return swe_series(t["Year"], t["Month"], t["Day"], t["Hour"], t["SWE(m)"])
-    with open(path, encoding="utf-8") as f:
-        numbers = np.array(f.read().split(), dtype=float)
-    if numbers.size % POINT_VALUES:
-        raise SkillError(f"{path}: {numbers.size} numbers, not whole steps of {POINT_VALUES}")
-    v = numbers.reshape(-1, POINT_VALUES)
-    return swe_series(v[:, YEAR], v[:, MONTH], v[:, DAY], v[:, HOUR], v[:, SWE])
+    plain table of pointtable (a header line of labels) or from the model
+    output, read by snowsuite.io."""
+    try:
+        with open(path, "rb") as f:
+            first = f.readline()
+        if first.startswith(b"time,"):
+            raise SkillError(f"{path}: a --csv table, whose time may be UTC rather than the run's clock: "
+                             "give the plain table or the model output")
+        run = io.read_table(path) if first.split()[:1] == [b"Year"] else io.read_point(path)
+    except ValueError as e:
+        raise SkillError(str(e)) from None
+    if "SWE(m)" not in run.columns:
+        raise SkillError(f'{path}: no column "SWE(m)" in the header')
+    if run.empty:
+        raise SkillError(f"{path}: the run has no steps")
+    swe = run["SWE(m)"]
+    unknown = ~np.isfinite(swe.to_numpy())
+    if unknown.any():
+        raise SkillError(f"{path}: the water equivalent of the step ending {swe.index[unknown][0]} is "
+                         f"{swe[unknown].iloc[0]}, no number")
+    return (swe * RHOW).rename("swe")
 
 
 def read_obs(path, swe_column=7, depth_column=None):

@@ -132,8 +132,15 @@ def test_the_command_prints_the_figures(files, capsys):
 
 
 @pytest.mark.parametrize("name, text, args, message", [
-    ("run.out", "2006 3 1 12\n", [], "4 numbers, not whole steps of 36"),
+    ("run.out", "2006 3 1 12\n", [], "4 values are 0 whole records of 36 and 4 more"),
+    ("run.out", "2006 3 1\n12 windy\n", [], "run.out line 2: expected a real number, found 'windy'"),
     ("run.table", "Year Month Day Hour\n2006 3 1 12\n", [], 'no column "SWE(m)" in the header'),
+    ("run.table", "Year Month Day Hour Ta(C) SWE(m)\n2006 3 1 12 -1 0.01\n2006 3 2 0 -1\n", [],
+     "the table is cut short"),
+    ("run.table", "Year Month Day Hour Ta(C) SWE(m)\n2006 3 1 12 -1 0.01\n2006 3 2 0 -1 nan\n", [],
+     "the water equivalent of the step ending 2006-03-02 00:00:00 is nan, no number"),
+    ("run.table", "time,Year,Month,Day,Hour,SWE(m)\n2006-03-01T12:00:00Z,2006,3,1,12,0.01\n", [],
+     "a --csv table"),
     ("obs.txt", "2006 3 1 0.8 0 0.05\n", [], "6 columns, the observations need 7"),
     ("obs.txt", "1999 3 1 0.8 0 0.05 10\n", [], "the run and the observations have no day in common"),
     ("obs.txt", OBS, ["--rho", "0"], "the snow density must be above 0, found 0"),
