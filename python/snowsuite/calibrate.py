@@ -112,6 +112,9 @@ def load_config(path):
         if not isinstance(opt[k], int) or opt[k] < (0 if k in ("workers", "seed") else 1):
             raise CalibrationError(f"{path}: optimizer.{k} must be a whole number"
                                    f"{' of 0 or more' if k in ('workers', 'seed') else ' of 1 or more'}")
+    if not isinstance(c["swe_column"], int) or c["swe_column"] < 4:
+        raise CalibrationError(f"{path}: swe_column must be a column number of 4 or more (after year, month "
+                               "and day)")
     if not isinstance(c["objective"]["meltout_penalty"], (int, float)) or c["objective"]["meltout_penalty"] < 0:
         raise CalibrationError(f"{path}: objective.meltout_penalty must be a number of 0 or more")
     if c["daily"] != "mean" and not (isinstance(c["daily"], (int, float)) and 0 <= c["daily"] <= 24):

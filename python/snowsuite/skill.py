@@ -27,9 +27,11 @@ made at a fixed time. Days are days of the run's clock.
 """
 
 import argparse
+import itertools
 import math
 import signal
 import sys
+import warnings
 
 import numpy as np
 import pandas as pd
@@ -69,23 +71,50 @@ def read_run(path):
     return (swe * RHOW).rename("swe")
 
 
+def _data_line(path, row):
+    """The line number of data row `row` (0 first) of a file np.loadtxt read:
+    blank lines and # comments hold no row."""
+    with open(path, encoding="utf-8", errors="replace") as f:
+        lines = (number for number, text in enumerate(f, start=1) if text.split("#", 1)[0].strip())
+        return next(itertools.islice(lines, row, None))
+
+
 def read_obs(path, swe_column=7, depth_column=None):
-    """Daily observations: a DataFrame indexed by day with "swe" (kg/m2) and,
-    when a column is given, "depth" (m); missing values are NaN."""
+    """Daily observations: a DataFrame indexed by day, in order, with "swe"
+    (kg/m2) and, when a column is given, "depth" (m); missing values are NaN."""
+    columns = [swe_column] + ([depth_column] if depth_column else [])
+    for c in columns:
+        if c < 4:
+            raise SkillError(f"observation column {c}: the values are in columns 4 and up, after year, "
+                             "month and day")
     try:
-        raw = np.loadtxt(path, ndmin=2)
+        with warnings.catch_warnings():
+            warnings.filterwarnings("ignore", "loadtxt: input contained no data")
+            raw = np.loadtxt(path, ndmin=2)
     except ValueError as e:
         raise SkillError(f"{path}: {e}") from None
-    columns = [swe_column] + ([depth_column] if depth_column else [])
     if raw.shape[0] == 0:
         raise SkillError(f"{path}: no observations")
-    if raw.shape[1] < max(columns + [3]):
+    if raw.shape[1] < max(columns):
         raise SkillError(f"{path}: {raw.shape[1]} columns, the observations need {max(columns)}")
-    days = pd.to_datetime(pd.DataFrame({"year": raw[:, 0], "month": raw[:, 1], "day": raw[:, 2]}))
+    date = raw[:, :3]
+    days = pd.to_datetime(pd.DataFrame({"year": date[:, 0], "month": date[:, 1], "day": date[:, 2]}),
+                          errors="coerce")
+    bad = np.flatnonzero(days.isna().to_numpy() | (date != np.floor(date)).any(axis=1))
+    if bad.size:
+        row = bad[0]
+        raise SkillError(f'{path} line {_data_line(path, row)}: "{" ".join(f"{v:g}" for v in date[row])}" '
+                         "is no date (year month day)")
+    again = np.flatnonzero(days.duplicated().to_numpy())
+    if again.size:
+        row = again[0]
+        first = np.flatnonzero((days == days[row]).to_numpy())[0]
+        raise SkillError(f"{path} line {_data_line(path, row)}: {days[row]:%Y-%m-%d} again (first on line "
+                         f"{_data_line(path, first)})")
     obs = pd.DataFrame({"swe": raw[:, swe_column - 1]}, index=pd.DatetimeIndex(days))
     if depth_column:
         obs["depth"] = raw[:, depth_column - 1]
-    return obs.where(obs >= 0)
+    return obs.where(obs >= 0).sort_index()
 
 
 def daily(steps, how="mean"):

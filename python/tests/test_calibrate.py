@@ -135,6 +135,8 @@ def test_failed_runs_are_reported(case, monkeypatch, capsys):
     (("budget = 12", "budget = 0"), "optimizer.budget must be a whole number of 1 or more"),
     (("budget = 12", "budget = 12\nmaxiter = 3"), "unknown setting optimizer.maxiter"),
     (("budget = 12", "budget = 4"), "a budget of 4 runs is less than one population of 5"),
+    (('output = "calibrated"', 'output = "calibrated"\nswe_column = "7"'),
+     "swe_column must be a column number of 4 or more"),
     (('master = "master.txt"', 'master = "none.txt"'), "none.txt"),
     (("[parameters]\nzo = [0.001, 0.01]\ndf = [0.5, 1.5]\n", ""), "[parameters] names no parameter to calibrate"),
 ])

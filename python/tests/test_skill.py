@@ -107,6 +107,14 @@ def test_depth_at_the_run_density(files):
     assert r["depth_rmse"] == pytest.approx((10e-4 / 5) ** 0.5)
 
 
+# Observations in reverse order: the same figures (the observed melt-out is
+# still 6 March, not the last day of the file after the peak, 7 March).
+def test_observations_in_any_order_give_the_same_figures(files):
+    forward = skill.run_skill(files / "run.table", files / "obs.txt")
+    (files / "obs.txt").write_text("".join(reversed(OBS.splitlines(keepends=True))))
+    assert skill.run_skill(files / "run.table", files / "obs.txt") == forward
+
+
 @pytest.mark.parametrize("values, want", [
     ([0, 10, 40, 20, 5, 4.99, 0], 5),  # exactly 5 kg/m2 is still snow
     ([0, 10, 40, 20, 30, 3, 0], 5),  # a second, lower peak does not move the first
@@ -143,6 +151,12 @@ def test_the_command_prints_the_figures(files, capsys):
      "a --csv table"),
     ("obs.txt", "2006 3 1 0.8 0 0.05\n", [], "6 columns, the observations need 7"),
     ("obs.txt", "1999 3 1 0.8 0 0.05 10\n", [], "the run and the observations have no day in common"),
+    # a comment and a blank line hold no observation, but count as lines
+    ("obs.txt", "# y m d albedo runoff depth swe\n2006 3 1 0.8 0 0.05 10\n\n2006 13 2 0.8 0 0.15 20\n", [],
+     'obs.txt line 4: "2006 13 2" is no date (year month day)'),
+    ("obs.txt", "2006 3 1.5 0.8 0 0.05 10\n", [], 'obs.txt line 1: "2006 3 1.5" is no date'),
+    ("obs.txt", OBS + "2006 3 3 0.8 0 0.22 60 -99 -99\n", [], "obs.txt line 8: 2006-03-03 again (first on line 3)"),
+    ("obs.txt", OBS, ["--swe-column", "3"], "observation column 3: the values are in columns 4 and up"),
     ("obs.txt", OBS, ["--rho", "0"], "the snow density must be above 0, found 0"),
 ])
 def test_faults_are_named(files, capsys, name, text, args, message):
