@@ -4,19 +4,24 @@
                                [--depth-column N] [--rho KG_M3 | --param FILE]
 
 RUN is a table written by pointtable (the plain one, not --csv) or the
-model's output file itself (36 numbers per step). OBS is a file of daily observations, one day per line:
-year, month, day, then values in blank-separated columns; water equivalent in
-kg/m2 (column 7 by default, as in the Col de Porte file) and optionally snow
-depth in m (column 6). A negative value is a missing one (the files use -99
-or -9999): neither can be snow.
+model's output file itself (36 numbers per step). OBS is a file of daily
+observations, one day per line, in any order: year, month, day, then values
+in blank-separated columns; water equivalent in kg/m2 (column 7 by default,
+as in the Col de Porte file) and optionally snow depth in m (column 6). A
+negative value is a missing one (the files use -99 or -9999): neither can be
+snow.
 
-The figures, over the days that both the run and the observations have:
+The figures:
 
-- RMSE and bias (simulated less observed) of the daily water equivalent;
-- the peak water equivalent and its day (the first, when it lasts);
-- the melt-out day: the first day after the peak with less than 5 kg/m2;
-- with --rho or --param, the same RMSE and bias for snow depth, the model's
-  depth being its water equivalent at its one snow density rho.
+- RMSE and bias (simulated less observed) of the daily water equivalent,
+  over the days that both the run and the observations have;
+- the peak water equivalent and its day (the first, when it lasts), of the
+  run and of the observations, each over its own days;
+- the melt-out day of each: the first day after its peak with less than
+  5 kg/m2;
+- with --rho or --param, the same RMSE and bias for snow depth, over the days
+  that both have, the model's depth being its water equivalent at its one
+  snow density rho.
 
 The daily simulated value (--daily): by default the mean of the day's steps,
 the like-for-like value for daily observations that stand for the whole day;
