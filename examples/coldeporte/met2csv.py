@@ -52,7 +52,9 @@ def read_rows(path):
     """The rows of met.txt: (line, time of the hour, the eight values)."""
     names = ("shortwave", "longwave", "snowfall", "rainfall", "air temperature", "relative humidity",
              "wind speed", "pressure")
-    with open(path, encoding="utf-8") as f:
+    # A byte-order mark is no part of the first line; a byte that is no UTF-8
+    # (a file in Latin-1) shows in the value it spoils, named with its line.
+    with open(path, encoding="utf-8-sig", errors="replace") as f:
         for line, text in enumerate(f, start=1):
             fields = text.split()
             if not fields:

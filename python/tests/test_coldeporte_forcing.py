@@ -88,3 +88,21 @@ def test_met2csv_names_the_line_of_a_fault(tmp_path, line, message):
     assert r.returncode == 1
     assert r.stderr == f"met2csv: {message}\n"
     assert not (tmp_path / "station.csv").exists()
+
+
+# A byte-order mark before the first line is skipped; a byte that is no UTF-8
+# (the Latin-1 degree sign) is an error naming its line and value.
+def test_met2csv_skips_a_byte_order_mark_and_names_a_byte_that_is_no_utf8(tmp_path):
+    (tmp_path / "met.txt").write_bytes(b"\xef\xbb\xbf" + MET.encode())
+    r = subprocess.run([sys.executable, MET2CSV, "met.txt", "station.csv"], cwd=tmp_path, capture_output=True,
+                       text=True)
+    assert r.returncode == 0, r.stderr
+    assert r.stdout.startswith("met2csv: 4 hours 2005-12-01 00:00 to 2005-12-01 03:00 UTC")
+    (tmp_path / "station.csv").unlink()
+    lines = MET.encode().splitlines(keepends=True)
+    (tmp_path / "met.txt").write_bytes(lines[0] + lines[1].replace(b"  260.0", b" 260\xb0"))
+    r = subprocess.run([sys.executable, MET2CSV, "met.txt", "station.csv"], cwd=tmp_path, capture_output=True,
+                       text=True)
+    assert r.returncode == 1
+    assert r.stderr == 'met2csv: met.txt line 2: longwave: expected a number, found "260\ufffd"\n'
+    assert not (tmp_path / "station.csv").exists()
