@@ -341,7 +341,8 @@ def find_snowpoint(given):
         candidates = [given]
     else:
         root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-        build = os.environ.get("BUILD_DIR", os.path.join(root, "build"))
+        # BUILD_DIR as the run scripts take it: relative to the source tree
+        build = os.path.join(root, os.environ.get("BUILD_DIR", "build"))
         candidates = [os.path.join(build, "bin", "snowpoint"), shutil.which("snowpoint") or ""]
     for c in candidates:
         if c and os.path.isfile(c) and os.access(c, os.X_OK):

@@ -151,3 +151,16 @@ def test_without_its_forcing_the_example_says_what_makes_it(case, monkeypatch, c
     (case / "forcing.dat").unlink()
     assert run(case, monkeypatch) == 1
     assert "the forcing file" in capsys.readouterr().err
+
+
+# BUILD_DIR names a build folder relative to the source tree, as the run
+# scripts take it, wherever the command runs.
+def test_a_relative_build_dir_is_one_of_the_source_tree(tmp_path, monkeypatch):
+    program = tmp_path / "other-build" / "bin" / "snowpoint"
+    program.parent.mkdir(parents=True)
+    program.write_text("#!/bin/sh\n")
+    program.chmod(0o755)
+    root = os.path.abspath(os.path.join(HERE, "..", ".."))
+    monkeypatch.setenv("BUILD_DIR", os.path.relpath(program.parent.parent, root))
+    monkeypatch.chdir(program.parent)
+    assert calibrate.find_snowpoint(None) == str(program)
