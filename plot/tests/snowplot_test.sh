@@ -114,12 +114,15 @@ printf '2010 12 1 0 0 0 5\n2010 12 2 0 0\n' >"$work/obs-short.txt"
 printf '2010 12 1 0 0 0 deep\n' >"$work/obs-word.txt"
 printf '2010 Dec 1 0 0 0 5\n' >"$work/obs-month.txt"
 printf '2010 12 1 0 0 0 -99\n' >"$work/obs-missing.txt"
+printf '2010 12 1 0 0 0 5\n2010 13 1 0 0 0 5\n' >"$work/obs-month13.txt"
 expect_failure "--obs short line" "obs-short.txt line 2: 5 columns, the water equivalent is column 7" \
   "$snowplot" --obs "$work/obs-short.txt" "$work/point3.tab" "$work/x"
 expect_failure "--obs word" 'obs-word.txt line 1: column 7: expected a number, found "deep"' \
   "$snowplot" --obs "$work/obs-word.txt" "$work/point3.tab" "$work/x"
 expect_failure "--obs month" 'obs-month.txt line 1: column 2: expected a year, month or day, found "Dec"' \
   "$snowplot" --obs "$work/obs-month.txt" "$work/point3.tab" "$work/x"
+expect_failure "--obs month 13" 'obs-month13.txt line 2: "2010 13 1" is no date (year month day)' \
+  "$snowplot" --obs "$work/obs-month13.txt" "$work/point3.tab" "$work/x"
 expect_failure "--obs all missing" "obs-missing.txt: no observed water equivalent in column 7 (every value is missing)" \
   "$snowplot" --obs "$work/obs-missing.txt" "$work/point3.tab" "$work/x"
 expect_failure "--obs absent" "absent.txt: cannot be read" "$snowplot" --obs "$work/absent.txt" "$work/point3.tab" "$work/x"
