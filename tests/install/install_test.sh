@@ -76,6 +76,9 @@ if [ -x /usr/bin/python3 ] && /usr/bin/python3 -c "import numpy, pandas" 2> /dev
     fail "the installed Col de Porte example failed: $out"
   grep -q "^melt-out: " <<< "$out" || fail "no skill scores from the installed Col de Porte example: $out"
   [ -s coldeporte-example/out/point.table ] || fail "the Col de Porte example wrote no table"
+  [ ! -e "$docs/examples/coldeporte/out" ] || fail "the Col de Porte example wrote into the installed copy"
+else
+  echo "no Python with numpy and pandas found: the installed Col de Porte example is not tried (./setup installs them)"
 fi
 
 [ $failures -eq 0 ] || exit 1
