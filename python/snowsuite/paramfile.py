@@ -91,7 +91,8 @@ def write_site(path, site, note=""):
         f.write(text)
 
 
-_NAME = re.compile(r"""'([^']*)'|"([^"]*)"|([^\s,'"/]+)""")
+# A name in quotes, where a doubled quote stands for one, or a plain word.
+_NAME = re.compile(r"""'((?:[^']|'')*)'|"((?:[^"]|"")*)"|([^\s,'"/]+)""")
 
 
 def read_master(path):
@@ -105,7 +106,9 @@ def read_master(path):
         if i >= len(lines):
             raise ParamFileError(f"{path}: ends after {len(names)} of 5 file names")
         for m in _NAME.finditer(lines[i]):
-            names.append(next(g for g in m.groups() if g is not None))
+            single, double, plain = m.groups()
+            names.append(single.replace("''", "'") if single is not None else
+                         double.replace('""', '"') if double is not None else plain)
             if len(names) == 5:
                 break
         i += 1
@@ -114,7 +117,7 @@ def read_master(path):
 
 
 def _quoted(name):
-    return "'" + name + "'"
+    return "'" + name.replace("'", "''") + "'"
 
 
 def write_master(path, names, irad):

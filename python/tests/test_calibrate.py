@@ -164,3 +164,14 @@ def test_a_relative_build_dir_is_one_of_the_source_tree(tmp_path, monkeypatch):
     monkeypatch.setenv("BUILD_DIR", os.path.relpath(program.parent.parent, root))
     monkeypatch.chdir(program.parent)
     assert calibrate.find_snowpoint(None) == str(program)
+
+
+# A name with a quote in it (a folder of O'Brien's) is written with the quote
+# doubled, as the model reads it, and read back as it was.
+def test_master_file_names_keep_their_quotes(tmp_path):
+    names = ["/home/o'brien/forcing.dat", "point.out", 'say "hi".dat', "site.dat", "coef.dat"]
+    paramfile.write_master(tmp_path / "master.txt", names, 2)
+    assert (tmp_path / "master.txt").read_text().splitlines()[0] == "'/home/o''brien/forcing.dat'"
+    assert paramfile.read_master(tmp_path / "master.txt") == (names, 2)
+    (tmp_path / "master.txt").write_text("\"it's\" 'a ''b''' plain.dat\n'x' y\n0\n")
+    assert paramfile.read_master(tmp_path / "master.txt") == (["it's", "a 'b'", "plain.dat", "x", "y"], 0)
