@@ -26,12 +26,20 @@ void read_master(const std::string& master, BasinInputs& in) {
     throw InputError(
         master, r.line(),
         "the file ends after " + std::to_string(r.values_read()) + " of the 7 file names");
+  // An unquoted slash ends the statement early and leaves the later names unset.
+  if (r.values_read() < 7)
+    throw InputError(master, r.line(),
+                     "a slash ends the file names after " + std::to_string(r.values_read()) +
+                         " of the 7; a name with a slash, blank or comma must be quoted "
+                         "('data/forcing.dat')");
   const char* what[5] = {"the radiation option", "the output switch", "nsub",
                          "the surface heat-conduction method", "the forcing-record layout"};
   int32_t v[5] = {};
   for (int32_t i = 0; i < 5; ++i) {
     if (r.read({v[i]}) == ListReader::Status::End)
       throw InputError(master, r.line(), std::string("the file ends before ") + what[i]);
+    if (r.values_read() == 0)  // a line that starts with a slash
+      throw InputError(master, r.line(), std::string(what[i]) + " is missing on its line");
     if (i == 2 && v[i] < 1)
       throw InputError(master, r.line(), "nsub must be at least 1, found " + std::to_string(v[i]));
   }

@@ -74,6 +74,20 @@ const Case start_up_cases[] = {
     {"master ends in the names",
      [](BasinRun& r) { r.files["master.dat"] = "forcing.dat\nmain.out\n"; },
      "master.dat line 1: the file ends after 2 of the 7 file names", -1},
+    // An unquoted slash ends the names' statement, here inside the second name
+    // ("out", then nothing for names 3 to 7), and a switch line's.
+    {"unquoted slash in a name",
+     [](BasinRun& r) {
+       replace_in(r.files["master.dat"] = r.master(), "main.out", "out/main.out");
+     },
+     "master.dat line 1: a slash ends the file names after 2 of the 7; a name with a slash, blank "
+     "or comma must be quoted ('data/forcing.dat')",
+     -1},
+    {"slash for a switch",
+     [](BasinRun& r) {
+       replace_in(r.files["master.dat"] = r.master(), "curve.dat\n0\n", "curve.dat\n/ option\n");
+     },
+     "master.dat line 8: the radiation option is missing on its line", -1},
     {"master ends in the switches",
      [](BasinRun& r) {
        std::string m = r.master();
