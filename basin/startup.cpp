@@ -240,6 +240,12 @@ std::vector<DepletionPoint> read_depletion_curve(const std::string& file) {
   for (;;) {
     DepletionPoint p{0, 0};
     if (r.read({p.ratio, p.area}) == ListReader::Status::End) break;
+    // A negative fraction would leave a basin with snow on no area, which the
+    // next step takes as bare: its snow would vanish from the books.
+    if (!(p.area >= 0))
+      throw InputError(
+          file, r.line(),
+          "depletion-curve area fraction " + format_real(p.area) + " must be at least 0");
     if (!dc.empty() && !(p.ratio > dc.back().ratio))
       throw InputError(file, r.line(),
                        "depletion-curve ratio " + format_real(p.ratio) +
