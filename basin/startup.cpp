@@ -200,7 +200,7 @@ void read_forcing_header(BasinInputs& in, std::vector<std::string>& warnings) {
     throw InputError(file, r.line(), "the file ends inside the 11 initial state values");
   // meltflag is held as a real and truncated toward zero to 1 or 0.
   if (!(in.statev[MELTFLAG] > -1 && in.statev[MELTFLAG] < 2))
-    throw InputError(file, r.line(),
+    throw InputError(file, state_lines[MELTFLAG],
                      "meltflag (initial state value 8) must be 1 or 0, found " +
                          format_real(in.statev[MELTFLAG]));
   check_state(in, state_lines, warnings);

@@ -150,6 +150,10 @@ const Case start_up_cases[] = {
      "forcing.dat line 1: year must be 0 to 200000, found -2025", -1},
     {"meltflag 1e10", [](BasinRun& r) { r.state = "0 0 0 0 0 0 0 1e10 0 0 0"; },
      "forcing.dat line 2: meltflag (initial state value 8) must be 1 or 0, found 1e+10", -1},
+    // The state over two lines: the line of the value itself.
+    {"meltflag 2 on the state's second line",
+     [](BasinRun& r) { r.state = "0 0 0 0 0 0 0\n2 0 0 0"; },
+     "forcing.dat line 3: meltflag (initial state value 8) must be 1 or 0, found 2", -1},
     {"negative nsub", [](BasinRun& r) { r.nsub = -4; },
      "master.dat line 10: nsub must be at least 1, found -4", -1},
     {"longitude beyond a turn",
