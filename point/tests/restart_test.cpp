@@ -194,6 +194,13 @@ TEST(Restart, RefusesAStateThatDoesNotContinueTheRun) {
       {edited("\ndt 1", "\ndt one"), "", "dt value 1: expected a real number, found \"one\""},
       {edited("\nnstepday 24", "\nnstepday 24.0"), "",
        "nstepday value 1: expected an integer, found \"24.0\""},
+      // A NaN in a history or a run total would pass every step unseen: the
+      // histories' averages skip what is not above -100, and the mass balance
+      // error would be NaN at the end of the run.
+      {edited("tsprevday -9999", "tsprevday nan"), "",
+       "tsprevday value 1 = nan is not a finite number"},
+      {edited("\nW0 ", "\nW0 nan\n# "), "", "W0 value 1 = nan is not a finite number"},
+      {edited("\ncump ", "\ncump 0 inf\n# "), "", "cump value 2 = inf is not a finite number"},
   };
   for (const Case& c : cases) {
     s.write("bad.state", c.state);
