@@ -12,8 +12,9 @@ constexpr std::string_view PROGRAM = "snowpoint";
 
 }  // namespace
 
-void check_state_files(const StateFiles& files, const PointFiles& run) {
-  check_save_state(files, {{"forcing", &run.forcing},
+void check_state_files(const StateFiles& files, const std::string& master, const PointFiles& run) {
+  check_save_state(files, {{"master", &master},
+                           {"forcing", &run.forcing},
                            {"output", &run.output},
                            {"parameter", &run.param},
                            {"site-variable", &run.site},

@@ -231,16 +231,19 @@ TEST(Restart, TheStateFileIsNoneOfTheRunsFilesAndNeedsAName) {
                 "snowpoint: whole.out: --save-state would overwrite the output file of the run"},
            {"--save-state ./forcing.dat whole.txt",
             "snowpoint: ./forcing.dat: --save-state would overwrite the forcing file of the run"},
+           {"--save-state whole.txt whole.txt",
+            "snowpoint: whole.txt: --save-state would overwrite the master file of the run"},
            {"whole.txt --restart", "snowpoint: command line: --restart needs a file name after it"},
            {"--save-state=a --save-state b whole.txt",
             "snowpoint: command line: --save-state is given twice"},
            {"--restart missing.state whole.txt", "snowpoint: missing.state: cannot open: "},
        }) {
-    const std::string before = s.read("forcing.dat");
+    const std::string before = s.read("forcing.dat"), master = s.read("whole.txt");
     const RunResult r = s.run(args);
     EXPECT_EQ(r.status, 1) << args;
     EXPECT_NE(r.err.find(message), std::string::npos) << "want: " << message << "\ngot:  " << r.err;
     EXPECT_EQ(s.read("forcing.dat"), before) << args;
+    EXPECT_EQ(s.read("whole.txt"), master) << args;
   }
 }
 
