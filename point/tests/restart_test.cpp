@@ -245,6 +245,17 @@ TEST(Restart, TheStateFileIsNoneOfTheRunsFilesAndNeedsAName) {
     EXPECT_EQ(s.read("forcing.dat"), before) << args;
     EXPECT_EQ(s.read("whole.txt"), master) << args;
   }
+  // A master file whose output is the state to continue from: the output,
+  // emptied once the state is read, would take the state with it.
+  s.write("clash.out", s.read("whole.state"));
+  run.master("clash", "forcing.dat");
+  const RunResult r = s.run("--restart clash.out clash.txt");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("snowpoint: clash.txt: the output file clash.out is the same file as the "
+                       "state file clash.out"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(s.read("clash.out"), s.read("whole.state"));
 }
 
 // A run that fails leaves the state file it would have replaced as it was.
