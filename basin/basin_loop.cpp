@@ -118,7 +118,7 @@ void run_records(BasinInputs& in, MassBalance& mb, RecordWriter& mainout, Channe
 int run_basin(const RunOptions& options, const StateFiles& state) {
   const InterruptWatch interrupts;
   BasinInputs in = start_up(options.master);
-  check_state_files(state, in);
+  check_state_files(state, options.master, in);
   MassBalance mb;
   mb.w0 = in.statev[SWE];
   if (state.restart) restart_basin(in, mb, *state.restart);

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "distinct_files.hpp"
 #include "errors.hpp"
 #include "record_writer.hpp"
 
@@ -14,14 +15,21 @@ constexpr std::string_view PROGRAM = "snowbasin";
 
 }  // namespace
 
-void check_state_files(const StateFiles& files, const BasinInputs& in) {
-  check_save_state(files, {{"forcing", &in.forcing_file},
+void check_state_files(const StateFiles& files, const std::string& master, const BasinInputs& in) {
+  check_save_state(files, {{"master", &master},
+                           {"forcing", &in.forcing_file},
                            {"main output", &in.main_file},
                            {"detailed output", &in.detail_file},
                            {"parameter", &in.param_file},
                            {"site", &in.site_file},
                            {"coefficient", &in.coeff_file},
                            {"depletion-curve", &in.curve_file}});
+  // The outputs are emptied after the state is read: a state file that is also
+  // one of them would be lost.
+  if (files.restart)
+    check_distinct_files(
+        master, {{"state file", *files.restart}},
+        {{"main output file", in.main_file}, {"detailed output file", in.detail_file}});
 }
 
 void restart_basin(BasinInputs& in, MassBalance& mb, const std::string& state_file) {

@@ -23,8 +23,9 @@
 #include "startup.hpp"
 #include "state_file.hpp"
 
-// The state file to be written must be none of the run's inputs or outputs.
-void check_state_files(const StateFiles& files, const BasinInputs& in);
+// The state file to be written must be none of the run's inputs (the master
+// file among them) or outputs; the state file read must be none of the outputs.
+void check_state_files(const StateFiles& files, const std::string& master, const BasinInputs& in);
 
 // Replaces the start-up state (the forcing header's, after its skipped
 // records) and the run totals by the saved ones, and passes over the forcing

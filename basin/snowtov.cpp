@@ -32,7 +32,7 @@ SubClock unpack_clock(std::span<const int32_t> biflag) {
   const int32_t hh = time / 10000;
   const int32_t mm = time / 100 - hh * 100;
   const int32_t ss = time - hh * 10000 - mm * 100;
-  c.hour = hh + mm / 60.0f + ss / 3600.0f;
+  c.hour = hh + mm / real(60) + ss / real(3600);
   return c;
 }
 

@@ -26,12 +26,20 @@ void read_master(const std::string& master, BasinInputs& in) {
     throw InputError(
         master, r.line(),
         "the file ends after " + std::to_string(r.values_read()) + " of the 7 file names");
+  // An unquoted slash ends the statement early and leaves the later names unset.
+  if (r.values_read() < 7)
+    throw InputError(master, r.line(),
+                     "a slash ends the file names after " + std::to_string(r.values_read()) +
+                         " of the 7; a name with a slash, blank or comma must be quoted "
+                         "('data/forcing.dat')");
   const char* what[5] = {"the radiation option", "the output switch", "nsub",
                          "the surface heat-conduction method", "the forcing-record layout"};
   int32_t v[5] = {};
   for (int32_t i = 0; i < 5; ++i) {
     if (r.read({v[i]}) == ListReader::Status::End)
       throw InputError(master, r.line(), std::string("the file ends before ") + what[i]);
+    if (r.values_read() == 0)  // a line that starts with a slash
+      throw InputError(master, r.line(), std::string(what[i]) + " is missing on its line");
     if (i == 2 && v[i] < 1)
       throw InputError(master, r.line(), "nsub must be at least 1, found " + std::to_string(v[i]));
   }
@@ -192,7 +200,7 @@ void read_forcing_header(BasinInputs& in, std::vector<std::string>& warnings) {
     throw InputError(file, r.line(), "the file ends inside the 11 initial state values");
   // meltflag is held as a real and truncated toward zero to 1 or 0.
   if (!(in.statev[MELTFLAG] > -1 && in.statev[MELTFLAG] < 2))
-    throw InputError(file, r.line(),
+    throw InputError(file, state_lines[MELTFLAG],
                      "meltflag (initial state value 8) must be 1 or 0, found " +
                          format_real(in.statev[MELTFLAG]));
   check_state(in, state_lines, warnings);
@@ -232,6 +240,12 @@ std::vector<DepletionPoint> read_depletion_curve(const std::string& file) {
   for (;;) {
     DepletionPoint p{0, 0};
     if (r.read({p.ratio, p.area}) == ListReader::Status::End) break;
+    // A negative fraction would leave a basin with snow on no area, which the
+    // next step takes as bare: its snow would vanish from the books.
+    if (!(p.area >= 0))
+      throw InputError(
+          file, r.line(),
+          "depletion-curve area fraction " + format_real(p.area) + " must be at least 0");
     if (!dc.empty() && !(p.ratio > dc.back().ratio))
       throw InputError(file, r.line(),
                        "depletion-curve ratio " + format_real(p.ratio) +

@@ -24,7 +24,7 @@ T option_value(const std::string& option, const std::string& text) {
   T v = 0;
   const char* b = text.data();
   const char* e = b + text.size();
-  if (b != e && *b == '+') ++b;
+  if (e - b > 1 && *b == '+' && b[1] != '+' && b[1] != '-') ++b;
   const auto [end, ec] = std::from_chars(b, e, v);
   if (ec != std::errc() || end != e || !std::isfinite(static_cast<double>(v)))
     usage_error(option + (std::is_integral_v<T> ? " takes an integer" : " takes a number") +

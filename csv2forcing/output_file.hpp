@@ -4,7 +4,8 @@
 // interrupted conversion leaves neither a partial forcing file nor the
 // temporary one, and a file already there under the name stays as it was.
 // An output that exists and is no regular file (/dev/stdout, a pipe) is
-// written directly.
+// written directly. A forcing file that is replaced keeps its permissions,
+// and one reached through a symbolic link is replaced where the link points.
 
 #include <cstdio>
 #include <memory>
@@ -28,7 +29,9 @@ class OutputFile {
   void discard();
 
  private:
-  std::string path_, temp_;  // temp_ empty: written directly
+  std::string path_;         // as given, for messages
+  std::string destination_;  // the file renamed into: path_, or the file a link names
+  std::string temp_;         // empty: written directly
   std::FILE* file_ = nullptr;
   std::unique_ptr<RecordWriter> writer_;
 };

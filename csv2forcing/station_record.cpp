@@ -43,11 +43,11 @@ std::string lower(std::string_view text) {
   return t;
 }
 
-// The number a whole text holds ("-9999.0"), if it holds one.
+// The number a whole text holds ("-9999.0", "+2.5"), if it holds one.
 std::optional<double> number_in(std::string_view text) {
   const char* b = text.data();
   const char* e = b + text.size();
-  if (b != e && *b == '+') ++b;
+  if (e - b > 1 && *b == '+' && b[1] != '+' && b[1] != '-') ++b;
   double v = 0;
   const auto [end, ec] = std::from_chars(b, e, v);
   if (ec != std::errc() || end != e || b == e) return std::nullopt;
@@ -101,14 +101,10 @@ Timestamp RecordConverter::timestamp(const std::vector<std::string>& fields, int
 
 double RecordConverter::number(const Column& c, const std::string& text, int32_t line) const {
   if (is_missing(text)) fail(c, line, missing_value(text));
-  const char* b = text.data();
-  const char* e = b + text.size();
-  if (b != e && *b == '+') ++b;
-  double v = 0;
-  const auto [end, ec] = std::from_chars(b, e, v);
-  if (ec != std::errc() || end != e || !std::isfinite(v) || !std::isfinite(static_cast<real>(v)))
+  const std::optional<double> v = number_in(text);
+  if (!v || !std::isfinite(*v) || !std::isfinite(static_cast<real>(*v)))
     fail(c, line, "expected a number, found " + shown_text(text));
-  return v;
+  return *v;
 }
 
 StationRecord RecordConverter::record(const std::vector<std::string>& fields, int32_t line,

@@ -114,7 +114,9 @@ const PhysicalRange df{0, NONE, false, false, 0.3, 3, "the snowfall multiplier",
 const PhysicalRange apr{20000, 110000, false, false, 30000, 107000, "the air pressure", "Pa"};
 const PhysicalRange qg{-NONE, NONE, false, false, -50, 50, "the ground heat flux", "kJ/m2/hr"};
 const PhysicalRange aep{0, NONE, false, false, 0, 1, "the albedo extinction depth", "m"};
-const PhysicalRange slope{0, 90, false, false, 0, 90, "the slope", "degrees"};
+// The radiation index refers the sun on the slope to a unit of horizontal
+// area, dividing by cos(slope): a vertical wall has none.
+const PhysicalRange slope{0, 90, false, true, 0, 90, "the slope", "degrees"};
 const PhysicalRange azi{-NONE,    NONE, false, false, -360, 360, "the azimuth of the slope",
                         "degrees"};
 const PhysicalRange lat{-90, 90, false, false, -90, 90, "the latitude", "degrees"};

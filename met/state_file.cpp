@@ -228,6 +228,13 @@ T StateReader::value(const Line& line, std::string_view name, size_t k) const {
                      std::string(name) + " value " + std::to_string(k + 1) + ": expected " +
                          (std::is_integral_v<T> ? "an integer" : "a real number") + ", found \"" +
                          w + "\"");
+  // from_chars reads "nan" and "inf" too: no step could continue from them,
+  // and a NaN in a history or a run total would pass every later step unseen.
+  if constexpr (!std::is_integral_v<T>)
+    if (!std::isfinite(v))
+      throw InputError(path_, line.number,
+                       std::string(name) + " value " + std::to_string(k + 1) + " = " + w +
+                           " is not a finite number");
   return v;
 }
 

@@ -43,7 +43,7 @@ int main(int argc, char* argv[]) {
     // After the prompt for the master file: Ctrl-C there ends the program at once.
     const InterruptWatch interrupts;
     const PointInputs in = read_inputs(options.master);
-    check_state_files(state, in.files);
+    check_state_files(state, options.master, in.files);
     ListReader forcing(in.files.forcing);
     PointState st = start_run(forcing, in);
     if (state.restart) restart_point(forcing, *state.restart, st);

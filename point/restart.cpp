@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "distinct_files.hpp"
 #include "errors.hpp"
 #include "record_writer.hpp"
 #include "state_file.hpp"
@@ -12,12 +13,17 @@ constexpr std::string_view PROGRAM = "snowpoint";
 
 }  // namespace
 
-void check_state_files(const StateFiles& files, const PointFiles& run) {
-  check_save_state(files, {{"forcing", &run.forcing},
+void check_state_files(const StateFiles& files, const std::string& master, const PointFiles& run) {
+  check_save_state(files, {{"master", &master},
+                           {"forcing", &run.forcing},
                            {"output", &run.output},
                            {"parameter", &run.param},
                            {"site-variable", &run.site},
                            {"transmission-coefficient", &run.coef}});
+  // The output is emptied after the state is read: a state file that is also
+  // the output would be lost.
+  if (files.restart)
+    check_distinct_files(master, {{"state file", *files.restart}}, {{"output file", run.output}});
 }
 
 void restart_point(ListReader& forcing, const std::string& state_file, PointState& st) {

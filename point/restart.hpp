@@ -23,8 +23,9 @@
 #include "startup.hpp"
 #include "state_file.hpp"
 
-// The state file to be written must be none of the run's inputs and not its output.
-void check_state_files(const StateFiles& files, const PointFiles& run);
+// The state file to be written must be none of the run's inputs (the master
+// file among them) and not its output; the state file read must not be the output.
+void check_state_files(const StateFiles& files, const std::string& master, const PointFiles& run);
 
 // Replaces the start-up state `st` (the forcing header's, after its skipped
 // records) by the saved one, and passes over the forcing records before the

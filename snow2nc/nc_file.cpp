@@ -2,6 +2,10 @@
 
 #include <netcdf.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <type_traits>
 
 #include "errors.hpp"
@@ -24,10 +28,25 @@ constexpr int DEFLATE_LEVEL = 1;
   return nc_put_vara_double(id, var, start, count, v);
 }
 
+// Why a file could not be created. The library says "Permission denied" of
+// every file it cannot create; a missing folder and a folder in the file's
+// place, the usual slips, are told as the file system tells them.
+std::string create_failure(const std::string& path, int status) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return std::strerror(EISDIR);
+  const fs::path folder = fs::path(path).parent_path();
+  if (!folder.empty() && !fs::is_directory(folder, ec))
+    return std::strerror(fs::exists(folder, ec) ? ENOTDIR : ENOENT);
+  return nc_strerror(status);
+}
+
 }  // namespace
 
 NcFile::NcFile(std::string path) : path_(std::move(path)) {
-  check(nc_create(path_.c_str(), NC_NETCDF4 | NC_CLOBBER, &id_), "cannot create the file");
+  const int status = nc_create(path_.c_str(), NC_NETCDF4 | NC_CLOBBER, &id_);
+  if (status != NC_NOERR)
+    throw OutputError(path_, "cannot create the file: " + create_failure(path_, status));
   check(nc_def_dim(id_, "time", NC_UNLIMITED, &time_dim_), "cannot define the time dimension");
 }
 

@@ -9,11 +9,14 @@
 
 namespace {
 
-// A number of the command line, read whole.
+// A number of the command line, read whole, a leading '+' with it ("+5.77",
+// as csv2forcing takes it).
 double number(const std::string& text, const char* option) {
   double v = 0;
-  const char* last = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), last, v);
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (text.size() > 1 && *first == '+' && first[1] != '+' && first[1] != '-') ++first;
+  const auto [ptr, ec] = std::from_chars(first, last, v);
   if (ec != std::errc() || ptr != last || !std::isfinite(v))
     throw std::invalid_argument(std::string(option) + " " + text + ": not a number");
   return v;
@@ -29,8 +32,7 @@ int32_t offset_minutes(const std::string& text) {
     if (mm >= 60) throw std::invalid_argument("--utc-offset " + text + ": minutes beyond 59");
     return (text[0] == '-' ? -1 : 1) * (hh * 60 + mm);
   }
-  const std::string plain = !text.empty() && text[0] == '+' ? text.substr(1) : text;
-  const double minutes = number(plain, "--utc-offset") * 60;
+  const double minutes = number(text, "--utc-offset") * 60;
   if (std::abs(minutes - std::round(minutes)) > 1e-6)
     throw std::invalid_argument("--utc-offset " + text +
                                 ": an offset of hours and whole minutes (1, -3.5, 5.75 or "

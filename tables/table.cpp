@@ -138,8 +138,10 @@ class TableWriter {
     write_out(buf_.data(), used_);
     used_ = 0;
   }
-  // Writes what is buffered and closes, reporting a full disk.
+  // Writes what is buffered and closes, reporting a full disk. Once closed it
+  // does nothing: an error path closes again after a close that failed.
   void close() {
+    if (!file_) return;
     flush();
     std::FILE* f = file_;
     file_ = nullptr;

@@ -62,6 +62,9 @@ const Case start_up_cases[] = {
      "coeff.dat line 4: expected a real number, found \"ten\"", -1},
     {"word in the curve", [](BasinRun& r) { r.files["curve.dat"] = "0 0\nhalf 0.6\n1 1\n"; },
      "curve.dat line 2: expected a real number, found \"half\"", -1},
+    {"negative area in the curve",
+     [](BasinRun& r) { r.files["curve.dat"] = "0 0\n0.5 -0.1\n1 1\n"; },
+     "curve.dat line 2: depletion-curve area fraction -0.1 must be at least 0", -1},
     {"word in the state", [](BasinRun& r) { r.state = "0 0 0 0 0 0 0 melting 0 0 0"; },
      "forcing.dat line 2: expected a real number, found \"melting\"", -1},
     {"word for nskip",
@@ -74,6 +77,20 @@ const Case start_up_cases[] = {
     {"master ends in the names",
      [](BasinRun& r) { r.files["master.dat"] = "forcing.dat\nmain.out\n"; },
      "master.dat line 1: the file ends after 2 of the 7 file names", -1},
+    // An unquoted slash ends the names' statement, here inside the second name
+    // ("out", then nothing for names 3 to 7), and a switch line's.
+    {"unquoted slash in a name",
+     [](BasinRun& r) {
+       replace_in(r.files["master.dat"] = r.master(), "main.out", "out/main.out");
+     },
+     "master.dat line 1: a slash ends the file names after 2 of the 7; a name with a slash, blank "
+     "or comma must be quoted ('data/forcing.dat')",
+     -1},
+    {"slash for a switch",
+     [](BasinRun& r) {
+       replace_in(r.files["master.dat"] = r.master(), "curve.dat\n0\n", "curve.dat\n/ option\n");
+     },
+     "master.dat line 8: the radiation option is missing on its line", -1},
     {"master ends in the switches",
      [](BasinRun& r) {
        std::string m = r.master();
@@ -133,6 +150,10 @@ const Case start_up_cases[] = {
      "forcing.dat line 1: year must be 0 to 200000, found -2025", -1},
     {"meltflag 1e10", [](BasinRun& r) { r.state = "0 0 0 0 0 0 0 1e10 0 0 0"; },
      "forcing.dat line 2: meltflag (initial state value 8) must be 1 or 0, found 1e+10", -1},
+    // The state over two lines: the line of the value itself.
+    {"meltflag 2 on the state's second line",
+     [](BasinRun& r) { r.state = "0 0 0 0 0 0 0\n2 0 0 0"; },
+     "forcing.dat line 3: meltflag (initial state value 8) must be 1 or 0, found 2", -1},
     {"negative nsub", [](BasinRun& r) { r.nsub = -4; },
      "master.dat line 10: nsub must be at least 1, found -4", -1},
     {"longitude beyond a turn",

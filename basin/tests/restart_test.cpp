@@ -205,10 +205,32 @@ TEST(BasinRestart, RefusesAStateOfAnotherRun) {
            {"--save-state first.detail first.txt",
             "snowbasin: first.detail: --save-state would overwrite the detailed output file of the "
             "run"},
+           {"--save-state first.txt first.txt",
+            "snowbasin: first.txt: --save-state would overwrite the master file of the run"},
        }) {
     const BasinSplit::Result r = run.run(SNOWBASIN_BIN " " + args);
     EXPECT_EQ(r.status, 1) << args;
     EXPECT_NE(r.err.find(message), std::string::npos) << "want: " << message << "\ngot:  " << r.err;
+  }
+  EXPECT_EQ(run.read("first.txt").rfind("first.dat\n", 0), 0u);  // the master file as it was
+  // A state to continue from that is also an output of the run: the output,
+  // emptied once the state is read, would take the state with it.
+  const std::string state = run.read("first.state");
+  run.forcing("forcing.dat", {"10 1 2024 0 1", "0 0 0 0 0 0 0 1 0 0 0", "0"}, 0, 48);
+  for (const char* output : {"clash.main", "clash.detail"}) {
+    run.write(output, state);
+    run.master("clash", "forcing.dat");
+    const BasinSplit::Result r =
+        run.run(SNOWBASIN_BIN " --restart " + std::string(output) + " clash.txt");
+    EXPECT_EQ(r.status, 1) << output;
+    EXPECT_NE(r.err.find("snowbasin: clash.txt: the "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("output file " + std::string(output) +
+                         " is the same file as the state "
+                         "file " +
+                         output),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(run.read(output), state) << output;
   }
 }
 

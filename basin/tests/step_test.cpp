@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "basin_arrays.hpp"
@@ -114,6 +115,29 @@ TEST(Snowtov, GivesEverySubStepItsPlaceOnTheDiurnalCycle) {
     const std::vector<real>& a = b.sink.records[3 * k].values;
     EXPECT_NEAR(a[6 + TA], want[k], 2e-5f) << "sub-step " << k;
     EXPECT_NEAR(a[3], 9.25f + 0.25f * k, 1e-6f);  // the clock at the end of the sub-step
+  }
+}
+
+TEST(Snowtov, UnpacksTheClockInRealArithmetic) {
+  // The sub-step clock is hh + mm/60 + ss/3600 of the packed time, and record A
+  // shows it at the end of the first of four 0.25 h sub-steps. 10/60 and
+  // 15/3600 have no exact binary form: worked in the precision of real, the
+  // hour is right to a few units of its last place.
+  struct Case {
+    int32_t packed;
+    double hour;
+  };
+  for (auto [packed, hour] : {Case{91000, 9 + 10.0 / 60}, {123015, 12 + 30.0 / 60 + 15.0 / 3600}}) {
+    Basin b;
+    b.biflag[BI_TIME] = packed;
+    b.statev[SWE] = 0.1f;
+    b.statev[AFRAC] = 1;
+    b.statev[WMAX] = 0.1f;
+    b.step({0, 0, 2, -5, 10, 0, 0});
+    ASSERT_FALSE(b.sink.records.empty());
+    const double want = hour + 0.25;
+    EXPECT_NEAR(b.sink.records[0].values[3], want, 4 * want * std::numeric_limits<real>::epsilon())
+        << "packed " << packed;
   }
 }
 

@@ -268,7 +268,8 @@ TEST(Snowtov2, RefreezingFrontOfWetSnow) {
 
 // 1 mm of snow holding 1000 kJ/m2 over two hours: the pack melts out, the
 // snow that remains after the integration leaves as melt, and the latent heat
-// of that water (not twice it, as a rate over 2 h would be) comes off U.
+// of that water, W rhow hf, comes off U, as the step's Q says (taking the
+// rate W / dt rhow hf off U would take only half of it at dt = 2 h).
 TEST(Snowtov2, MeltOutConservesWaterAndEnergyOverLongSteps) {
   Point p(1000, 0.001);
   p.tsprevday.back() = 0;

@@ -239,6 +239,8 @@ TEST(Csv2forcing, FaultsNameTheLineAndTheColumn) {
        "in.csv line 2: column 2 \"ta\": missing value \"NaN\""},
       {h + r0 + "2010-10-01 01:00,1,0,windy,50\n", "",
        "in.csv line 3: column 4 \"ws\": expected a number, found \"windy\""},
+      {h + r0 + "2010-10-01 01:00,+-1,0,2,50\n", "",
+       "in.csv line 3: column 2 \"ta\": expected a number, found \"+-1\""},
       {h + r0 + ",1,0,2,50\n", "", "in.csv line 3: column 1 \"timestamp\": missing value (empty)"},
       {h + "2010/10/01 00:00,1,0,2,50\n", "",
        "in.csv line 2: column 1 \"timestamp\": \"2010/10/01 00:00\" is not a timestamp YYYY-MM-DD "
@@ -300,6 +302,8 @@ TEST(Csv2forcing, FaultsNameTheLineAndTheColumn) {
        "command line: unknown option --foo (csv2forcing --help shows the usage)"},
       {h + r0 + r1, "--dt one",
        "command line: --dt takes a number, found \"one\" (csv2forcing --help shows the usage)"},
+      {h + r0 + r1, "--u0 +-1",
+       "command line: --u0 takes a number, found \"+-1\" (csv2forcing --help shows the usage)"},
       {h + r0 + r1, "--dt 25",
        "command line: --dt takes a step above 0 and at most 24 hours (csv2forcing --help shows the "
        "usage)"},

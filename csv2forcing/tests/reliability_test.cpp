@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,33 @@ TEST(Csv2forcingReliability, TheSummarySaysWhichOptionsTheColumnsServe) {
               std::string("out.dat: 12 steps of 3 h from 2010-12-01 00:00 to 2010-12-02 12:00; ") +
                   options + "\n");
   }
+}
+
+// A forcing file that a conversion replaces keeps its permissions, and one
+// named through a symbolic link is replaced where the link points, the link
+// kept (as a redirection of the shell writes through it); the renamed
+// temporary file once took the link's place and the default permissions.
+TEST(Csv2forcingReliability, AReplacedForcingFileKeepsItsLinkAndPermissions) {
+  namespace fs = std::filesystem;
+  // Two rows of the first day, 1 and 2 C: the input ends inside the day, which
+  // takes its own maximum less minimum, 1, as its range.
+  const std::string forcing =
+      "12 1 2010 0 1 0 0 0 -9999\n0 4 1\n1 0 2 0.5 1 0 0 0 0\n"
+      "2 0 2 0.5 1 0 0 0 0\n";
+  Folder dir;
+  fs::create_directory(dir.path("data"));
+  dir.write("data/site.dat", "an earlier forcing file\n");
+  fs::permissions(dir.path("data/site.dat"),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("data/site.dat", dir.path("out.dat"));
+  const Outcome r = convert(dir, HEADER + R2 + R3);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(dir.path("out.dat")));
+  EXPECT_EQ(dir.read("data/site.dat"), forcing);
+  EXPECT_EQ(fs::status(dir.path("data/site.dat")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(files_in(dir), (std::vector<std::string>{"data", "in.csv", "out.dat"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path("data")), fs::directory_iterator()), 1);
 }
 
 // The CSV is a named pipe, and the signal comes before its first row: the

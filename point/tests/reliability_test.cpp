@@ -155,6 +155,12 @@ TEST(Reliability, BadInputsStopWithTheirMessageAndNoFileIsLost) {
        line_of("site.dat", 2, "0 0 140.6"),
        1,
        {"site.dat line 2: lat = 140.6: the latitude must be within -90 to 90 degrees"}},
+      // a vertical wall: the radiation index divides by cos(slope), which is 0
+      // there (and -4e-8 in single precision, a shortwave of -8e10 kJ/m2/hr)
+      {"slope 90",
+       line_of("site.dat", 2, "90 90 45"),
+       1,
+       {"site.dat line 2: slope = 90: the slope must be at least 0 and below 90 degrees"}},
       {"initial water equivalent -1",
        line_of(forcing, 1, "3 23 2003 2 1 -2000 -1 0 -5"),
        1,

@@ -194,6 +194,13 @@ TEST(Restart, RefusesAStateThatDoesNotContinueTheRun) {
       {edited("\ndt 1", "\ndt one"), "", "dt value 1: expected a real number, found \"one\""},
       {edited("\nnstepday 24", "\nnstepday 24.0"), "",
        "nstepday value 1: expected an integer, found \"24.0\""},
+      // A NaN in a history or a run total would pass every step unseen: the
+      // histories' averages skip what is not above -100, and the mass balance
+      // error would be NaN at the end of the run.
+      {edited("tsprevday -9999", "tsprevday nan"), "",
+       "tsprevday value 1 = nan is not a finite number"},
+      {edited("\nW0 ", "\nW0 nan\n# "), "", "W0 value 1 = nan is not a finite number"},
+      {edited("\ncump ", "\ncump 0 inf\n# "), "", "cump value 2 = inf is not a finite number"},
   };
   for (const Case& c : cases) {
     s.write("bad.state", c.state);
@@ -224,17 +231,31 @@ TEST(Restart, TheStateFileIsNoneOfTheRunsFilesAndNeedsAName) {
                 "snowpoint: whole.out: --save-state would overwrite the output file of the run"},
            {"--save-state ./forcing.dat whole.txt",
             "snowpoint: ./forcing.dat: --save-state would overwrite the forcing file of the run"},
+           {"--save-state whole.txt whole.txt",
+            "snowpoint: whole.txt: --save-state would overwrite the master file of the run"},
            {"whole.txt --restart", "snowpoint: command line: --restart needs a file name after it"},
            {"--save-state=a --save-state b whole.txt",
             "snowpoint: command line: --save-state is given twice"},
            {"--restart missing.state whole.txt", "snowpoint: missing.state: cannot open: "},
        }) {
-    const std::string before = s.read("forcing.dat");
+    const std::string before = s.read("forcing.dat"), master = s.read("whole.txt");
     const RunResult r = s.run(args);
     EXPECT_EQ(r.status, 1) << args;
     EXPECT_NE(r.err.find(message), std::string::npos) << "want: " << message << "\ngot:  " << r.err;
     EXPECT_EQ(s.read("forcing.dat"), before) << args;
+    EXPECT_EQ(s.read("whole.txt"), master) << args;
   }
+  // A master file whose output is the state to continue from: the output,
+  // emptied once the state is read, would take the state with it.
+  s.write("clash.out", s.read("whole.state"));
+  run.master("clash", "forcing.dat");
+  const RunResult r = s.run("--restart clash.out clash.txt");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("snowpoint: clash.txt: the output file clash.out is the same file as the "
+                       "state file clash.out"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(s.read("clash.out"), s.read("whole.state"));
 }
 
 // A run that fails leaves the state file it would have replaced as it was.

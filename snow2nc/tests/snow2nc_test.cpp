@@ -248,6 +248,10 @@ TEST(Snow2nc, FaultsStopWithAMessageAndKeepTheWholeRecords) {
             -1},
            {one, "basin missing.out out.nc",
             "snow2nc: missing.out: cannot open: No such file or directory", -1},
+           // The library says "Permission denied" of any file it cannot create.
+           {one, "basin in.out nofolder/out.nc",
+            "snow2nc: nofolder/out.nc: cannot create the file: No such file or directory", -1},
+           {one, "basin in.out .", "snow2nc: .: cannot create the file: Is a directory", -1},
        }) {
     Folder dir;
     dir.write("in.out", input);

@@ -50,6 +50,7 @@ TEST(IsoTime, WritesTheZoneItIsTold) {
            {"-09:30", nullptr, "2011-01-01T01:00:00-09:30"},
            // Solar time at 15 E is an hour ahead of UTC.
            {nullptr, "15", "2011-01-01T00:00:00Z"},
+           {nullptr, "+15", "2011-01-01T00:00:00Z"},
            // 5.5 W: 22 minutes behind UTC.
            {nullptr, "-5.5", "2011-01-01T01:22:00Z"},
            // 5.77 E: 5.77 x 240 s = 1384.8 s, to the second 23 min 5 s ahead.
@@ -75,6 +76,7 @@ TEST(IsoTime, RefusesWhatIsNoZoneOrNoDate) {
             "for "
             "a solar-time clock give --longitude"},
            {"one", nullptr, "--utc-offset one: not a number"},
+           {"+-3", nullptr, "--utc-offset +-3: not a number"},
            {"24", nullptr, "--utc-offset 24: an offset must be less than 24 hours"},
            {"+01:60", nullptr, "--utc-offset +01:60: minutes beyond 59"},
            {nullptr, "200", "--longitude 200: a longitude is -180 to 180 degrees, east positive"},

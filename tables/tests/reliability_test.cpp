@@ -91,4 +91,24 @@ TEST(TablesReliability, ASignalEndsTheConversionAfterAWholeRecord) {
   EXPECT_EQ(table.substr(table.find('\n') + 1), first + "\n");
 }
 
+// The same stop onto a full disk: the header and the first record fit in the
+// stream's buffer, so the write fails only when the table is closed after the
+// signal. That is a write error, reported as one (it once crashed the
+// converter, which closed the table a second time).
+TEST(TablesReliability, ASignalOnAFullDiskReportsTheWriteError) {
+  for (const char* csv : {"", "--csv "}) {
+    Folder dir;
+    std::string records;
+    for (int k = 0; k < 100; ++k) records += two_records();
+    dir.write("records.txt", records);
+    EXPECT_EQ(dir.signal_before_input(
+                  std::string("'" POINTTABLE "' ") + csv + "x.out /dev/full 2> err.txt", "x.out",
+                  "TERM", "records.txt"),
+              1)
+        << csv;
+    EXPECT_EQ(dir.read("err.txt"), "pointtable: /dev/full: write error: No space left on device\n")
+        << csv;
+  }
+}
+
 }  // namespace
