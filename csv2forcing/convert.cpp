@@ -306,16 +306,17 @@ void convert_station_csv(const Options& opt) {
   }();
   const auto follow = [&](const Row& row, const Row& prev) {
     const int64_t diff = row.t.seconds - prev.t.seconds;
-    if (!opt.fill || diff <= step || diff % step != 0)
+    if (!opt.fill || diff <= step)
       return check_step(file, stamp, row.line, row.t, prev.line, prev.t, step);
-    if (!rules[SREC_PREC].fill)
-      try {
+    const char* const why = diff % step != 0 ? "; --fill fills missing rows of whole steps only"
+                            : !rules[SREC_PREC].fill
+                                ? "; --fill fills missing rows only when their precipitation may "
+                                  "be taken as none (--fill-precipitation zero)"
+                                : nullptr;
+    if (why) try {
         check_step(file, stamp, row.line, row.t, prev.line, prev.t, step);
       } catch (const InputError& e) {
-        throw InputError(file, row.line,
-                         e.reason +
-                             "; --fill fills missing rows only when their precipitation may be "
-                             "taken as none (--fill-precipitation zero)");
+        throw InputError(file, row.line, e.reason + why);
       }
     Row gap;
     for (int64_t k = 1; k < diff / step; ++k) {

@@ -59,7 +59,7 @@ void GapFiller::close_gap(int j, real after, int32_t line) {
   const FillRule& rule = rules_[j];
   g.open = false;
   if (g.length > rule.max_steps)
-    too_long(j, line, "more than --fill fills: at most " + rule.max_text);
+    too_long(j, line, "longer than the longest gap --fill fills, " + rule.max_text);
   if (!g.has_before && !rule.with_zero)
     too_long(j, line, "the file starts in the gap: no value before it to interpolate from");
   if (failing_) return;  // another column's gap ends the conversion
@@ -104,7 +104,7 @@ void GapFiller::finish() {
     if (g.length > rules_[j].max_steps || !rules_[j].with_zero)
       too_long(j, last_line_,
                g.length > rules_[j].max_steps
-                   ? "more than --fill fills: at most " + rules_[j].max_text
+                   ? "longer than the longest gap --fill fills, " + rules_[j].max_text
                    : "the file ends in the gap: no value after it to interpolate to");
     close_gap(j, 0, last_line_);
   }

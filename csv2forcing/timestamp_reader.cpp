@@ -89,8 +89,16 @@ TimestampReader::TimestampReader(std::string format, std::string zone,
 
 int32_t TimestampReader::standard_offset(int64_t utc_seconds) const {
   if (!rules_) return fixed_offset_.value_or(0);
-  const date::sys_info info = rules_->zone->get_info(date::sys_seconds{std::chrono::seconds{utc_seconds}});
-  return static_cast<int32_t>((info.offset - info.save).count());
+  // The zone database on disk says whether a period is daylight saving, not by
+  // how much: standard time is the offset of the latest period before (or,
+  // for a zone that starts in summer time, the first after) without it.
+  date::sys_seconds at{std::chrono::seconds{utc_seconds}};
+  date::sys_info info = rules_->zone->get_info(at);
+  for (int back = 0; info.save != std::chrono::minutes{0} && back < 4; ++back)
+    info = rules_->zone->get_info(info.begin - std::chrono::seconds{1});
+  for (int ahead = 0; info.save != std::chrono::minutes{0} && ahead < 8; ++ahead)
+    info = rules_->zone->get_info(info.end);
+  return static_cast<int32_t>(info.offset.count());
 }
 
 Timestamp TimestampReader::read(std::string_view text, std::optional<int64_t> previous) const {
