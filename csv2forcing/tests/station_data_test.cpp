@@ -176,6 +176,19 @@ TEST(StationFiles, SmetFileConvertsInSiUnits) {
   EXPECT_EQ(lines_of(dir.read("out.dat"))[0], "1 10 2021 0 1 0 0 0 -9999");
 }
 
+// A value times its multiplier, plus its offset, is the SI value: TA in
+// tenths of a degree, -30 x 0.1 + 273.15 = 270.15 K, -3 C.
+TEST(StationFiles, SmetScalesBeforeItOffsets) {
+  Folder dir;
+  dir.write("in.smet",
+            "SMET 1.1 ASCII\n[HEADER]\nfields = timestamp TA RH VW PSUM\n"
+            "units_multiplier = 1 0.1 1 1 1\nunits_offset = 0 273.15 0 0 0\n[DATA]\n"
+            "2021-01-10T01:00 -30 0.5 2 0\n2021-01-10T02:00 -30 0.5 2 0\n");
+  const Outcome r = dir.run(CSV2FORCING, "in.smet out.dat");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(words_of(records_of(dir).at(0))[0], "-3");
+}
+
 TEST(StationFiles, SmetFaults) {
   const std::string head = "SMET 1.1 ASCII\n[HEADER]\n";
   const std::string data = "[DATA]\n2021-01-10T01:00 270 0.5 2 0\n2021-01-10T02:00 270 0.5 2 0\n";
@@ -341,6 +354,35 @@ TEST(GapFilling, LimitsOfTheGaps) {
     EXPECT_EQ(r.err, "csv2forcing: " + c.message + "\n");
     EXPECT_EQ(files_in(dir), std::vector<std::string>{"in.csv"}) << c.message;
   }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// A gap past its limit is an error once its end is known, and what was held
+// for it goes: a century of missing hourly rows (876598 of them, from 02:00
+// on 1 January 2000 to 23:00 on 31 December 2099) is said within 50 MB of
+// memory, where holding them would take some 100 MB.
+TEST(GapFilling, ALongGapIsSaidWithoutHoldingIt) {
+#ifdef UNDER_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the address sanitizer's own memory exceeds the limit";
+#endif
+  Folder dir;
+  dir.write("in.csv",
+            "timestamp,ta,p,ws,rh\n2000-01-01 00:00,1,0,2,50\n2000-01-01 01:00,1,0,2,50\n"
+            "2100-01-01 00:00,1,0,2,50\n");
+  const Outcome r = dir.shell("ulimit -v 50000 && '" CSV2FORCING
+                              "' --fill --fill-precipitation zero in.csv out.dat");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "csv2forcing: in.csv line 4: column 2 \"ta\": 876598 missing values from 2000-01-01 "
+            "02:00 to 2099-12-31 23:00 (876598 h): longer than the longest gap --fill fills, 3 h "
+            "(--max-gap ta=HOURS)\n");
 }
 
 // The wind carried from its sensor's height to the temperature height by the

@@ -318,6 +318,30 @@ TEST(LocalTime, ALoggerOnParisTimeAcrossBothChanges) {
     EXPECT_EQ(words_of(lines[2 + c.record])[0], c.ta) << "record " << c.record;
 }
 
+// The forcing's clock is the zone's standard time whatever the season of the
+// first row: 12:00 on 1 July in Paris is 11:00 on UTC+1, 12:00 in New York
+// (EDT, UTC-4) is 11:00 on EST, UTC-5; and --utc-offset still chooses another
+// clock: 12:00 CEST is 10:00 UTC.
+TEST(LocalTime, TheForcingIsOnStandardTimeWhateverTheSeason) {
+  struct Case {
+    const char *args, *header, *note;
+  };
+  for (const auto& c : {
+           Case{"--timezone Europe/Paris", "7 1 2021 11 1 0 0 0 -9999",
+                "time: UTC+01:00, the standard time of Europe/Paris"},
+           Case{"--timezone America/New_York", "7 1 2021 11 1 0 0 0 -9999",
+                "time: UTC-05:00, the standard time of America/New_York"},
+           Case{"--timezone Europe/Paris --utc-offset 0", "7 1 2021 10 1 0 0 0 -9999",
+                "time: UTC (--utc-offset 0)"},
+       }) {
+    Folder dir;
+    const Outcome r = convert(dir, rows({"2021-07-01 12:00", "2021-07-01 13:00"}), c.args);
+    ASSERT_EQ(r.status, 0) << c.args << ": " << r.err;
+    EXPECT_EQ(lines_of(dir.read("out.dat"))[0], c.header) << c.args;
+    EXPECT_NE(r.out.find(c.note), std::string::npos) << r.out;
+  }
+}
+
 TEST(LocalTime, ZoneRulesAndTheirFaults) {
   const std::string usage = " (csv2forcing --help shows the usage)";
   struct Case {
