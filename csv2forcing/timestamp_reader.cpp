@@ -24,13 +24,6 @@ Timestamp on_zone(Timestamp t, int32_t offset) {
   return t;
 }
 
-// "02:00" of a count of seconds since 1970 on some clock.
-std::string clock_time(int64_t seconds) {
-  const Timestamp t = timestamp_at(seconds);
-  std::string s = format_timestamp(t);
-  return s.substr(11);
-}
-
 }  // namespace
 
 #ifdef SNOW_HAVE_DATE
@@ -42,6 +35,13 @@ struct TimestampReader::Rules {
 };
 
 namespace {
+
+// "02:00" of a count of seconds since 1970 on some clock.
+std::string clock_time(int64_t seconds) {
+  const Timestamp t = timestamp_at(seconds);
+  std::string s = format_timestamp(t);
+  return s.substr(11);
+}
 
 // The timestamp a text holds in a strftime-style layout, the whole text
 // taken; a %z in the layout gives it its zone.
