@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int64_t SECONDS_PER_DAY = 86400;
-
 // The same timestamp on a clock `offset` seconds ahead of UTC.
 Timestamp on_zone(Timestamp t, int32_t offset) {
   t.zoned = true;
@@ -35,6 +33,8 @@ struct TimestampReader::Rules {
 };
 
 namespace {
+
+constexpr int64_t SECONDS_PER_DAY = 86400;
 
 // "02:00" of a count of seconds since 1970 on some clock.
 std::string clock_time(int64_t seconds) {
