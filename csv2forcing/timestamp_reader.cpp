@@ -22,6 +22,16 @@ Timestamp on_zone(Timestamp t, int32_t offset) {
   return t;
 }
 
+// A timestamp of a file whose header gives the zone (SMET's tz): written
+// without one, it is on that zone; with one, it must be the same.
+Timestamp on_file_zone(const Timestamp& t, std::optional<int32_t> file_offset) {
+  if (!file_offset) return t;
+  if (!t.zoned) return on_zone(t, *file_offset);
+  if (t.utc_offset == *file_offset) return t;
+  throw std::invalid_argument(format_timestamp(t) + " carries another zone than the file's tz, " +
+                              utc_clock(*file_offset));
+}
+
 }  // namespace
 
 #ifdef SNOW_HAVE_DATE
@@ -106,15 +116,11 @@ Timestamp TimestampReader::read(std::string_view text, std::optional<int64_t> pr
       format_.empty() ? parse_timestamp(text) : parse_in_layout(format_, text);
   if (!parsed) throw std::invalid_argument(shown_text(text) + " is not a timestamp " + expected());
   const Timestamp& t = *parsed;
-  if (t.zoned) {
-    if (!rules_ && !fixed_offset_) return t;
-    throw std::invalid_argument(format_timestamp(t) + " carries its zone, and " +
-                                (rules_ ? "--timezone " + zone_ : std::string("the file's tz")) +
-                                " gives one too: give the timestamps without a zone, or drop " +
-                                (rules_ ? "--timezone" : "the zone"));
-  }
-  if (fixed_offset_) return on_zone(t, *fixed_offset_);
-  if (!rules_) return t;
+  if (!rules_) return on_file_zone(t, fixed_offset_);
+  if (t.zoned)
+    throw std::invalid_argument(format_timestamp(t) + " carries its zone, and --timezone " + zone_ +
+                                " gives one too: give the timestamps without a zone, or drop "
+                                "--timezone");
   const date::local_info info =
       rules_->zone->get_info(date::local_seconds{std::chrono::seconds{t.seconds}});
   const auto offset = [](const date::sys_info& i) { return static_cast<int32_t>(i.offset.count()); };
@@ -159,11 +165,7 @@ int32_t TimestampReader::standard_offset(int64_t) const { return fixed_offset_.v
 Timestamp TimestampReader::read(std::string_view text, std::optional<int64_t>) const {
   const std::optional<Timestamp> t = parse_timestamp(text);
   if (!t) throw std::invalid_argument(shown_text(text) + " is not a timestamp " + expected());
-  if (t->zoned && fixed_offset_)
-    throw std::invalid_argument(format_timestamp(*t) +
-                                " carries its zone, and the file's tz gives one too: give the "
-                                "timestamps without a zone, or drop the zone");
-  return fixed_offset_ && !t->zoned ? on_zone(*t, *fixed_offset_) : *t;
+  return on_file_zone(*t, fixed_offset_);
 }
 
 #endif

@@ -382,7 +382,8 @@ TEST(Csv2forcing, HelpAndVersion) {
   EXPECT_NE(help.out.find("docs/csv2forcing.md"), std::string::npos);
   for (const char* option :
        {"--dt", "--stamp", "--u0", "--w0", "--tausn0", "--ts0", "--nskip", "--condmethod",
-        "--iqgopt", "--rh", "--columns", "--ignore", "--missing"})
+        "--iqgopt", "--rh", "--columns", "--ignore", "--missing", "--time-format", "--timezone",
+        "--fill", "--max-gap", "--wind-height"})
     EXPECT_NE(help.out.find(std::string("  ") + option + " "), std::string::npos) << option;
   const Outcome version = dir.run(CSV2FORCING, "--version");
   EXPECT_EQ(version.status, 0);

@@ -215,6 +215,11 @@ TEST(StationFiles, SmetFaults) {
        "in.smet line 3: no precipitation column (PSUM, HNW)"},
       {head + "fields = timestamp TA RH VW PSUM\n", "in.smet: a SMET file that ends before its "
                                                     "[DATA] section"},
+      // A zone in the timestamps must be the header's.
+      {head + "fields = timestamp TA RH VW PSUM\ntz = 1\n" +
+           "[DATA]\n2021-01-10T01:00+02:00 270 0.5 2 0\n2021-01-10T02:00+02:00 270 0.5 2 0\n",
+       "in.smet line 6: column 1 \"timestamp\": 2021-01-10 01:00+02:00 carries another zone than "
+       "the file's tz, UTC+01:00"},
   };
   for (const Case& c : cases) {
     Folder dir;
