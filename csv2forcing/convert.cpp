@@ -131,13 +131,14 @@ std::array<FillRule, NSREC> fill_rules(const Options& opt, const ColumnLayout& l
 // What a converter does besides converting: the missing codes, the
 // quantities whose gaps --fill fills, the wind carried to another height.
 RecordOptions record_options(const Options& opt, const StationHeader& header,
-                             const std::array<FillRule, NSREC>& rules) {
+                             const ColumnLayout& layout) {
   RecordOptions ro;
   ro.missing = opt.missing;
   for (const std::string& code : header.missing) ro.missing.push_back(code);
-  for (Quantity q : {Quantity::TA, Quantity::PREC, Quantity::WS, Quantity::RH, Quantity::QSI,
-                     Quantity::QNET, Quantity::QG, Quantity::QLI})
-    if (rules[record_index(q)].fill) ro.fillable.push_back(q);
+  if (opt.fill)
+    for (const Column& c : layout.values)
+      if (c.quantity != Quantity::PREC || opt.fill_precipitation_zero)
+        ro.fillable.push_back(c.quantity);
   if (opt.fill && !opt.fill_precipitation_zero)
     ro.fill_hint = ": --fill leaves missing precipitation an error unless told to take it as none "
                    "(--fill-precipitation zero)";
@@ -191,6 +192,41 @@ Timestamp steps_after(const Timestamp& t, int64_t k, int64_t step) {
   return later;
 }
 
+// The clock the forcing is written on. Local times of a zone's rules go on
+// its standard time unless an option chooses: a zone's summer time is no
+// clock for a season.
+OutputClock forcing_clock(const Options& opt, const TimestampReader& timestamps,
+                          const Timestamp& first) {
+  if (timestamps.zone().empty() || opt.clock.utc_offset || opt.clock.longitude)
+    return output_clock(opt.clock, first);
+  const int32_t standard = timestamps.standard_offset(first.seconds);
+  return {standard, "time: " + utc_clock(standard) + ", the standard time of " + opt.timezone +
+                        " (--timezone " + opt.timezone + "), not shifted to solar time"};
+}
+
+// The list of the values --fill filled, a CSV file next to the forcing file,
+// written under a temporary name as the forcing file is.
+class FilledList {
+ public:
+  FilledList(const std::string& path, const std::array<const Column*, NSREC>& columns)
+      : file_(path), columns_(columns) {
+    std::fputs("timestamp,line,column,value,how\n", file_.stream());
+  }
+  void add(const FilledValue& v) {
+    const std::string text = format_timestamp(v.t) + "," +
+                             (v.line > 0 ? std::to_string(v.line) : std::string()) + "," +
+                             csv_field(columns_[v.column]->header) + "," + format_real(v.value) +
+                             "," + (v.zero ? "zero" : "interpolated") + "\n";
+    std::fputs(text.c_str(), file_.stream());
+  }
+  void commit() { file_.commit(); }
+  void discard() { file_.discard(); }
+
+ private:
+  OutputFile file_;
+  std::array<const Column*, NSREC> columns_;
+};
+
 }  // namespace
 
 real wind_height_factor(double wind_height, double temperature_height, double roughness) {
@@ -208,11 +244,8 @@ void convert_station_csv(const Options& opt) {
   const StationHeader header = read_station_header(in);
   const ColumnLayout layout = recognise_columns(header, opt.columns, opt.ignore, opt.rh, file);
   const Column& stamp = layout.timestamp;
-  TimestampReader timestamps = timestamp_reader(opt, header, file);
-  const bool zone_rules = !timestamps.zone().empty();
-  // The rules need the step; the converter, which reads the first rows, the rules.
-  std::array<FillRule, NSREC> rules = fill_rules(opt, layout, 3600);
-  RecordConverter convert(layout, file, std::move(timestamps), record_options(opt, header, rules));
+  RecordConverter convert(layout, file, timestamp_reader(opt, header, file),
+                          record_options(opt, header, layout));
   Row first, second;
   auto next_row = [&](Row& row, const Row* previous) {
     if (!in.next_row(row.fields)) return false;
@@ -228,22 +261,14 @@ void convert_station_csv(const Options& opt) {
   if (!next_row(first, nullptr)) throw InputError(file, "no data rows after the header");
   OutputClock clock;
   try {
-    if (zone_rules && !opt.clock.utc_offset && !opt.clock.longitude) {
-      // A zone's summer time is no clock for a season: its standard time is.
-      const int32_t standard = convert.timestamps().standard_offset(first.t.seconds);
-      clock.shift = standard;
-      clock.note = "time: " + utc_clock(standard) + ", the standard time of " + opt.timezone +
-                   " (--timezone " + opt.timezone + "), not shifted to solar time";
-    } else {
-      clock = output_clock(opt.clock, first.t);
-    }
+    clock = forcing_clock(opt, convert.timestamps(), first.t);
   } catch (const std::invalid_argument& e) {
     throw InputError(file, first.line, column_label(stamp) + ": " + e.what());
   }
   const bool have_second = next_row(second, &first);
   const int64_t step = first_step(opt, file, stamp, first, have_second ? &second : nullptr);
   const real dt = opt.dt > 0 ? opt.dt : static_cast<real>(step / 3600.0);
-  rules = fill_rules(opt, layout, step);
+  const std::array<FillRule, NSREC> rules = fill_rules(opt, layout, step);
 
   // The first row's timestamp opens its step, or closes it under --stamp end;
   // the header gives it on the forcing's clock.
@@ -278,19 +303,13 @@ void convert_station_csv(const Options& opt) {
   // Under --fill, records pass through the gap filler, and every value it
   // fills is listed in a file next to the forcing.
   const std::string list_name = opt.output + ".filled";
-  std::optional<OutputFile> list;
-  std::optional<GapFiller> filler;
   const std::array<const Column*, NSREC> columns = columns_by_index(layout);
+  std::optional<FilledList> list;
+  std::optional<GapFiller> filler;
   if (opt.fill) {
-    list.emplace(list_name);
-    std::fputs("timestamp,line,column,value,how\n", list->stream());
-    filler.emplace(rules, columns, file, step, to_filter, [&](const FilledValue& v) {
-      const std::string text = format_timestamp(v.t) + "," +
-                               (v.line > 0 ? std::to_string(v.line) : std::string()) + "," +
-                               csv_field(columns[v.column]->header) + "," + format_real(v.value) +
-                               "," + (v.zero ? "zero" : "interpolated") + "\n";
-      std::fputs(text.c_str(), list->stream());
-    });
+    list.emplace(list_name, columns);
+    filler.emplace(rules, columns, file, step, to_filter,
+                   [&](const FilledValue& v) { list->add(v); });
   }
   const auto push = [&](const StationRecord& r, const Row& row) {
     if (filler)
