@@ -457,3 +457,25 @@ TEST(InstrumentHeights, HeightsGoTogetherAboveTheRoughness) {
     EXPECT_EQ(r.err, std::string("csv2forcing: command line: ") + c.message + USAGE + "\n");
   }
 }
+
+// A signal under --fill leaves neither file half written: the forcing file
+// and the list of an earlier conversion stay as they were, and no temporary
+// file is left.
+TEST(GapFilling, ASignalLeavesTheEarlierListAsItWas) {
+  Folder dir;
+  std::string csv = "timestamp,ta,p,ws,rh\n";
+  for (int h = 0; h < 24; ++h)
+    csv += "2010-12-01 " + std::string(h < 10 ? "0" : "") + std::to_string(h) + ":00,1,0,2,50\n";
+  dir.write("rows.csv", csv);
+  dir.write("out.dat", "an earlier forcing file\n");
+  dir.write("out.dat.filled", "an earlier list\n");
+  EXPECT_EQ(dir.signal_before_input("'" CSV2FORCING "' --fill in.csv out.dat > summary.txt 2> "
+                                    "err.txt",
+                                    "in.csv", "TERM", "rows.csv"),
+            143);
+  EXPECT_EQ(dir.read("out.dat"), "an earlier forcing file\n");
+  EXPECT_EQ(dir.read("out.dat.filled"), "an earlier list\n");
+  EXPECT_EQ(files_in(dir),
+            (std::vector<std::string>{"err.txt", "in.csv", "out.dat", "out.dat.filled", "rows.csv",
+                                      "signal.sh", "status", "summary.txt"}));
+}
