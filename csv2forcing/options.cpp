@@ -90,6 +90,27 @@ void max_gaps(const std::string& option, const std::string& text, Options& opt) 
   }
 }
 
+// A --time-format layout: text and the strftime fields of a date and a time
+// of day, no others (a locale's %c or %X says nothing a station file can rely on).
+void check_time_format(const std::string& format) {
+  static const std::string FIELDS = "YymdejbBhHIpMSTRFz%";
+  const std::string known = " (known: %Y %y %m %d %e %j %b %B %h %H %I %p %M %S %T %R %F %z %Ez %%)";
+  if (format.find('%') == std::string::npos)
+    usage_error("--time-format takes a layout of strftime fields such as \"%d/%m/%Y %H:%M\", "
+                "found " + shown_text(format));
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') continue;
+    const size_t at = i;
+    if (i + 1 < format.size() && (format[i + 1] == 'E' || format[i + 1] == 'O') &&
+        i + 2 < format.size() && format[i + 2] == 'z')
+      ++i;
+    if (i + 1 >= format.size() || FIELDS.find(format[i + 1]) == std::string::npos)
+      usage_error("--time-format: " + shown_text(format.substr(at, i + 2 - at)) +
+                  " is no field of a date and time" + known);
+    ++i;
+  }
+}
+
 // The wind is carried between heights over a surface of roughness zo: all
 // three are needed, and both heights must stand above zo.
 void check_heights(const Options& opt) {
@@ -182,9 +203,7 @@ Options parse_options(int argc, char* argv[]) {
       for (auto& code : list_items(arg, next())) opt.missing.push_back(std::move(code));
     } else if (arg == "--time-format") {
       opt.time_format = next();
-      if (opt.time_format.find('%') == std::string::npos)
-        usage_error("--time-format takes a layout of strftime fields such as \"%d/%m/%Y %H:%M\", "
-                    "found " + shown_text(opt.time_format));
+      check_time_format(opt.time_format);
     } else if (arg == "--timezone") {
       opt.timezone = next();
       if (opt.timezone.empty()) usage_error("--timezone takes a zone name such as Europe/Paris");

@@ -372,6 +372,14 @@ TEST(LocalTime, ZoneRulesAndTheirFaults) {
       {rows({"31/02/2021 01:00", "31/02/2021 02:00"}), "--time-format \"%d/%m/%Y %H:%M\"",
        "in.csv line 2: column 1 \"timestamp\": \"31/02/2021 01:00\" is not a timestamp of "
        "--time-format \"%d/%m/%Y %H:%M\""},
+      {rows({"31/10/2021 01:00", "31/10/2021 02:00"}), "--time-format \"%d/%m/%Y %X\"",
+       "command line: --time-format: \"%X\" is no field of a date and time (known: %Y %y %m %d "
+       "%e %j %b %B %h %H %I %p %M %S %T %R %F %z %Ez %%)" +
+           usage},
+      {rows({"31/10/2021 01:00", "31/10/2021 02:00"}), "--time-format \"%d/%m/%Y %H:%\"",
+       "command line: --time-format: \"%\" is no field of a date and time (known: %Y %y %m %d "
+       "%e %j %b %B %h %H %I %p %M %S %T %R %F %z %Ez %%)" +
+           usage},
       {rows({"31/10/2021 01:00", "31/10/2021 02:00"}), "--time-format dd/mm/yyyy",
        "command line: --time-format takes a layout of strftime fields such as \"%d/%m/%Y "
        "%H:%M\", found \"dd/mm/yyyy\"" +
@@ -400,6 +408,10 @@ TEST(LocalTime, TimeFormatReadsCommonLayouts) {
            Case{"%Y%m%d%H%M", "202110010630", "202110010700", "",
                 "10 1 2021 6.5 0.5 0 0 0 -9999"},
            Case{"%d.%m.%Y %H:%M:%S", "01.10.2021 06:30:00", "01.10.2021 07:00:00", "",
+                "10 1 2021 6.5 0.5 0 0 0 -9999"},
+           // 1 October is day 274 of 2021 (273 days before it: 31 + 28 + 31 + 30 + 31 +
+           // 30 + 31 + 31 + 30).
+           Case{"%Y %j %T", "2021 274 06:30:00", "2021 274 07:00:00", "",
                 "10 1 2021 6.5 0.5 0 0 0 -9999"},
            Case{"%Y-%m-%d %H:%M%z", "2021-10-01 06:30+0200", "2021-10-01 07:00+0200",
                 "--utc-offset 0", "10 1 2021 4.5 0.5 0 0 0 -9999"},
