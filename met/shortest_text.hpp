@@ -1,0 +1,31 @@
+#pragma once
+// The shortest text that reads back as the same real: the text
+// std::to_chars(first, last, v) writes, byte for byte, for 4- and 8-byte reals.
+//
+// Every output and state file of the models writes its reals this way, and
+// turning reals into text is a large part of a run's cost. The digits come
+// from Dragonbox (Debian's libdragonbox-dev), which finds the shortest
+// correctly rounded decimal several times faster than libstdc++'s to_chars;
+// this adapter lays them out as to_chars does: fixed or scientific notation,
+// whichever is shorter, fixed on a tie ("1e+05", "0.0001" -> "1e-04",
+// "123456"); a fixed integer that would end in zeros the shortest digits do
+// not give is written exactly ("33554432", not "33554430"); "-0", "inf",
+// "-inf", "nan", "-nan". The build option SNOW_PRINTER=to_chars writes through
+// std::to_chars itself.
+
+#include <string>
+
+#include "real.hpp"
+
+// Room enough for any text write_shortest writes ("-2.2250738585072014e-308").
+inline constexpr int SHORTEST_TEXT_MAX = 32;
+
+// Writes the text of v at `out` (at most SHORTEST_TEXT_MAX characters) and
+// returns the end of it.
+char* write_shortest(char* out, float v);
+char* write_shortest(char* out, double v);
+
+inline std::string shortest_text(real v) {
+  char buf[SHORTEST_TEXT_MAX];
+  return std::string(buf, write_shortest(buf, v));
+}
