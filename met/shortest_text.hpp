@@ -17,11 +17,13 @@
 
 #include "real.hpp"
 
-// Room enough for any text write_shortest writes ("-2.2250738585072014e-308").
-inline constexpr int SHORTEST_TEXT_MAX = 32;
+// The room write_shortest needs: the longest text is 24 characters
+// ("-2.2250738585072014e-308"), and it may store a few more past the end of
+// the text while it builds it.
+inline constexpr int SHORTEST_TEXT_MAX = 40;
 
-// Writes the text of v at `out` (at most SHORTEST_TEXT_MAX characters) and
-// returns the end of it.
+// Writes the text of v at `out`, which has SHORTEST_TEXT_MAX characters of
+// room, and returns the end of the text.
 char* write_shortest(char* out, float v);
 char* write_shortest(char* out, double v);
 
