@@ -47,8 +47,9 @@ class TimestampReader {
 
   // The zone of the rules, empty when there is none.
   const std::string& zone() const { return zone_; }
-  // The zone's standard time at an instant (seconds since 1970, UTC): its
-  // offset from UTC in seconds with any daylight saving taken off.
+  // The zone's standard time about an instant (seconds since 1970, UTC): its
+  // offset from UTC in seconds without daylight saving, the least of the
+  // year around the instant.
   int32_t standard_offset(int64_t utc_seconds) const;
 
  private:

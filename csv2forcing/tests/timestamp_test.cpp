@@ -320,8 +320,9 @@ TEST(LocalTime, ALoggerOnParisTimeAcrossBothChanges) {
 
 // The forcing's clock is the zone's standard time whatever the season of the
 // first row: 12:00 on 1 July in Paris is 11:00 on UTC+1, 12:00 in New York
-// (EDT, UTC-4) is 11:00 on EST, UTC-5; and --utc-offset still chooses another
-// clock: 12:00 CEST is 10:00 UTC.
+// (EDT, UTC-4) is 11:00 on EST, UTC-5, 12:00 in Dublin (IST, UTC+1) 11:00
+// GMT; 12:00 on 1 July in Sydney is winter, AEST, UTC+10, as written; and
+// --utc-offset still chooses another clock: 12:00 CEST is 10:00 UTC.
 TEST(LocalTime, TheForcingIsOnStandardTimeWhateverTheSeason) {
   struct Case {
     const char *args, *header, *note;
@@ -331,6 +332,10 @@ TEST(LocalTime, TheForcingIsOnStandardTimeWhateverTheSeason) {
                 "time: UTC+01:00, the standard time of Europe/Paris"},
            Case{"--timezone America/New_York", "7 1 2021 11 1 0 0 0 -9999",
                 "time: UTC-05:00, the standard time of America/New_York"},
+           Case{"--timezone Europe/Dublin", "7 1 2021 11 1 0 0 0 -9999",
+                "time: UTC, the standard time of Europe/Dublin"},
+           Case{"--timezone Australia/Sydney", "7 1 2021 12 1 0 0 0 -9999",
+                "time: UTC+10:00, the standard time of Australia/Sydney"},
            Case{"--timezone Europe/Paris --utc-offset 0", "7 1 2021 10 1 0 0 0 -9999",
                 "time: UTC (--utc-offset 0)"},
        }) {
