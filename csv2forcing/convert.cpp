@@ -1,5 +1,6 @@
 #include "convert.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -120,8 +121,9 @@ std::array<FillRule, NSREC> fill_rules(const Options& opt, const ColumnLayout& l
     r.with_zero = c.quantity == Quantity::PREC;
     r.fill = !r.with_zero || opt.fill_precipitation_zero;
     // A whole step fits in the limit, with a millisecond's allowance for
-    // the rounding of the hours given.
-    r.max_steps = static_cast<int64_t>(std::floor((hours * SECONDS_PER_HOUR + 1e-3) / step));
+    // the rounding of the hours given; a limit beyond any file is no limit.
+    r.max_steps = static_cast<int64_t>(
+        std::min(std::floor((hours * SECONDS_PER_HOUR + 1e-3) / step), 1e15));
     r.max_text = format_real(static_cast<real>(hours)) + " h (--max-gap " + short_name(c.quantity) +
                  "=HOURS)";
   }
