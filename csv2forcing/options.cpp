@@ -123,6 +123,11 @@ void check_heights(const Options& opt) {
   if (!(*opt.wind_height > *opt.roughness && *opt.temperature_height > *opt.roughness))
     usage_error("--roughness " + format_real(static_cast<real>(*opt.roughness)) +
                 " m is not below the instrument heights: the logarithmic profile holds above zo");
+  const double ratio = std::log(*opt.temperature_height / *opt.roughness) /
+                       std::log(*opt.wind_height / *opt.roughness);
+  if (!std::isfinite(ratio) || !std::isfinite(static_cast<real>(ratio)))
+    usage_error("--wind-height, --temperature-height and --roughness give no wind profile: "
+                "heights of metres and a roughness of millimetres to centimetres, say");
 }
 
 }  // namespace
