@@ -142,6 +142,8 @@ StationRecord RecordConverter::record(const std::vector<std::string>& fields, in
     double converted = (v + c.unit.offset) * c.unit.mul / c.unit.div;
     if (c.unit.per_step) converted /= dt;
     if (c.quantity == Quantity::WS) converted *= options_.wind_factor;
+    if (!std::isfinite(static_cast<real>(converted)))
+      fail(c, line, shown_text(fields[c.field]) + " is beyond the range of a real once converted");
     rec[record_index(c.quantity)] = static_cast<real>(converted);
   }
   return rec;

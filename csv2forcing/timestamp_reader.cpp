@@ -99,16 +99,20 @@ TimestampReader::TimestampReader(std::string format, std::string zone,
 
 int32_t TimestampReader::standard_offset(int64_t utc_seconds) const {
   if (!rules_) return fixed_offset_.value_or(0);
-  // The zone database on disk says whether a period is daylight saving, not by
-  // how much: standard time is the offset of the latest period before (or,
-  // for a zone that starts in summer time, the first after) without it.
-  date::sys_seconds at{std::chrono::seconds{utc_seconds}};
-  date::sys_info info = rules_->zone->get_info(at);
-  for (int back = 0; info.save != std::chrono::minutes{0} && back < 4; ++back)
-    info = rules_->zone->get_info(info.begin - std::chrono::seconds{1});
-  for (int ahead = 0; info.save != std::chrono::minutes{0} && ahead < 8; ++ahead)
-    info = rules_->zone->get_info(info.end);
-  return static_cast<int32_t>(info.offset.count());
+  // Daylight saving puts the clocks ahead for part of the year: standard time
+  // is the least offset of the half years on either side. (The zone database
+  // on disk marks periods of daylight saving but not by how much, and marks
+  // Ireland's winter, GMT, as the saving one.)
+  constexpr int64_t HALF_YEAR = 183 * SECONDS_PER_DAY;
+  int64_t least = 0;
+  bool first = true;
+  for (const int64_t at : {utc_seconds - HALF_YEAR, utc_seconds, utc_seconds + HALF_YEAR}) {
+    const date::sys_info info =
+        rules_->zone->get_info(date::sys_seconds{std::chrono::seconds{at}});
+    if (first || info.offset.count() < least) least = info.offset.count();
+    first = false;
+  }
+  return static_cast<int32_t>(least);
 }
 
 Timestamp TimestampReader::read(std::string_view text, std::optional<int64_t> previous) const {
