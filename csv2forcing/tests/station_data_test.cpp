@@ -215,6 +215,10 @@ TEST(StationFiles, SmetFaults) {
        "in.smet line 3: no precipitation column (PSUM, HNW)"},
       {head + "fields = timestamp TA RH VW PSUM\n", "in.smet: a SMET file that ends before its "
                                                     "[DATA] section"},
+      // 270 x 1e37 K is beyond a 4-byte real, 270 x 1e307 K beyond an 8-byte one.
+      {head + "fields = timestamp TA RH VW PSUM\nunits_multiplier = 1 " +
+           (sizeof(SNOW_REAL) == 4 ? "1e37" : "1e307") + " 1 1 1\n" + data,
+       "in.smet line 6: column 2 \"TA\": \"270\" is beyond the range of a real once converted"},
       // A zone in the timestamps must be the header's.
       {head + "fields = timestamp TA RH VW PSUM\ntz = 1\n" +
            "[DATA]\n2021-01-10T01:00+02:00 270 0.5 2 0\n2021-01-10T02:00+02:00 270 0.5 2 0\n",
