@@ -178,13 +178,22 @@ TEST(StationFiles, SmetFileConvertsInSiUnits) {
 
 // A value times its multiplier, plus its offset, is the SI value: TA in
 // tenths of a degree, -30 x 0.1 + 273.15 = 270.15 K, -3 C.
-TEST(StationFiles, SmetScalesBeforeItOffsets) {
+TEST(StationFiles, SmetValuesAreInSiUnits) {
   Folder dir;
   dir.write("in.smet",
             "SMET 1.1 ASCII\n[HEADER]\nfields = timestamp TA RH VW PSUM\n"
             "units_multiplier = 1 0.1 1 1 1\nunits_offset = 0 273.15 0 0 0\n[DATA]\n"
             "2021-01-10T01:00 -30 0.5 2 0\n2021-01-10T02:00 -30 0.5 2 0\n");
-  const Outcome r = dir.run(CSV2FORCING, "in.smet out.dat");
+  Outcome r = dir.run(CSV2FORCING, "in.smet out.dat");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(words_of(records_of(dir).at(0))[0], "-3");
+
+  // A field of the user's own, named with --columns, is in SI units too:
+  // 270.15 K is -3 C.
+  dir.write("in.smet",
+            "SMET 1.1 ASCII\n[HEADER]\nfields = timestamp TA_MAST RH VW PSUM\n[DATA]\n"
+            "2021-01-10T01:00 270.15 0.5 2 0\n2021-01-10T02:00 270.15 0.5 2 0\n");
+  r = dir.run(CSV2FORCING, "--columns TA_MAST=ta in.smet out.dat");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(words_of(records_of(dir).at(0))[0], "-3");
 }
