@@ -39,7 +39,8 @@ Timestamp on_file_zone(const Timestamp& t, std::optional<int32_t> file_offset) {
 bool zone_rules_built_in() { return true; }
 
 struct TimestampReader::Rules {
-  const date::time_zone* zone = nullptr;
+  const date::time_zone* zone = nullptr;  // none: no zone's rules
+  std::istringstream layout_in;           // reused for every row: a stream costs a parse's time
 };
 
 namespace {
@@ -55,8 +56,10 @@ std::string clock_time(int64_t seconds) {
 
 // The timestamp a text holds in a strftime-style layout, the whole text
 // taken; a %z in the layout gives it its zone.
-std::optional<Timestamp> parse_in_layout(const std::string& format, std::string_view text) {
-  std::istringstream in{std::string(text)};
+std::optional<Timestamp> parse_in_layout(const std::string& format, std::string_view text,
+                                         std::istringstream& in) {
+  in.clear();
+  in.str(std::string(text));
   date::local_seconds tp;
   const std::chrono::minutes none = std::chrono::minutes::min();
   std::chrono::minutes offset = none;
@@ -86,8 +89,8 @@ std::optional<Timestamp> parse_in_layout(const std::string& format, std::string_
 TimestampReader::TimestampReader(std::string format, std::string zone,
                                  std::optional<int32_t> fixed_offset)
     : format_(std::move(format)), zone_(std::move(zone)), fixed_offset_(fixed_offset) {
-  if (zone_.empty()) return;
   rules_ = std::make_unique<Rules>();
+  if (zone_.empty()) return;
   try {
     rules_->zone = date::locate_zone(zone_);
   } catch (const std::exception&) {
@@ -98,7 +101,7 @@ TimestampReader::TimestampReader(std::string format, std::string zone,
 }
 
 int32_t TimestampReader::standard_offset(int64_t utc_seconds) const {
-  if (!rules_) return fixed_offset_.value_or(0);
+  if (!rules_->zone) return fixed_offset_.value_or(0);
   // Daylight saving puts the clocks ahead for part of the year: standard time
   // is the least offset of the half years on either side. (The zone database
   // on disk marks periods of daylight saving but not by how much, and marks
@@ -117,10 +120,10 @@ int32_t TimestampReader::standard_offset(int64_t utc_seconds) const {
 
 Timestamp TimestampReader::read(std::string_view text, std::optional<int64_t> previous) const {
   const std::optional<Timestamp> parsed =
-      format_.empty() ? parse_timestamp(text) : parse_in_layout(format_, text);
+      format_.empty() ? parse_timestamp(text) : parse_in_layout(format_, text, rules_->layout_in);
   if (!parsed) throw std::invalid_argument(shown_text(text) + " is not a timestamp " + expected());
   const Timestamp& t = *parsed;
-  if (!rules_) return on_file_zone(t, fixed_offset_);
+  if (!rules_->zone) return on_file_zone(t, fixed_offset_);
   if (t.zoned)
     throw std::invalid_argument(format_timestamp(t) + " carries its zone, and --timezone " + zone_ +
                                 " gives one too: give the timestamps without a zone, or drop "

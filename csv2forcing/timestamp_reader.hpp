@@ -35,7 +35,8 @@ class TimestampReader {
   TimestampReader(TimestampReader&&) noexcept;
   TimestampReader& operator=(TimestampReader&&) noexcept;
 
-  // The timestamp the text holds; `previous` is the previous record's
+  // The timestamp the text holds (through a stream the reader keeps: a reader
+  // serves one thread); `previous` is the previous record's
   // instant (seconds since 1970 in UTC), which decides the repeated hour of a
   // zone. A text not in the layout, or a local time the zone's clocks skip,
   // throws std::invalid_argument with the reason (no file or line).
