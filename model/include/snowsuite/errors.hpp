@@ -21,7 +21,7 @@
 namespace snowsuite {
 
 struct InputError : std::runtime_error {
-  // "file line N: what"
+  // "file line N: what"; "file: what" for line 0 (input from memory).
   InputError(const std::string& file, int32_t line, const std::string& what);
   // "file: what" (line 0)
   InputError(const std::string& file, const std::string& what);

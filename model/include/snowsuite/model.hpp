@@ -275,8 +275,24 @@ class RecordSink {
   virtual void point_step(const PointRecord&) {}
   virtual void basin_step(const BasinRecord&) {}
   virtual void basin_substep(const BasinSubRecord&) {}
-  // A console line without its line end: warnings, "TOTAL MASS BALANCE ERROR = ...".
+  // A step (sub-step) whose physics stopped the run (a state no longer finite,
+  // "FMELT is NEGATIVE!"): the parts of its record made before, `records` of
+  // its three (1: the inputs up to the forcing; 2: and the core's detailed
+  // record). The programs write these parts, as they always have; the run
+  // then throws.
+  virtual void point_step_failed(const PointRecord&, int32_t /*records*/) {}
+  virtual void basin_substep_failed(const BasinSubRecord&, int32_t /*records*/) {}
+  // A console line without its line end: the warnings of the start-up, of the
+  // steps and, at the end, of unusual forcing values. (The programs print the
+  // final "TOTAL MASS BALANCE ERROR = " line from the state's errmbal.)
   virtual void console(std::string_view) {}
+  // Once the start-up checks have passed, before the first step (the
+  // programs create their output files here, so that a failed start-up
+  // leaves none behind); and after the last step, before the end-of-run
+  // warnings (the programs close their files here: an error thrown here
+  // ends the run as a failure).
+  virtual void run_started() {}
+  virtual void run_ended() {}
   // Asked between steps: true ends the run there (the programs' SIGINT).
   // The run then returns the state after the last whole step and gives no
   // mass balance line.
@@ -317,9 +333,11 @@ struct PointInput {
   PointSettings settings;
 };
 // Reads the master file (names relative to the current folder, as the
-// programs resolve them), the parameter, site and coefficient files and the
-// forcing file's header.
-PointInput read_point_input(const std::string& master);
+// programs resolve them), the parameter, site and coefficient files and,
+// unless `forcing_header` is false, the forcing file's header. (The programs
+// read the header through point_forcing_file, which opens the forcing once: it
+// may be a pipe.)
+PointInput read_point_input(const std::string& master, bool forcing_header = true);
 
 struct BasinFiles {
   std::string master, forcing, main, detail, param, site, coef, curve;
@@ -327,12 +345,18 @@ struct BasinFiles {
 struct BasinInput {
   BasinFiles files;
   BasinSettings settings;
+  // Console lines about what the files give in vain (the coefficient file's
+  // a and c, which the basin does not use), for the caller to show.
+  std::vector<std::string> notes;
 };
-BasinInput read_basin_input(const std::string& master);
+BasinInput read_basin_input(const std::string& master, bool forcing_header = true);
 
-// The forcing file's records after its header, read one at a time.
-std::unique_ptr<ForcingSource> point_forcing_file(const std::string& path);
-std::unique_ptr<ForcingSource> basin_forcing_file(const std::string& path);
+// The forcing file's records after its header, read one at a time. With
+// `header`, the header's items go into it, checked as the programs check them.
+std::unique_ptr<ForcingSource> point_forcing_file(const std::string& path,
+                                                  PointSettings* header = nullptr);
+std::unique_ptr<ForcingSource> basin_forcing_file(const std::string& path,
+                                                  BasinSettings* header = nullptr);
 // The whole forcing file's records in memory (for callers that want arrays).
 PointForcing read_point_forcing(const std::string& path);
 BasinForcing read_basin_forcing(const std::string& path, int32_t layout);
