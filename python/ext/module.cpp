@@ -1,6 +1,7 @@
 // snowsuite._model: the suite's C++ in Python. The free-format reader of
 // every input file, so that Python reads the parameter, site and master files
 // exactly as the models do.
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -13,6 +14,7 @@
 
 #include "errors.hpp"
 #include "freeformat.hpp"
+#include "numbers.hpp"
 #include "real.hpp"
 
 namespace py = pybind11;
@@ -83,6 +85,35 @@ py::list read_statements(const std::string& path,
   return result;
 }
 
+// A vector handed to numpy without a copy: the array owns it.
+template <class T>
+py::array_t<T> as_array(std::vector<T>&& v) {
+  auto* heap = new std::vector<T>(std::move(v));
+  py::capsule owner(heap, [](void* p) { delete static_cast<std::vector<T>*>(p); });
+  return py::array_t<T>(static_cast<py::ssize_t>(heap->size()), heap->data(), owner);
+}
+
+py::array_t<real> numbers(const std::string& path, int32_t skip_lines) {
+  std::vector<real> v;
+  {
+    py::gil_scoped_release unlocked;
+    v = read_numbers(path, NumberLayout{skip_lines, false, false});
+  }
+  return as_array(std::move(v));
+}
+
+// A CSV table of the converters: its numbers after the header, and its time
+// column as seconds of its own clock with the zone the rows share.
+py::tuple csv_numbers(const std::string& path) {
+  std::vector<real> v;
+  TimeColumn times;
+  {
+    py::gil_scoped_release unlocked;
+    v = read_numbers(path, NumberLayout{1, true, true}, &times);
+  }
+  return py::make_tuple(as_array(std::move(v)), as_array(std::move(times.seconds)), times.zone);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_model, m) {
@@ -97,5 +128,9 @@ PYBIND11_MODULE(_model, m) {
   });
   m.def("read_statements", &read_statements, py::arg("path"), py::arg("spec"),
         "Successive free-format read statements of a file, as the models read them.");
+  m.def("read_numbers", &numbers, py::arg("path"), py::arg("skip_lines") = 0,
+        "Every number of a text file after its header lines, as the model's reals.");
+  m.def("read_csv_numbers", &csv_numbers, py::arg("path"),
+        "A CSV table's numbers, its times in seconds of its own clock and its zone.");
   m.attr("real_bytes") = sizeof(real);
 }

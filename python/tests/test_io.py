@@ -12,7 +12,7 @@ import numpy as np
 import pandas as pd
 import pytest
 
-from snowsuite import io
+from snowsuite import io, schema
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.abspath(os.path.join(HERE, "..", ".."))
@@ -44,16 +44,21 @@ def record(n, date, base=0):
     return "\n".join(lines) + "\n"
 
 
-def test_point_output_is_a_frame_of_its_labels_along_its_stamps(tmp_path):
+def test_point_output_is_a_frame_of_its_quantities_along_its_stamps(tmp_path):
     out = tmp_path / "point.out"
     out.write_text(record(36, "2011 1 15 1") + record(36, "2011 1 15 2.5", 100))
     frame = io.read_point(out)
-    assert list(frame.columns) == io.POINT_LABELS[4:]
     assert frame.index.name == "time"
     assert list(frame.index) == [pd.Timestamp("2011-01-15 01:00"), pd.Timestamp("2011-01-15 02:30")]
-    # SWE(m) is value 15: 15 and 115.
-    assert list(frame["SWE(m)"]) == [15, 115]
-    assert list(frame["MassError(m)"]) == [36, 136]
+    # SWE is value 15: 15 and 115; the mass balance error the last, 36.
+    assert list(frame["swe"]) == [15, 115]
+    assert list(frame["masserror"]) == [36, 136]
+    assert (frame.dtypes == np.dtype(io.REAL)).all()
+    # The tables' labels, as the frames were named before the short names.
+    labelled = io.read_point(out, names="labels")
+    assert list(labelled.columns) == io.POINT_LABELS[4:]
+    assert list(labelled["SWE(m)"]) == [15, 115]
+    assert np.array_equal(labelled.to_numpy(), frame.to_numpy())
 
 
 @pytest.mark.parametrize("hour, stamp", [
@@ -110,8 +115,9 @@ def test_the_kind_of_a_model_file_is_told_by_its_first_lines(tmp_path, n, kind, 
     out.write_text(record(n, "2011 1 15 1") + record(n, "2011 1 15 2"))
     assert len(labels) == n
     frame = io.load(out)
-    assert list(frame.columns) == labels[4:]
+    assert list(frame.columns) == [q.name for q in schema.quantities(kind)][4:]
     assert frame.equals(io.read_output(out, kind))
+    assert list(io.read_output(out, names="labels").columns) == labels[4:]
 
 
 def test_faults_of_a_model_file_are_errors_naming_it(tmp_path):
@@ -137,16 +143,17 @@ def test_plain_and_csv_tables(tmp_path):
             "2011 1 15 2 " + " ".join(str(k + 100) for k in range(5, 30)) + " "]
     table.write_text(labels + " \n" + "\n".join(rows) + "\n\n")
     frame = io.read_table(table)
-    assert list(frame.columns) == io.BASIN_LABELS[4:]
+    assert list(frame.columns) == [q.name for q in schema.quantities("basin")][4:]
     assert list(frame.index) == [pd.Timestamp("2011-01-15 01:00"), pd.Timestamp("2011-01-15 02:00")]
-    assert list(frame["W(m)"]) == [13, 113]
+    assert list(frame["w"]) == [13, 113]
+    assert list(io.read_table(table, names="labels")["W(m)"]) == [13, 113]
 
     csv = tmp_path / "basin.csv"
     csv.write_text("time," + ",".join(io.BASIN_LABELS) + "\n"
                    + "2011-01-15T00:00:00Z,2011,1,15,1," + ",".join(str(k) for k in range(5, 30)) + "\n")
     frame = io.read_table(csv)
     assert frame.index[0] == pd.Timestamp("2011-01-15 00:00", tz="UTC")
-    assert frame["W(m)"].iloc[0] == 13
+    assert frame["w"].iloc[0] == 13
 
     cut = tmp_path / "cut.table"
     cut.write_text(labels + " \n" + rows[0] + "\n2011 1 15 2 5 6 \n")
@@ -195,8 +202,8 @@ def test_a_point_run_loads_the_same_through_every_path(point_run):
     assert len(frame) == 72
     assert frame.index[0] == pd.Timestamp("2011-01-10 01:00")
     assert frame.index[-1] == pd.Timestamp("2011-01-13 00:00")
-    # The model's own text, value for value.
-    model = np.array(out.read_text().split(), dtype=float).reshape(-1, 36)
+    # The model's own text, value for value, in the model's reals.
+    model = np.array([float(w) for w in out.read_text().split()], dtype=io.REAL).reshape(-1, 36)
     assert np.array_equal(frame.to_numpy(), model[:, 4:])
 
     subprocess.run([program("pointtable"), "--csv", out, point_run / "point.csv"], check=True)
@@ -217,10 +224,11 @@ def test_a_point_run_through_netcdf(point_run):
     ds = io.load(point_run / "point.nc")
     frame = io.read_point(out)
     assert list(pd.DatetimeIndex(ds["time"].values)) == list(frame.index)
+    labelled = io.read_point(out, names="labels")
     for name in ds.data_vars:
         label = ds[name].attrs["label"]
         # The model's reals, 4-byte (or 8-byte in a SNOW_REAL=double build), as written.
-        assert np.array_equal(ds[name].values, frame[label].to_numpy(dtype=ds[name].dtype)), name
+        assert np.array_equal(ds[name].values, labelled[label].to_numpy(dtype=ds[name].dtype)), name
     ds.close()
 
 
@@ -233,13 +241,13 @@ def test_a_basin_run_loads_its_two_files(tmp_path):
     subprocess.run([make_forcing, "out/forcing.dat", "2"], cwd=tmp_path, check=True,
                    stdout=subprocess.DEVNULL)
     subprocess.run([snowbasin, "master.txt"], cwd=tmp_path, check=True, stdout=subprocess.DEVNULL)
-    main = io.load(tmp_path / "out" / "basin.out")
+    main = io.load(tmp_path / "out" / "basin.out", names="labels")
     assert list(main.columns) == io.BASIN_LABELS[4:]
     assert len(main) == 48
     assert main.index[0] == pd.Timestamp("2024-10-01 01:00")
     detail_file = tmp_path / "out" / "basin_detail.out"
     if detail_file.stat().st_size:
-        detail = io.load(detail_file)
+        detail = io.load(detail_file, names="labels")
         assert list(detail.columns) == io.BASIN_DETAIL_LABELS[4:]
         # At most nsub = 4 core sub-steps per forcing step.
         assert len(detail) <= 4 * 48
