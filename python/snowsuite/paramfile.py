@@ -222,3 +222,41 @@ def write_master(path, names, irad):
     and irad."""
     with open(path, "w", encoding="utf-8") as f:
         f.write("\n".join(_quoted(n) for n in names) + "\n" + str(int(irad)) + "\n")
+
+
+def _point_inputs(master):
+    """What the shell recipes need of a point master file and the files it
+    names, a line each, fields separated by tabs: irad; the parameter file's
+    name and its 22 values; the site file's name and its 5 values; slope,
+    azimuth and latitude; the coefficient file's name. Names as the master
+    file holds them, values in shortest form."""
+    names, irad = read_master(master)
+    param = read_param(names[2])
+    site = read_site(names[3])
+    lines = [f"irad\t{irad}",
+             "param\t" + names[2] + "\t" + " ".join(_number(param[n]) for n in PARAM_NAMES),
+             "site\t" + names[3] + "\t" + " ".join(_number(site[n]) for n in SITE_NAMES),
+             "geometry\t" + " ".join(_number(site[n]) for n in GEOMETRY_NAMES),
+             "coef\t" + names[4]]
+    return "\n".join(lines) + "\n"
+
+
+def main(argv=None):
+    """python3 -m snowsuite.paramfile point-inputs MASTER: the values of a
+    point run's inputs for shell recipes (run from the master file's folder
+    when its names are relative to it)."""
+    import sys
+    argv = sys.argv[1:] if argv is None else argv
+    if len(argv) != 2 or argv[0] != "point-inputs":
+        print("usage: python3 -m snowsuite.paramfile point-inputs MASTER", file=sys.stderr)
+        return 2
+    try:
+        sys.stdout.write(_point_inputs(argv[1]))
+    except (ParamFileError, OSError) as e:
+        print(f"paramfile: {e}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    raise SystemExit(main())
