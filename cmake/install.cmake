@@ -20,7 +20,8 @@ if(TARGET snow2nc)
   install(TARGETS snow2nc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 install(PROGRAMS plot/snowplot DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES plot/common.gp plot/point.gp plot/basin.gp
+install(FILES VERSION DESTINATION ${CMAKE_INSTALL_DATADIR}/snowsuite)
+install(FILES plot/common.gp plot/point.gp plot/basin.gp plot/series.awk
         DESTINATION ${CMAKE_INSTALL_DATADIR}/snowsuite/plot)
 install(TARGETS make_point_forcing make_basin_forcing RUNTIME DESTINATION ${SNOW_LIBEXEC_DIR})
 # Debian's Python looks in lib/python3/dist-packages under /usr and in
@@ -58,7 +59,6 @@ install(FILES ${CMAKE_BINARY_DIR}/python-install/_version.py
               ${CMAKE_BINARY_DIR}/python-install/_install.py
         DESTINATION ${SNOW_PYTHON_INSTALL_DIR}/snowsuite)
 install(FILES VERSION CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES VERSION DESTINATION ${CMAKE_INSTALL_DATADIR}/snowsuite)
 
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
