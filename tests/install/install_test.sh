@@ -34,6 +34,8 @@ for p in snowpoint snowbasin dtr pointtable basintable basinfulltable csv2forcin
   [ "$v" = "$p $(head -n 1 "$here/../../VERSION")" ] || fail "$p --version says \"$v\", not the suite's version"
 done
 [ -x "$prefix/bin/snowplot" ] || fail "snowplot is not installed"
+v=$("$prefix/bin/snowplot" --version)
+[ "$v" = "snowplot $(head -n 1 "$here/../../VERSION")" ] || fail "snowplot --version says \"$v\", not the suite's version"
 
 # The links between README.md, docs/ and the examples' pages.
 python=""
