@@ -15,6 +15,9 @@
 #include "errors.hpp"
 #include "freeformat.hpp"
 #include "numbers.hpp"
+#ifdef SNOW_HAVE_MODEL
+#include "model_bindings.hpp"
+#endif
 #include "real.hpp"
 
 namespace py = pybind11;
@@ -133,4 +136,10 @@ PYBIND11_MODULE(_model, m) {
   m.def("read_csv_numbers", &csv_numbers, py::arg("path"),
         "A CSV table's numbers, its times in seconds of its own clock and its zone.");
   m.attr("real_bytes") = sizeof(real);
+#ifdef SNOW_HAVE_MODEL
+  bind_model(m, input_error);
+  m.attr("has_model") = true;
+#else
+  m.attr("has_model") = false;
+#endif
 }
