@@ -16,17 +16,22 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <snowsuite/model.hpp>
 #include <snowsuite/schema.hpp>
+
+#include "format_real.hpp"
+#include "real.hpp"
+#include "record_writer.hpp"
 
 namespace py = pybind11;
 namespace ss = snowsuite;
 
 namespace {
 
-using real = ss::real;
+static_assert(std::is_same_v<real, ss::real>, "the library and the readers share one real");
 
 // Values per record of the three outputs.
 constexpr int32_t NPOINT = 36, NMAIN = 29, NDETAIL = 44;
@@ -338,6 +343,100 @@ py::tuple run_points(const std::vector<ss::PointSettings>& settings, const py::d
   return py::make_tuple(values, warnings);
 }
 
+// The programs' output files, written as the runs go, and their console lines
+// on standard output: what snowpoint and snowbasin write for the same run.
+struct FileSink : ss::RecordSink {
+  std::string point_path, main_path, detail_path;
+  std::optional<RecordWriter> point, main, detail;
+  bool write_main = true;
+  void run_started() override {
+    if (!point_path.empty()) point.emplace(point_path);
+    if (!main_path.empty()) {
+      if (write_main) main.emplace(main_path);
+      detail.emplace(detail_path);
+    }
+  }
+  void run_ended() override {
+    for (auto* w : {&point, &main, &detail})
+      if (*w) (*w)->close();
+  }
+  static void date(RecordWriter& out, int32_t y, int32_t m, int32_t d, real h) {
+    out.put(y);
+    out.put(m);
+    out.put(d);
+    out.put(h);
+  }
+  void point_step(const ss::PointRecord& r) override {
+    RecordWriter& out = *point;
+    date(out, r.year, r.month, r.day, r.hour);
+    out.put(r.atf);
+    out.put(r.hri);
+    out.put(std::span<const real>(r.forcing));
+    out.end_record();
+    out.put(std::span<const real>(r.detail));
+    out.end_record();
+    out.put(r.errmbal);
+    out.end_record();
+  }
+  void basin_step(const ss::BasinRecord& r) override {
+    if (!main) return;
+    RecordWriter& out = *main;
+    date(out, r.year, r.month, r.day, r.hour);
+    out.put(std::span<const real>(r.step));
+    out.put(std::span<const real>(r.state));
+    out.put(std::span<const real>(r.forcing));
+    out.end_record();
+  }
+  void basin_substep(const ss::BasinSubRecord& r) override {
+    RecordWriter& out = *detail;
+    date(out, r.year, r.month, r.day, r.hour);
+    out.put(r.atf);
+    out.put(r.hri);
+    out.put(std::span<const real>(r.forcing));
+    out.end_record();
+    out.put(std::span<const real>(r.detail));
+    out.end_record();
+    out.put(std::span<const real>(r.basin));
+    out.end_record();
+  }
+  void console(std::string_view line) override {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+  }
+};
+
+void mass_balance_line(real errmbal) {
+  const std::string line = "TOTAL MASS BALANCE ERROR = " + format_real(errmbal) + "\n";
+  std::fputs(line.c_str(), stdout);
+  std::fflush(stdout);
+}
+
+// snowsuite run: the run from the forcing file's records, its outputs written
+// as the program writes them; gives the final state.
+ss::PointState write_point_run(const ss::PointSettings& s, const std::string& forcing,
+                               const std::string& output) {
+  py::gil_scoped_release unlocked;
+  FileSink sink;
+  sink.point_path = output;
+  auto source = ss::point_forcing_file(forcing);
+  ss::PointState end = ss::run_point(s, *source, nullptr, sink);
+  mass_balance_line(end.errmbal);
+  return end;
+}
+
+ss::BasinState write_basin_run(const ss::BasinSettings& s, const std::string& forcing,
+                               const std::string& main, const std::string& detail) {
+  py::gil_scoped_release unlocked;
+  FileSink sink;
+  sink.main_path = main;
+  sink.detail_path = detail;
+  sink.write_main = s.output == 1;
+  auto source = ss::basin_forcing_file(forcing);
+  ss::BasinState end = ss::run_basin(s, *source, nullptr, sink);
+  mass_balance_line(end.errmbal);
+  return end;
+}
+
 const std::pair<const char*, ss::Table> TABLES[] = {
     {"point_forcing", ss::Table::point_forcing}, {"basin_forcing", ss::Table::basin_forcing},
     {"point_param", ss::Table::point_param},     {"basin_param", ss::Table::basin_param},
@@ -473,4 +572,9 @@ void bind_model(py::module_& m, py::object error) {
   m.def("run_points", &run_points, py::arg("settings"), py::arg("forcing"), py::arg("columns"),
         py::arg("threads"));
   m.def("schema", &schema_table, py::arg("table"));
+  m.def("write_point_run", &write_point_run, py::arg("settings"), py::arg("forcing"),
+        py::arg("output"));
+  m.def("write_basin_run", &write_basin_run, py::arg("settings"), py::arg("forcing"),
+        py::arg("main"), py::arg("detail"));
+  m.def("format_real", [](double v) { return format_real(static_cast<real>(v)); });
 }

@@ -250,6 +250,21 @@ def run(settings, forcing=None, state=None, names="short"):
                   detail=_frame(detail, "basinfull", names))
 
 
+def write_run(settings):
+    """The run of the settings from their forcing file, writing the output
+    files and the console lines the program writes for the same inputs.
+    Gives 0 (the program's exit status)."""
+    import sys
+    lib = _library()
+    files = settings.files
+    sys.stdout.flush()
+    if settings.model == "point":
+        lib.write_point_run(settings._s, files["forcing"], files["output"])
+    else:
+        lib.write_basin_run(settings._s, files["forcing"], files["main"], files["detail"])
+    return 0
+
+
 def usable_cores():
     try:
         return len(os.sched_getaffinity(0))

@@ -71,7 +71,13 @@ def _convert(kind, text, quoted, path, line):
     return float(np.float32(value))
 
 
-def _python_statements(path, spec):
+def lines_read(path, spec):
+    """The number of lines the read statements of spec take from the start
+    of the file: the line after them is where the next statement starts."""
+    return _python_statements(path, spec, with_end=True)[1]
+
+
+def _python_statements(path, spec, with_end=False):
     """The reader of the free format in Python, for a package without its
     extension: the same values, and the same messages for the faults of the
     files it reads."""
@@ -132,7 +138,7 @@ def _python_statements(path, spec):
                     got += 1
             i += 1
         result.append((values, got, start + 1))
-    return result
+    return (result, i) if with_end else result
 
 
 def read_statements(path, spec):
