@@ -117,6 +117,13 @@ py::tuple csv_numbers(const std::string& path) {
   return py::make_tuple(as_array(std::move(v)), as_array(std::move(times.seconds)), times.zone);
 }
 
+py::array_t<int64_t> stamps(const py::array_t<real, py::array::c_style>& records) {
+  if (records.ndim() != 2 || records.shape(1) < 4)
+    throw std::invalid_argument("stamps: records of year, month, day, hour and more");
+  std::vector<int64_t> v = record_stamps(records.data(), records.shape(0), records.shape(1));
+  return as_array(std::move(v));
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_model, m) {
@@ -135,6 +142,8 @@ PYBIND11_MODULE(_model, m) {
         "Every number of a text file after its header lines, as the model's reals.");
   m.def("read_csv_numbers", &csv_numbers, py::arg("path"),
         "A CSV table's numbers, its times in seconds of its own clock and its zone.");
+  m.def("stamps", &stamps, py::arg("records"),
+        "The records' time stamps (year, month, day, hour first) in nanoseconds since 1970.");
   m.attr("real_bytes") = sizeof(real);
 #ifdef SNOW_HAVE_MODEL
   bind_model(m, input_error);

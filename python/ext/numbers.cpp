@@ -1,10 +1,12 @@
 #include "numbers.hpp"
 
 #include "calendar.hpp"
+#include "format_real.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -71,21 +73,22 @@ std::vector<real> read_numbers(const std::string& path, const NumberLayout& layo
   if (!in.f) throw std::runtime_error(path + ": cannot open: " + std::strerror(errno));
   const auto size = std::filesystem::file_size(path, ec);
 
+  // Room for as many values as the file can hold (each takes a character and
+  // a separator at least), reserved once: the pages it does not fill are
+  // never touched, and so take no memory.
   std::vector<real> values;
+  values.reserve(static_cast<size_t>(size / 2 + 1));
   std::vector<char> buf(BLOCK + 1);
   size_t kept = 0;  // bytes of an unfinished word carried to the front
   int64_t line = 1;
   int32_t skip = layout.skip_lines;
   bool at_line_start = true;
-  bool sized = false;
-  uint64_t bytes_read = 0;
   for (;;) {
     if (kept == buf.size() - 1) buf.resize(2 * buf.size());  // a word longer than a block
     const size_t got = std::fread(buf.data() + kept, 1, buf.size() - 1 - kept, in.f);
     if (got == 0 && std::ferror(in.f))
       throw std::runtime_error(path + ": read error: " + std::strerror(errno));
     const bool last = got == 0;
-    bytes_read += got;
     const char* p = buf.data();
     const char* e = p + kept + got;
     // Only whole words are parsed: the block ends after its last separator
@@ -160,16 +163,29 @@ std::vector<real> read_numbers(const std::string& path, const NumberLayout& layo
       values.push_back(v);
       p = w;
     }
-    if (!sized && !values.empty() && bytes_read > 0) {
-      // The array sized once for the whole file, from the first block's
-      // bytes per value, with a little to spare.
-      const double per_byte = static_cast<double>(values.size()) / static_cast<double>(bytes_read);
-      values.reserve(static_cast<size_t>(per_byte * static_cast<double>(size) * 1.02) + 1024);
-      sized = true;
-    }
     if (last) break;
     kept = e - p;
     std::memmove(buf.data(), p, kept);
   }
   return values;
+}
+
+std::vector<int64_t> record_stamps(const real* values, int64_t rows, int64_t columns) {
+  std::vector<int64_t> stamps(static_cast<size_t>(rows));
+  for (int64_t r = 0; r < rows; ++r) {
+    const real* v = values + r * columns;
+    const double y = v[0], m = v[1], d = v[2];
+    const bool whole = y == std::floor(y) && m == std::floor(m) && d == std::floor(d);
+    if (!whole || m < 1 || m > 12 || d < 1 ||
+        d > days_in_month(static_cast<int32_t>(y), static_cast<int32_t>(m)))
+      throw std::invalid_argument("record " + std::to_string(r + 1) + ": " + format_real(v[0]) +
+                                  "-" + format_real(v[1]) + "-" + format_real(v[2]) +
+                                  " is no date");
+    // Rounded half to even, as numpy rounds.
+    const auto seconds = static_cast<int64_t>(std::nearbyint(static_cast<double>(v[3]) * 3600));
+    const int64_t days =
+        days_from_civil(static_cast<int64_t>(y), static_cast<int64_t>(m), static_cast<int64_t>(d));
+    stamps[r] = (days * 86400 + seconds) * 1000000000;
+  }
+  return stamps;
 }

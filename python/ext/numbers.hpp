@@ -30,3 +30,10 @@ struct TimeColumn {
 // With layout.time_column the times go to `times`.
 std::vector<real> read_numbers(const std::string& path, const NumberLayout& layout,
                                TimeColumn* times = nullptr);
+
+// The time stamps of records whose first four values are year, month, day and
+// hour: nanoseconds since 1970-01-01 of the records' clock, to the nearest
+// second (an hour beyond 0 to 24 is carried into the date). `values` holds
+// `rows` records of `columns` values. A date that is none throws
+// std::invalid_argument naming the record.
+std::vector<int64_t> record_stamps(const real* values, int64_t rows, int64_t columns);

@@ -136,12 +136,30 @@ def _columns(kind, names):
     raise ValueError(f"names={names!r}: 'short' (swe, qh, ...) or 'labels' (SWE(m), Qh(kJ/m2/hr), ...)")
 
 
+def _record_index(values, utc_offset, longitude):
+    """The index of records whose first four values are the date: by the
+    extension without temporary arrays, else by numpy."""
+    if _model is None or values.dtype != REAL or not values.flags.c_contiguous:
+        return _time_index(values[:, 0], values[:, 1], values[:, 2], values[:, 3],
+                           utc_offset, longitude)
+    try:
+        stamps = _model.stamps(values).view("datetime64[ns]")
+    except ValueError as e:
+        raise ValueError(str(e)) from None
+    index = pd.DatetimeIndex(stamps, name="time", copy=False)
+    offset, utc = _zone(utc_offset, longitude)
+    if offset is None:
+        return index
+    if utc:
+        return (index - offset).tz_localize("UTC")
+    return index.tz_localize(datetime.timezone(offset))
+
+
 def _frame(values, columns, utc_offset=None, longitude=None, index=None):
     """A frame of records (one row of all the record's values each): its date
     columns make the index, the rest the columns, without a copy of the values."""
     if index is None:
-        index = _time_index(values[:, 0], values[:, 1], values[:, 2], values[:, 3],
-                            utc_offset, longitude)
+        index = _record_index(values, utc_offset, longitude)
     return pd.DataFrame(values[:, 4:], columns=columns[4:], index=index, copy=False)
 
 
