@@ -27,6 +27,17 @@ def program(name):
     return path
 
 
+@pytest.fixture(params=["extension", "numpy"])
+def reader(request, monkeypatch):
+    """The loaders through the extension's reader, then through numpy's."""
+    if request.param == "extension":
+        if io._model is None:
+            pytest.skip("the extension snowsuite._model is not built (pybind11-dev)")
+    else:
+        monkeypatch.setattr(io, "_model", None)
+    return request.param
+
+
 def record(n, date, base=0):
     """A record of n values: the date, then value k = 5..n as k + base,
     written as the models write them (snowpoint: 13, 22 and 1 a line)."""
@@ -44,6 +55,7 @@ def record(n, date, base=0):
     return "\n".join(lines) + "\n"
 
 
+@pytest.mark.usefixtures("reader")
 def test_point_output_is_a_frame_of_its_quantities_along_its_stamps(tmp_path):
     out = tmp_path / "point.out"
     out.write_text(record(36, "2011 1 15 1") + record(36, "2011 1 15 2.5", 100))
@@ -61,6 +73,7 @@ def test_point_output_is_a_frame_of_its_quantities_along_its_stamps(tmp_path):
     assert np.array_equal(labelled.to_numpy(), frame.to_numpy())
 
 
+@pytest.mark.usefixtures("reader")
 @pytest.mark.parametrize("hour, stamp", [
     ("0", "2011-01-15 00:00:00"),
     ("12.5", "2011-01-15 12:30:00"),
@@ -120,6 +133,7 @@ def test_the_kind_of_a_model_file_is_told_by_its_first_lines(tmp_path, n, kind, 
     assert list(io.read_output(out, names="labels").columns) == labels[4:]
 
 
+@pytest.mark.usefixtures("reader")
 def test_faults_of_a_model_file_are_errors_naming_it(tmp_path):
     cut = tmp_path / "cut.out"
     cut.write_text(record(36, "2011 1 15 1") + "2011 1 15 2 5 6\n")
@@ -135,6 +149,7 @@ def test_faults_of_a_model_file_are_errors_naming_it(tmp_path):
         io.read_output(odd)
 
 
+@pytest.mark.usefixtures("reader")
 def test_plain_and_csv_tables(tmp_path):
     labels = " ".join(io.BASIN_LABELS)
     table = tmp_path / "basin.table"
@@ -161,6 +176,7 @@ def test_plain_and_csv_tables(tmp_path):
         io.read_table(cut)
 
 
+@pytest.mark.usefixtures("reader")
 # A word among the numbers of a table names its line: the header is line 1, a
 # blank line holds no record (line 3 below), so the second record is line 4.
 def test_a_word_in_a_table_is_an_error_naming_its_line(tmp_path):
@@ -251,3 +267,24 @@ def test_a_basin_run_loads_its_two_files(tmp_path):
         assert list(detail.columns) == io.BASIN_DETAIL_LABELS[4:]
         # At most nsub = 4 core sub-steps per forcing step.
         assert len(detail) <= 4 * 48
+
+
+# A date that is none, and the zone of a CSV table's time column, read alike
+# by both readers.
+@pytest.mark.usefixtures("reader")
+def test_dates_that_are_none_and_the_zones_of_csv_tables(tmp_path):
+    out = tmp_path / "point.out"
+    out.write_text(record(36, "2011 1 15 1") + record(36, "2011 2 29 1"))
+    with pytest.raises(ValueError, match="record 2: 2011-2-29 is no date"):
+        io.read_point(out)
+    header = "time," + ",".join(io.POINT_LABELS) + "\n"
+    row = ",2011,1,15,1," + ",".join(str(k) for k in range(5, 37)) + "\n"
+    for zone, stamp in [("", pd.Timestamp("2011-01-15 01:00")),
+                        ("Z", pd.Timestamp("2011-01-15 01:00", tz="UTC")),
+                        ("+05:45", pd.Timestamp("2011-01-15 01:00+05:45")),
+                        ("-03:30", pd.Timestamp("2011-01-15 01:00-03:30"))]:
+        csv = tmp_path / "point.csv"
+        csv.write_text(header + "2011-01-15T01:00:00" + zone + row)
+        frame = io.read_table(csv)
+        assert frame.index[0] == stamp and frame.index[0].utcoffset() == stamp.utcoffset(), zone
+        assert frame["swe"].iloc[0] == 15
