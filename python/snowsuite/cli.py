@@ -40,11 +40,11 @@ def main(argv=None):
         if args.command == "run":
             return runfile.run_file(args.run_file)
         if args.action == "from-master":
-            text = runfile.toml_text(runfile.from_master(args.master, basin=args.basin or None))
+            settings = runfile.from_master(args.master, basin=args.basin or None)
             if args.output:
-                runfile.write_text_atomically(args.output, text)
-            else:
-                sys.stdout.write(text)
+                runfile.save(settings, args.output)
+            else:  # names relative to the current folder
+                sys.stdout.write(runfile.toml_text(settings, "."))
             return 0
         runfile.to_master(runfile.load(args.run_file), args.folder)
         return 0

@@ -1,0 +1,110 @@
+"""TOML run files: the shipped examples' settings through a run file and back
+to the program's files unchanged, `snowsuite run` writing the program's
+output files byte for byte, and the faults of a run file named."""
+
+import os
+import shutil
+import subprocess
+import sys
+
+import pytest
+
+from snowsuite import cli, model, runfile
+
+if not getattr(model._model, "has_model", False):
+    pytest.skip("the extension snowsuite._model with the model library is not built "
+                "(pybind11-dev, python3-dev)", allow_module_level=True)
+pytest.importorskip("tomli_w", reason="tomli_w is not installed: ./setup installs python3-tomli-w")
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.abspath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, HERE)
+from test_model import point_forcing, program  # noqa: E402
+
+
+def example(tmp_path, name):
+    """A copy of a shipped example with a short forcing of its kind in out/."""
+    folder = tmp_path / name
+    shutil.copytree(os.path.join(SOURCE, "examples", name), folder,
+                    ignore=shutil.ignore_patterns("out", "tests", "*.cpp", "data"))
+    (folder / "out").mkdir()
+    if name == "basin":
+        subprocess.run([program("make_basin_forcing"), "out/forcing.dat", "2"], cwd=folder,
+                       check=True, stdout=subprocess.DEVNULL)
+    else:
+        (folder / "out" / "forcing.dat").write_text(point_forcing())
+    return folder
+
+
+EXAMPLES = [("point", "master.txt"), ("basin", "master.txt"), ("coldeporte", "master.txt"),
+            ("coldeporte", "master-estimated.txt")]
+
+
+@pytest.mark.parametrize("name, master", EXAMPLES)
+def test_the_examples_go_through_a_run_file_and_back_unchanged(tmp_path, monkeypatch, name, master):
+    folder = example(tmp_path, name)
+    monkeypatch.chdir(folder)
+    settings = model.Settings.from_master(master)
+    assert settings.model == ("basin" if name == "basin" else "point")
+    toml = tmp_path / "run" / "run.toml"
+    toml.parent.mkdir()
+    assert cli.main(["settings", "from-master", master, "-o", str(toml)]) == 0
+    loaded = runfile.load(toml)
+    assert loaded.to_dict() == settings.to_dict()
+    assert loaded.files == settings.files
+    if settings.model == "basin":
+        assert loaded.curve == settings.curve
+    # Back to the program's files, which read to the same settings.
+    back = tmp_path / "back"
+    assert cli.main(["settings", "to-master", str(toml), str(back)]) == 0
+    monkeypatch.chdir(back)
+    again = model.Settings.from_master("master.txt")
+    assert again.to_dict() == settings.to_dict()
+
+
+def test_reals_are_written_in_their_shortest_form(tmp_path, monkeypatch):
+    folder = example(tmp_path, "point")
+    monkeypatch.chdir(folder)
+    text = runfile.toml_text(model.Settings.from_master("master.txt"), folder)
+    for line in ("es = 0.99", "wlow = 0.0654", "lat = 40.6", "irad = 0", 'forcing = "out/forcing.dat"'):
+        assert line in text.splitlines(), line
+
+
+@pytest.mark.parametrize("name, outputs", [("point", ["out/point.out"]),
+                                           ("basin", ["out/basin.out", "out/basin_detail.out"])])
+def test_snowsuite_run_writes_the_programs_outputs(tmp_path, monkeypatch, capfd, name, outputs):
+    folder = example(tmp_path, name)
+    done = subprocess.run([program("snow" + name), "master.txt"], cwd=folder, capture_output=True,
+                          text=True)
+    assert done.returncode == 0, done.stderr
+    expected = {o: (folder / o).read_bytes() for o in outputs}
+    for o in outputs:
+        (folder / o).unlink()
+    monkeypatch.chdir(folder)
+    assert cli.main(["settings", "from-master", "master.txt", "-o", "run.toml"]) == 0
+    capfd.readouterr()
+    # From another folder: the run file's names are relative to its own.
+    monkeypatch.chdir(tmp_path)
+    assert cli.main(["run", str(folder / "run.toml")]) == 0
+    assert capfd.readouterr().out == done.stdout
+    for o in outputs:
+        assert (folder / o).read_bytes() == expected[o], o
+
+
+def test_the_faults_of_a_run_file_are_named(tmp_path, monkeypatch, capsys):
+    folder = example(tmp_path, "point")
+    monkeypatch.chdir(folder)
+    assert cli.main(["settings", "from-master", "master.txt", "-o", "run.toml"]) == 0
+    text = (folder / "run.toml").read_text()
+    cases = [
+        (text.replace("rho = 450.0\n", ""), "[param] has no value for rho"),
+        (text.replace("rho = 450.0", "rhoo = 450.0"), "[param] rhoo: no setting of a point run"),
+        (text.replace("rho = 450.0", 'rho = "dense"'), "[param] rho = 'dense': a number is expected"),
+        (text.replace('model = "point"', 'model = "glacier"'), 'model = "point" or "basin"'),
+        (text.replace("rho = 450.0", "rho = = 4"), "run.toml: "),
+    ]
+    for body, message in cases:
+        (folder / "bad.toml").write_text(body)
+        assert cli.main(["run", "bad.toml"]) == 1
+        err = capsys.readouterr().err
+        assert err.startswith("snowsuite: ") and message in err, (message, err)
