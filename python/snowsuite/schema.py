@@ -256,3 +256,29 @@ TABLES = {'basin': [('year', 'Year', '1', 'year of the end of the step', ''),
             'm',
             'mass balance error: start water equivalent + CumP - CumMelt - CumE - SWE',
             '')]}
+
+# ---- end of the written tables ----
+
+def _from_library():
+    """The output tables as the model library's schema gives them."""
+    from . import _model
+    return {kind: [tuple(q[:5]) for q in _model.schema(kind)] for kind in ("point", "basin", "basinfull")}
+
+
+def main():
+    """Writes the tables of this module from the model library's schema."""
+    import pprint
+    tables = _from_library()
+    path = __file__
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    marker = "# ---- written by python3 -m snowsuite.schema; do not edit by hand ----\n"
+    head, _, rest = text.partition(marker)
+    _, _, tail = rest.partition("\n# ---- end of the written tables ----\n")
+    body = "TABLES = " + pprint.pformat(tables, width=100, sort_dicts=False) + "\n"
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(head + marker + body + "# ---- end of the written tables ----\n" + tail)
+
+
+if __name__ == "__main__":
+    main()

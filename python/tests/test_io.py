@@ -288,3 +288,13 @@ def test_dates_that_are_none_and_the_zones_of_csv_tables(tmp_path):
         frame = io.read_table(csv)
         assert frame.index[0] == stamp and frame.index[0].utcoffset() == stamp.utcoffset(), zone
         assert frame["swe"].iloc[0] == 15
+
+
+# The package's names are the model library's: its schema writes them.
+def test_the_schema_is_the_librarys():
+    if not getattr(io._model, "has_model", False):
+        pytest.skip("the extension snowsuite._model with the model library is not built")
+    assert schema._from_library() == schema.TABLES, "run python3 -m snowsuite.schema"
+    assert [q.label for q in schema.quantities("point")] == io.POINT_LABELS
+    assert [q.label for q in schema.quantities("basin")] == io.BASIN_LABELS
+    assert [q.label for q in schema.quantities("basinfull")] == io.BASIN_DETAIL_LABELS
