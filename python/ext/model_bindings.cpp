@@ -275,9 +275,9 @@ py::tuple run_points(const std::vector<ss::PointSettings>& settings, const py::d
       continue;
     }
     auto a = py::array_t<real, py::array::c_style | py::array::forcecast>::ensure(forcing[name]);
-    if (!a || a.ndim() != 2 || a.shape(0) != npoints)
+    if (!a || a.ndim() != 2 || (a.shape(0) != npoints && a.shape(0) != 1))
       throw std::invalid_argument(std::string("run_points: forcing ") + name +
-                                  " must be an array of (point, time)");
+                                  " must be an array of (point, time), or (1, time) for all");
     if (ntime >= 0 && a.shape(1) != ntime)
       throw std::invalid_argument("run_points: the forcing arrays differ in length");
     ntime = a.shape(1);
@@ -292,7 +292,11 @@ py::tuple run_points(const std::vector<ss::PointSettings>& settings, const py::d
   std::vector<real> out(static_cast<size_t>(npoints * steps * ncol));
   std::vector<int64_t> warnings(npoints, 0);
   std::vector<const real*> data;
-  for (auto& a : arrays) data.push_back(a ? a.data() : nullptr);
+  std::vector<bool> shared;  // one row for every point
+  for (auto& a : arrays) {
+    data.push_back(a ? a.data() : nullptr);
+    shared.push_back(a && a.shape(0) == 1);
+  }
 
   std::atomic<int64_t> next{0};
   std::atomic<bool> failed{false};
@@ -308,7 +312,8 @@ py::tuple run_points(const std::vector<ss::PointSettings>& settings, const py::d
       if (p >= npoints || failed.load()) return;
       for (size_t k = 0; k < std::size(NAMES); ++k) {
         if (data[k]) {
-          fields[k]->assign(data[k] + p * ntime, data[k] + (p + 1) * ntime);
+          const int64_t row = shared[k] ? 0 : p;
+          fields[k]->assign(data[k] + row * ntime, data[k] + (row + 1) * ntime);
         } else {
           fields[k]->clear();
         }

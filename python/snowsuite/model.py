@@ -275,6 +275,8 @@ def usable_cores():
 def _point_dims(forcing):
     dims = [d for d in forcing[POINT_FORCING[0]].dims if d != "time"]
     if not dims:
+        dims = [d for d in forcing.dims if d != "time"]
+    if not dims:
         raise ValueError("run_points: the forcing has no point dimension besides time")
     return dims
 
@@ -354,12 +356,20 @@ def run_points(settings, forcing, parameters=None, outputs=("swe",), threads=Non
     threads = threads or usable_cores()
     chunked = any(forcing[n].chunks is not None for n in present)
     if not chunked:
-        arrays = {n: np.ascontiguousarray(forcing[n].transpose(*dims, "time").values,
-                                          dtype=io.REAL).reshape(npoints, ntime) for n in present}
+        arrays = {n: _point_rows(forcing[n], dims, npoints, ntime) for n in present}
         values = _run_block(natives, arrays, columns, threads)
     else:
         values = _dask_run(forcing, present, dims, natives, columns, npoints, ntime, steps)
     return _points_dataset(values, outputs, dims, shape, forcing, times, xarray)
+
+
+def _point_rows(variable, dims, npoints, ntime):
+    """A forcing variable as (point, time) rows, or one row of time alone
+    that every point shares."""
+    if variable.dims == ("time",):
+        return np.ascontiguousarray(variable.values, dtype=io.REAL).reshape(1, ntime)
+    return np.ascontiguousarray(variable.transpose(*dims, "time").values,
+                                dtype=io.REAL).reshape(npoints, ntime)
 
 
 def _dask_run(forcing, present, dims, natives, columns, npoints, ntime, steps):
@@ -367,13 +377,15 @@ def _dask_run(forcing, present, dims, natives, columns, npoints, ntime, steps):
     dimension (the others whole), one task a block."""
     import dask
     import dask.array as da
-    stacked = {n: forcing[n].transpose(*dims, "time").data.reshape(npoints, ntime)
-               .rechunk({1: ntime}) for n in present}
-    first = stacked[present[0]]
+    stacked = {n: (forcing[n].transpose(*dims, "time").data.reshape(npoints, ntime)
+                   .rechunk({1: ntime}) if forcing[n].dims != ("time",)
+                   else np.asarray(forcing[n].values, dtype=io.REAL).reshape(1, ntime))
+               for n in present}
+    first = next(a for a in stacked.values() if a.shape[0] == npoints)
     blocks = []
     start = 0
     for size in first.chunks[0]:
-        part = {n: a[start:start + size] for n, a in stacked.items()}
+        part = {n: a[start:start + size] if a.shape[0] == npoints else a for n, a in stacked.items()}
         task = dask.delayed(_run_dask_block)(natives[start:start + size], part, columns)
         blocks.append(da.from_delayed(task, (size, steps, len(columns)), dtype=io.REAL))
         start += size
