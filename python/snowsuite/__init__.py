@@ -28,7 +28,7 @@ def _read_version():
 
 __version__ = _read_version()
 
-_IN_PROCESS = ("Settings", "Result", "run", "run_points", "ModelError")
+_IN_PROCESS = ("Settings", "Result", "run", "run_points", "read_forcing", "ModelError")
 
 
 def __getattr__(name):

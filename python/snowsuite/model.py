@@ -28,7 +28,7 @@ try:
 except ImportError:
     _model = None
 
-__all__ = ["Settings", "Result", "run", "run_points", "ModelError", "POINT_FORCING", "BASIN_FORCING"]
+__all__ = ["Settings", "Result", "run", "run_points", "read_forcing", "ModelError", "POINT_FORCING", "BASIN_FORCING"]
 
 # The forcing quantities of a run, in the order of a forcing file's record.
 POINT_FORCING = ("ta", "prec", "ws", "rh", "dtr", "qsi", "qnet", "qg", "qli")
@@ -225,6 +225,26 @@ def _forcing_arrays(forcing, names):
         raise ValueError(f"forcing: no quantity {', '.join(map(repr, unknown))} (the forcing is "
                          f"{', '.join(names)})")
     return {n: np.ascontiguousarray(source[n], dtype=io.REAL) for n in names if n in source}
+
+
+def read_forcing(settings):
+    """The records of the settings' forcing file after its header, as the
+    DataFrame run(forcing=) takes: one column per quantity, one row per
+    record (the skipped ones included)."""
+    path = settings.files.get("forcing")
+    if not path:
+        raise ValueError("the settings name no forcing file")
+    if settings.model == "point":
+        names, header = POINT_FORCING, [("real", 9), ("int", 3)]
+        width = 9
+    else:
+        names, header = BASIN_FORCING, [("real", 5), ("real", 11), ("int", 1)]
+        width = 8 if int(settings.get("layout")) == 2 else 7
+    values = io._numbers(path, skip_lines=paramfile.lines_read(path, header))
+    if values.size % width:
+        raise ValueError(f"{path}: {values.size} values after the header are no whole records of "
+                         f"{width}")
+    return pd.DataFrame(values.reshape(-1, width)[:, :len(names)], columns=list(names))
 
 
 def _frame(values, kind, names):
