@@ -187,11 +187,11 @@ class Settings:
 
 
 def master_kind(path):
-    """"point" or "basin": a point master file holds five names and then irad
-    (an integer), a basin master file seven names."""
-    (names, _, _), = paramfile.read_statements(path, [("name", 6)])
-    sixth = names[5] or ""
-    return "point" if sixth.lstrip("+-").isdigit() else "basin"
+    """"point" or "basin": a point master file holds five names and then,
+    on the next line, irad (an integer); a basin master file seven names."""
+    # What follows the fifth name, on the next line: irad, or the sixth name.
+    _, (after, _, _) = paramfile.read_statements(path, [("name", 5), ("name", 1)])
+    return "point" if (after[0] or "").lstrip("+-").isdigit() else "basin"
 
 
 class Result:
