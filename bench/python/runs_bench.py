@@ -107,8 +107,8 @@ def points(settings, frame, n):
     t = time.perf_counter()
     result = snowsuite.run_points(settings, ds, threads=cores)
     wall = time.perf_counter() - t
-    assert np.isfinite(result["swe"].values).all()
-    print(f"run_points, {n} points x {frame.shape[0]} records (swe kept):")
+    assert np.isfinite(result["SWE"].values).all()
+    print(f"run_points, {n} points x {frame.shape[0]} records (SWE kept):")
     print(f"  1 thread:   {one:8.0f} points/s ({few.sizes['point']} points)")
     print(f"  {cores} threads: {n / wall:8.0f} points/s ({wall:.2f} s), speed-up {n / wall / one:.1f} "
           f"of {cores} ({100 * n / wall / one / cores:.0f} % of linear)")

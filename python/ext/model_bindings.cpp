@@ -98,7 +98,7 @@ void detail_values(const ss::BasinSubRecord& r, real* out) {
 // Every record and console line of a run, kept in arrays of reals.
 struct Collect : ss::RecordSink {
   std::vector<real> point, main, detail;
-  std::vector<std::string> console;
+  std::vector<std::string> lines;
   void point_step(const ss::PointRecord& r) override {
     point.resize(point.size() + NPOINT);
     point_values(r, point.data() + point.size() - NPOINT);
@@ -111,7 +111,7 @@ struct Collect : ss::RecordSink {
     detail.resize(detail.size() + NDETAIL);
     detail_values(r, detail.data() + detail.size() - NDETAIL);
   }
-  void console(std::string_view line) override { console.emplace_back(line); }
+  void console(std::string_view line) override { lines.emplace_back(line); }
 };
 
 // numpy array (any real dtype) to the model's reals; an empty vector for None.
@@ -214,7 +214,7 @@ py::tuple run_point(const ss::PointSettings& s, const py::object& forcing,
     py::gil_scoped_release unlocked;
     end = ss::run_point(s, f, start, sink);
   }
-  return py::make_tuple(as_array(std::move(sink.point), NPOINT), sink.console, end);
+  return py::make_tuple(as_array(std::move(sink.point), NPOINT), sink.lines, end);
 }
 
 py::tuple run_basin(const ss::BasinSettings& s, const py::object& forcing,
@@ -231,7 +231,7 @@ py::tuple run_basin(const ss::BasinSettings& s, const py::object& forcing,
     end = ss::run_basin(s, f, start, sink);
   }
   return py::make_tuple(as_array(std::move(sink.main), NMAIN),
-                        as_array(std::move(sink.detail), NDETAIL), sink.console, end);
+                        as_array(std::move(sink.detail), NDETAIL), sink.lines, end);
 }
 
 // The records of one point of many, written straight into the shared result:

@@ -4,7 +4,7 @@
     s = snowsuite.Settings.from_master("master.txt")      # or .from_toml("run.toml")
     s.param["rho"] = 300                                  # any setting, by name
     r = snowsuite.run(s)                                  # forcing from the settings' file
-    r.output["swe"].max()                                 # a DataFrame, as io.read_output gives
+    r.output["SWE"].max()                                 # a DataFrame, as io.read_output gives
     second = snowsuite.run(s2, state=r.state)             # continues where r ended
 
 Settings hold every parameter, site value and option by name, in groups:
@@ -172,7 +172,9 @@ class Settings:
             files, native = lib.read_point_input(path)
         else:
             files, native = lib.read_basin_input(path)
-        files = {k: os.path.abspath(v) for k, v in files.items() if k != "master" and v}
+        # The files of the run; what the others held is in the settings now.
+        run_files = ("forcing", "output") if model == "point" else ("forcing", "main", "detail")
+        files = {k: os.path.abspath(files[k]) for k in run_files if files.get(k)}
         return cls(model, native, files)
 
     @classmethod
@@ -349,7 +351,7 @@ def _run_block(natives, arrays, columns, threads):
     return values
 
 
-def run_points(settings, forcing, parameters=None, outputs=("swe",), threads=None):
+def run_points(settings, forcing, parameters=None, outputs=("SWE",), threads=None):
     """Runs the point model at every point of an xarray Dataset of forcing
     (variables ta, prec, ws, rh, dtr, qsi, qnet, qg, qli on (point..., time),
     any number of point dimensions: point, or y and x). ``parameters`` gives

@@ -212,7 +212,10 @@ def to_master(settings, folder):
     def rel(path):
         return _quoted(os.path.relpath(path, folder))
 
-    coef = (_number(g("bca")) + " " + _number(g("bcc")) + "\n"
+    # The basin's transmission takes a = 0.8 and c = 2.4 whatever the file
+    # says: its file gives those.
+    a, c = (g("bca"), g("bcc")) if settings.model == "point" else (0.8, 2.4)
+    coef = (_number(a) + " " + _number(c) + "\n"
             + "".join(f"{m} {_number(g(f'dtbar{m}'))}\n" for m in range(1, 13)))
     if settings.model == "point":
         records = _records_after_header(forcing, [("real", 9), ("int", 3)])

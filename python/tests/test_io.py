@@ -63,8 +63,8 @@ def test_point_output_is_a_frame_of_its_quantities_along_its_stamps(tmp_path):
     assert frame.index.name == "time"
     assert list(frame.index) == [pd.Timestamp("2011-01-15 01:00"), pd.Timestamp("2011-01-15 02:30")]
     # SWE is value 15: 15 and 115; the mass balance error the last, 36.
-    assert list(frame["swe"]) == [15, 115]
-    assert list(frame["masserror"]) == [36, 136]
+    assert list(frame["SWE"]) == [15, 115]
+    assert list(frame["MassError"]) == [36, 136]
     assert (frame.dtypes == np.dtype(io.REAL)).all()
     # The tables' labels, as the frames were named before the short names.
     labelled = io.read_point(out, names="labels")
@@ -160,7 +160,7 @@ def test_plain_and_csv_tables(tmp_path):
     frame = io.read_table(table)
     assert list(frame.columns) == [q.name for q in schema.quantities("basin")][4:]
     assert list(frame.index) == [pd.Timestamp("2011-01-15 01:00"), pd.Timestamp("2011-01-15 02:00")]
-    assert list(frame["w"]) == [13, 113]
+    assert list(frame["W"]) == [13, 113]
     assert list(io.read_table(table, names="labels")["W(m)"]) == [13, 113]
 
     csv = tmp_path / "basin.csv"
@@ -168,7 +168,7 @@ def test_plain_and_csv_tables(tmp_path):
                    + "2011-01-15T00:00:00Z,2011,1,15,1," + ",".join(str(k) for k in range(5, 30)) + "\n")
     frame = io.read_table(csv)
     assert frame.index[0] == pd.Timestamp("2011-01-15 00:00", tz="UTC")
-    assert frame["w"].iloc[0] == 13
+    assert frame["W"].iloc[0] == 13
 
     cut = tmp_path / "cut.table"
     cut.write_text(labels + " \n" + rows[0] + "\n2011 1 15 2 5 6 \n")
@@ -287,7 +287,7 @@ def test_dates_that_are_none_and_the_zones_of_csv_tables(tmp_path):
         csv.write_text(header + "2011-01-15T01:00:00" + zone + row)
         frame = io.read_table(csv)
         assert frame.index[0] == stamp and frame.index[0].utcoffset() == stamp.utcoffset(), zone
-        assert frame["swe"].iloc[0] == 15
+        assert frame["SWE"].iloc[0] == 15
 
 
 # The package's names are the model library's: its schema writes them.

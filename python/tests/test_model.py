@@ -73,7 +73,7 @@ def test_a_point_run_gives_the_programs_records(tmp_path, monkeypatch, irad, iqg
     result = snowsuite.run(settings)
     expected = io.read_output("point.out")
     assert result.output.equals(expected)
-    assert result.output["swe"].max() > 0.005  # the test holds snow
+    assert result.output["SWE"].max() > 0.005  # the test holds snow
     # Console lines as the program's, the mass balance line apart.
     printed = done.stdout.splitlines()
     assert printed[-1].startswith("TOTAL MASS BALANCE ERROR = ")
@@ -200,7 +200,7 @@ def test_settings_by_name(tmp_path, monkeypatch):
     denser.param["rho"] = 500
     assert settings.param["rho"] != denser.param["rho"]
     # A change of a setting changes the run.
-    assert not snowsuite.run(denser).output["swe"].equals(snowsuite.run(settings).output["swe"])
+    assert not snowsuite.run(denser).output["SWE"].equals(snowsuite.run(settings).output["SWE"])
 
 
 def test_two_threads_run_at_once_and_give_what_one_gives(tmp_path, monkeypatch):
@@ -249,18 +249,18 @@ def points(tmp_path, monkeypatch):
 def test_run_points_gives_each_points_own_run(points):
     settings, frame, ds, warming = points
     rho = np.array([200, 250, 300, 350, 400, 450.0])
-    result = snowsuite.run_points(settings, ds, parameters={"rho": rho}, outputs=["swe", "melt"],
+    result = snowsuite.run_points(settings, ds, parameters={"rho": rho}, outputs=["SWE", "Melt"],
                                   threads=3)
-    assert result["swe"].dims == ("point", "time")
-    assert result["swe"].attrs["units"] == "m"
+    assert result["SWE"].dims == ("point", "time")
+    assert result["SWE"].attrs["units"] == "m"
     for p in range(6):
         s = settings.copy()
         s.param["rho"] = rho[p]
         one = snowsuite.run(s, forcing=frame.assign(ta=frame["ta"] + warming[p])).output
-        assert np.array_equal(result["swe"].values[p], one["swe"].to_numpy()), p
-        assert np.array_equal(result["melt"].values[p], one["melt"].to_numpy()), p
+        assert np.array_equal(result["SWE"].values[p], one["SWE"].to_numpy()), p
+        assert np.array_equal(result["Melt"].values[p], one["Melt"].to_numpy()), p
         assert (pd.DatetimeIndex(result["time"].values) == one.index).all()
-    single = snowsuite.run_points(settings, ds, parameters={"rho": rho}, outputs=["swe", "melt"],
+    single = snowsuite.run_points(settings, ds, parameters={"rho": rho}, outputs=["SWE", "Melt"],
                                   threads=1)
     assert single.equals(result)
 
@@ -272,10 +272,10 @@ def test_run_points_on_a_grid_and_on_dask(points):
     grid = grid.set_index(point=["y", "x"]).unstack("point")
     on_grid = snowsuite.run_points(settings, grid)
     flat = snowsuite.run_points(settings, ds)
-    assert on_grid["swe"].dims == ("y", "x", "time")
-    assert np.array_equal(on_grid["swe"].values.reshape(6, -1), flat["swe"].values)
+    assert on_grid["SWE"].dims == ("y", "x", "time")
+    assert np.array_equal(on_grid["SWE"].values.reshape(6, -1), flat["SWE"].values)
     import dask
     lazy = snowsuite.run_points(settings, ds.chunk({"point": 2}))
-    assert lazy["swe"].chunks is not None
+    assert lazy["SWE"].chunks is not None
     with dask.config.set(scheduler="threads"):
-        assert np.array_equal(lazy["swe"].values, flat["swe"].values)
+        assert np.array_equal(lazy["SWE"].values, flat["SWE"].values)

@@ -86,7 +86,10 @@ def test_snowsuite_run_writes_the_programs_outputs(tmp_path, monkeypatch, capfd,
     # From another folder: the run file's names are relative to its own.
     monkeypatch.chdir(tmp_path)
     assert cli.main(["run", str(folder / "run.toml")]) == 0
-    assert capfd.readouterr().out == done.stdout
+    # The program's console lines, but for its note on the coefficient file's
+    # a and c, which the basin does not use and a run file does not hold.
+    program_lines = [l for l in done.stdout.splitlines() if "are not used" not in l]
+    assert capfd.readouterr().out.splitlines() == program_lines
     for o in outputs:
         assert (folder / o).read_bytes() == expected[o], o
 
@@ -101,7 +104,7 @@ def test_the_faults_of_a_run_file_are_named(tmp_path, monkeypatch, capsys):
         (text.replace("rho = 450.0", "rhoo = 450.0"), "[param] rhoo: no setting of a point run"),
         (text.replace("rho = 450.0", 'rho = "dense"'), "[param] rho = 'dense': a number is expected"),
         (text.replace('model = "point"', 'model = "glacier"'), 'model = "point" or "basin"'),
-        (text.replace("rho = 450.0", "rho = = 4"), "run.toml: "),
+        (text.replace("rho = 450.0", "rho = = 4"), "bad.toml: "),
     ]
     for body, message in cases:
         (folder / "bad.toml").write_text(body)
