@@ -9,7 +9,10 @@ RUNS (default 200) Col de Porte seasons each way, interleaved in rounds:
   in-process   snowsuite.run with the forcing in memory (what a calibration
                loop does), the output as a DataFrame;
   process      snowpoint started on the run's files, then its output read
-               with snowsuite.io.read_output.
+               with snowsuite.io.read_output;
+  process, text parsed as before  the same with the output's text parsed as
+               the package's reader of version 1.0.0 parsed it (its words split,
+               converted to 8-byte reals, the dates made an index by pandas).
 Reported in runs per second per core of CPU time (user + system, the
 children's included), and their ratio.
 
@@ -31,7 +34,7 @@ import numpy as np
 import pandas as pd
 
 import snowsuite
-from snowsuite import io, model
+from snowsuite import io, model, schema
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
@@ -69,12 +72,25 @@ def forcing_frame(path):
     return pd.DataFrame(values[:, :9], columns=model.POINT_FORCING)
 
 
+def read_as_before(path):
+    """A model output read as snowsuite 1.0.0's io.read_point read it."""
+    with open(path, encoding="utf-8", errors="replace") as f:
+        values = np.array(f.read().split(), dtype=np.float64).reshape(-1, 36)
+    frame = pd.DataFrame(values, columns=[q.label for q in schema.quantities("point")])
+    dates = pd.to_datetime(pd.DataFrame({"year": values[:, 0].astype(np.int64),
+                                         "month": values[:, 1].astype(np.int64),
+                                         "day": values[:, 2].astype(np.int64)}))
+    seconds = np.rint(values[:, 3] * 3600).astype(np.int64)
+    frame.index = pd.DatetimeIndex(dates + pd.to_timedelta(seconds, unit="s"), name="time")
+    return frame.drop(columns=["Year", "Month", "Day", "Hour"])
+
+
 def runs(folder, n):
     os.chdir(folder)
     settings = snowsuite.Settings.from_master("master.txt")
     frame = forcing_frame("out/forcing.dat")
     snowpoint = program("snowpoint")
-    spent = {"in-process": 0.0, "process": 0.0}
+    spent = {"in-process": 0.0, "process": 0.0, "process, text parsed as before": 0.0}
     for _ in range(n):
         t = cpu()
         r = snowsuite.run(settings, forcing=frame)
@@ -83,12 +99,16 @@ def runs(folder, n):
         subprocess.run([snowpoint, "master.txt"], check=True, stdout=subprocess.DEVNULL)
         p = io.read_output("out/point.out")
         spent["process"] += cpu() - t
+        t = cpu()
+        subprocess.run([snowpoint, "master.txt"], check=True, stdout=subprocess.DEVNULL)
+        read_as_before("out/point.out")
+        spent["process, text parsed as before"] += cpu() - t
     assert r.output.equals(p), "the two paths differ"
     steps = len(p)
     print(f"Col de Porte season ({steps} steps), {n} runs each way, CPU time:")
     for name, s in spent.items():
-        print(f"  {name:11s} {n / s:8.1f} runs/s per core  ({1000 * s / n:.2f} ms a run)")
-    print(f"  in-process / process: {spent['process'] / spent['in-process']:.1f}x")
+        print(f"  {name:32s} {n / s:8.1f} runs/s per core  ({1000 * s / n:.2f} ms a run), "
+              f"in-process {s / spent['in-process']:.1f}x faster")
     return settings, frame
 
 
@@ -100,18 +120,17 @@ def points(settings, frame, n):
     data["ta"] = (("point", "time"), frame["ta"].to_numpy(dtype=np.float32)[None, :] + warming[:, None])
     ds = xarray.Dataset(data, coords={"point": np.arange(n)})
     cores = model.usable_cores()
-    few = ds.isel(point=slice(0, max(1, n // 10)))
-    t = time.perf_counter()
-    snowsuite.run_points(settings, few, threads=1)
-    one = few.sizes["point"] / (time.perf_counter() - t)
-    t = time.perf_counter()
-    result = snowsuite.run_points(settings, ds, threads=cores)
-    wall = time.perf_counter() - t
-    assert np.isfinite(result["SWE"].values).all()
-    print(f"run_points, {n} points x {frame.shape[0]} records (SWE kept):")
-    print(f"  1 thread:   {one:8.0f} points/s ({few.sizes['point']} points)")
-    print(f"  {cores} threads: {n / wall:8.0f} points/s ({wall:.2f} s), speed-up {n / wall / one:.1f} "
-          f"of {cores} ({100 * n / wall / one / cores:.0f} % of linear)")
+    print(f"run_points, {n} points x {frame.shape[0]} records (SWE kept), wall time:")
+    one = None
+    for threads in sorted({1, 2, 4, 8, cores} - {k for k in (2, 4, 8) if k > cores}):
+        part = ds.isel(point=slice(0, max(threads, n * threads // cores)))
+        t = time.perf_counter()
+        result = snowsuite.run_points(settings, part, threads=threads)
+        rate = part.sizes["point"] / (time.perf_counter() - t)
+        assert np.isfinite(result["SWE"].values).all()
+        one = one or rate
+        print(f"  {threads:2d} threads: {rate:8.0f} points/s over {part.sizes['point']} points, "
+              f"speed-up {rate / one:5.1f} ({100 * rate / one / threads:.0f} % of linear)")
 
 
 def main():
