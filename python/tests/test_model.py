@@ -274,6 +274,10 @@ def test_run_points_on_a_grid_and_on_dask(points):
     flat = snowsuite.run_points(settings, ds)
     assert on_grid["SWE"].dims == ("y", "x", "time")
     assert np.array_equal(on_grid["SWE"].values.reshape(6, -1), flat["SWE"].values)
+    # A quantity on time alone is every point's.
+    shared = ds.assign(ws=("time", ds["ws"].values[0]), qli=("time", ds["qli"].values[0] + 30))
+    each = ds.assign(qli=ds["qli"] + 30)
+    assert snowsuite.run_points(settings, shared).equals(snowsuite.run_points(settings, each))
     import dask
     lazy = snowsuite.run_points(settings, ds.chunk({"point": 2}))
     assert lazy["SWE"].chunks is not None
