@@ -17,12 +17,12 @@ MemorySource::MemorySource(std::vector<const std::vector<real>*> columns,
     const size_t n = columns_[k]->size();
     if (n == rows_) continue;
     if (n == 0 && k >= required) continue;  // a quantity the run may not use: zeros
+    if (n == 0)
+      throw InputError(MEMORY_FORCING, std::string(names[k]) + " must be given: " + names[0] +
+                                           " has " + std::to_string(rows_) + " rows");
     throw InputError(MEMORY_FORCING, std::string(names[k]) + " has " + std::to_string(n) +
                                          " rows and " + names[0] + " " + std::to_string(rows_) +
-                                         ": every quantity given needs one value per row" +
-                                         (k < required ? " (" + std::string(names[k]) +
-                                                             " must be given)"
-                                                       : std::string()));
+                                         ": every quantity given needs one value per row");
   }
 }
 
