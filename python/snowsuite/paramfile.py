@@ -34,6 +34,9 @@ try:
 except ImportError:
     _model = None
 
+# The model's real: 4 bytes, or 8 in a build with SNOW_REAL=double.
+REAL = np.float64 if _model is not None and _model.real_bytes == 8 else np.float32
+
 # One value of the free format: a quoted name (a doubled quote stands for
 # one), or a run of characters up to a blank, comma or slash.
 _VALUE = re.compile(r"""'((?:[^']|'')*)'|"((?:[^"]|"")*)"|([^ \t\r,/'"][^ \t\r,/]*)""")
@@ -66,9 +69,9 @@ def _convert(kind, text, quoted, path, line):
     if quoted or not _REAL.match(text):
         raise ParamFileError(f'{where}: expected a real number, found "{shown}"')
     value = float(text.replace("d", "e").replace("D", "e"))
-    if not abs(value) <= float(np.finfo(np.float32).max):
+    if not abs(value) <= float(np.finfo(REAL).max):
         raise ParamFileError(f'{where}: real number out of range: "{text}"')
-    return float(np.float32(value))
+    return float(REAL(value))
 
 
 def lines_read(path, spec):
@@ -182,7 +185,7 @@ def read_site(path):
 
 def _number(v):
     """A value in the shortest form that reads back as the same model real."""
-    if _model is not None and _model.real_bytes == 8:
+    if REAL is np.float64:
         return repr(float(v))
     return str(np.float32(v))
 

@@ -184,12 +184,12 @@ def test_settings_by_name(tmp_path, monkeypatch):
     settings = snowsuite.Settings.from_master("master.txt")
     param = paramfile.read_param("param.dat")
     assert settings.param.to_dict() == param
-    assert settings.param["rho"] == np.float32(450)
+    assert settings.param["rho"] == 450
     assert settings.option["irad"] == 2 and isinstance(settings.option["irad"], int)
     assert (settings.start["year"], settings.start["month"], settings.start["day"]) == (2011, 1, 15)
     assert settings.header["iqgopt"] == 1
     settings.param["rho"] = 300.1
-    assert settings.param["rho"] == float(np.float32(300.1))
+    assert settings.param["rho"] == float(io.REAL(300.1))
     with pytest.raises(KeyError, match="rhoo"):
         settings.param["rhoo"]
     with pytest.raises(KeyError):

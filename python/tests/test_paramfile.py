@@ -35,7 +35,12 @@ def reader(request, monkeypatch):
 
 
 def f32(x):
-    return float(np.float32(x))
+    """x as the model's real holds it."""
+    return float(paramfile.REAL(x))
+
+
+# A number beyond the range of the model's real.
+BIG = "1e50" if paramfile.REAL is np.float32 else "1e400"
 
 
 # Site files: (text, the eight values fc df apr qg aep slope azi lat).
@@ -67,7 +72,7 @@ FAULTS = [
     ("1 2\n3 4 5\n", "site.dat line 3: input ends after 0 of 3 values"),
     ("1 2 3 4\n", "site.dat line 1: input ends after 4 of 5 values"),
     ("0*5 1 2 3 4 5\n1 2 3\n", 'site.dat line 1: expected a repeat count of at least 1, found "0*5"'),
-    ("1 2 3 4 1e50\n1 2 3\n", 'site.dat line 1: real number out of range: "1e50"'),
+    (f"1 2 3 4 {BIG}\n1 2 3\n", f'site.dat line 1: real number out of range: "{BIG}"'),
     # a slash leaves aep unread, and there is nothing for it to keep
     ("1 2 3 4 / 5\n1 2 3\n", "no value for aep"),
     ("1,,3 4 5 6\n1 2 3\n", "no value for df"),
