@@ -63,8 +63,8 @@ def settings_dict(settings, folder):
 _HEADER = """\
 # A snowsuite run file ({model} model): `snowsuite run` runs it, `snowsuite
 # settings to-master` turns it into the program's files. Paths are relative to
-# this file's folder; the names, their units and meanings are listed in
-# docs/python.md (run files).
+# this file's folder; docs/python.md lists every setting with its unit and
+# meaning (units of the settings).
 """
 
 
