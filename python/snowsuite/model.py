@@ -360,8 +360,8 @@ def run_points(settings, forcing, parameters=None, outputs=("SWE",), threads=Non
     ``threads`` threads of the library (default: every usable core), the GIL
     released. Gives an xarray Dataset of the chosen ``outputs`` (short names)
     on (point..., time). With the forcing in Dask arrays the result is a
-    Dask-backed Dataset: each block of points becomes one task, which runs on
-    a Dask cluster when one is in use."""
+    Dask-backed Dataset: each block of points becomes one task, run on one
+    thread of a Dask worker (of a cluster when one is in use)."""
     import xarray
     if settings.model != "point":
         raise ValueError("run_points runs the point model: give point settings")
@@ -415,8 +415,10 @@ def _dask_run(forcing, present, dims, natives, columns, npoints, ntime, steps):
 
 
 def _run_dask_block(natives, arrays, columns):
+    """One task: its block of points on the task's own thread (a Dask worker
+    runs as many tasks at once as it has threads)."""
     arrays = {n: np.ascontiguousarray(a, dtype=io.REAL) for n, a in arrays.items()}
-    return _run_block(natives, arrays, columns, usable_cores())
+    return _run_block(natives, arrays, columns, 1)
 
 
 def _points_dataset(values, outputs, dims, shape, forcing, times, xarray):

@@ -5,6 +5,7 @@ errors, runs in two threads at once, settings by name, and many points in
 one call (on threads and on Dask)."""
 
 import os
+import pickle
 import shutil
 import subprocess
 import threading
@@ -282,4 +283,11 @@ def test_run_points_on_a_grid_and_on_dask(points):
     lazy = snowsuite.run_points(settings, ds.chunk({"point": 2}))
     assert lazy["SWE"].chunks is not None
     with dask.config.set(scheduler="threads"):
+        assert np.array_equal(lazy["SWE"].values, flat["SWE"].values)
+    # On a cluster of distributed: the settings travel to the workers by name.
+    distributed = pytest.importorskip("distributed", reason="./setup installs python3-distributed")
+    again = pickle.loads(pickle.dumps(settings._s))
+    assert model.Settings("point", again).to_dict() == settings.to_dict()
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=False,
+                                  dashboard_address=None) as cluster, distributed.Client(cluster):
         assert np.array_equal(lazy["SWE"].values, flat["SWE"].values)
