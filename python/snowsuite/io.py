@@ -160,7 +160,22 @@ def _frame(values, columns, utc_offset=None, longitude=None, index=None):
     columns make the index, the rest the columns, without a copy of the values."""
     if index is None:
         index = _record_index(values, utc_offset, longitude)
-    return pd.DataFrame(values[:, 4:], columns=columns[4:], index=index, copy=False)
+    frame = pd.DataFrame(values[:, 4:], columns=columns[4:], index=index, copy=False)
+    _describe(frame)
+    return frame
+
+
+def _describe(frame):
+    """The schema's unit, label and long name of each column the schema
+    knows, in frame.attrs ("units", "labels", "long_names": by column)."""
+    known = {}
+    for kind in ("basinfull", "basin", "point"):
+        for q in schema.quantities(kind):
+            known[q.name] = known[q.label] = q
+    columns = [c for c in frame.columns if c in known]
+    frame.attrs["units"] = {c: known[c].unit for c in columns}
+    frame.attrs["labels"] = {c: known[c].label for c in columns}
+    frame.attrs["long_names"] = {c: known[c].long_name for c in columns}
 
 
 def _bad_token(path, count):

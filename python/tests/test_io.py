@@ -66,6 +66,8 @@ def test_point_output_is_a_frame_of_its_quantities_along_its_stamps(tmp_path):
     assert list(frame["SWE"]) == [15, 115]
     assert list(frame["MassError"]) == [36, 136]
     assert (frame.dtypes == np.dtype(io.REAL)).all()
+    assert frame.attrs["units"]["SWE"] == "m" and frame.attrs["labels"]["SWE"] == "SWE(m)"
+    assert frame.attrs["units"]["Qh"] == "kJ m-2 h-1"
     # The tables' labels, as the frames were named before the short names.
     labelled = io.read_point(out, names="labels")
     assert list(labelled.columns) == io.POINT_LABELS[4:]
