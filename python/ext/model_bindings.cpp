@@ -353,11 +353,10 @@ py::tuple run_points(const std::vector<ss::PointSettings>& settings, const py::d
 struct FileSink : ss::RecordSink {
   std::string point_path, main_path, detail_path;
   std::optional<RecordWriter> point, main, detail;
-  bool write_main = true;
   void run_started() override {
     if (!point_path.empty()) point.emplace(point_path);
-    if (!main_path.empty()) {
-      if (write_main) main.emplace(main_path);
+    if (!main_path.empty()) {  // both made, whatever the output switch
+      main.emplace(main_path);
       detail.emplace(detail_path);
     }
   }
@@ -384,7 +383,6 @@ struct FileSink : ss::RecordSink {
     out.end_record();
   }
   void basin_step(const ss::BasinRecord& r) override {
-    if (!main) return;
     RecordWriter& out = *main;
     date(out, r.year, r.month, r.day, r.hour);
     out.put(std::span<const real>(r.step));
@@ -435,7 +433,6 @@ ss::BasinState write_basin_run(const ss::BasinSettings& s, const std::string& fo
   FileSink sink;
   sink.main_path = main;
   sink.detail_path = detail;
-  sink.write_main = s.output == 1;
   auto source = ss::basin_forcing_file(forcing);
   ss::BasinState end = ss::run_basin(s, *source, nullptr, sink);
   mass_balance_line(end.errmbal);

@@ -70,10 +70,18 @@ def test_reals_are_written_in_their_shortest_form(tmp_path, monkeypatch):
         assert line in text.splitlines(), line
 
 
-@pytest.mark.parametrize("name, outputs", [("point", ["out/point.out"]),
-                                           ("basin", ["out/basin.out", "out/basin_detail.out"])])
-def test_snowsuite_run_writes_the_programs_outputs(tmp_path, monkeypatch, capfd, name, outputs):
+@pytest.mark.parametrize("name, outputs, switch", [
+    ("point", ["out/point.out"], None),
+    ("basin", ["out/basin.out", "out/basin_detail.out"], None),
+    # The basin's output switch 0: both files made, and left empty.
+    ("basin", ["out/basin.out", "out/basin_detail.out"], 0),
+])
+def test_snowsuite_run_writes_the_programs_outputs(tmp_path, monkeypatch, capfd, name, outputs, switch):
     folder = example(tmp_path, name)
+    if switch is not None:
+        lines = (folder / "master.txt").read_text().splitlines()
+        lines[8] = f"{switch}     the output switch"
+        (folder / "master.txt").write_text("\n".join(lines) + "\n")
     done = subprocess.run([program("snow" + name), "master.txt"], cwd=folder, capture_output=True,
                           text=True)
     assert done.returncode == 0, done.stderr
