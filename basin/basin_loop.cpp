@@ -29,7 +29,7 @@ void set_main_record(snowsuite::BasinRecord& r, const BasinInputs& in, const Bas
   r.step = {step.surfacewaterinput, step.snowevaporation, step.areafractionsnow, mb.cump.sum,
             mb.cume.sum,            mb.cummr.sum,         mb.errmbal};
   std::copy_n(in.statev.begin(), NBASINSTATE, r.state.begin());
-  std::copy(bforcing.begin(), bforcing.end(), r.forcing.begin());
+  std::copy_n(bforcing.begin(), NBFORCING, r.forcing.begin());
 }
 
 // The detailed group of a sub-step, gathered from the records the depletion
@@ -48,16 +48,16 @@ class GroupSink final : public BasinSink {
     sub_.hour = values[0];
     sub_.atf = values[1];
     sub_.hri = values[2];
-    std::copy(values.begin() + 3, values.end(), sub_.forcing.begin());
+    std::copy_n(values.begin() + 3, NFORCING, sub_.forcing.begin());
   }
   void record(int32_t unit, std::span<const real> values) override {
     if (values.size() == sub_.detail.size()) {
-      std::copy(values.begin(), values.end(), sub_.detail.begin());
+      std::copy_n(values.begin(), NDETAIL, sub_.detail.begin());
       records_ = 2;
       return;
     }
     expect(unit, values, NRECORD_C);
-    std::copy(values.begin(), values.end(), sub_.basin.begin());
+    std::copy_n(values.begin(), NRECORD_C, sub_.basin.begin());
     records_ = 0;
     to_.basin_substep(sub_);
   }

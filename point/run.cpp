@@ -26,7 +26,7 @@ class PointSink final : public CoreSink {
     if (unit != OUTPUT_UNIT || values.size() != rec_.detail.size())
       throw std::logic_error("snowpoint has no output unit " + std::to_string(unit) + " of " +
                              std::to_string(values.size()) + " values");
-    std::copy(values.begin(), values.end(), rec_.detail.begin());
+    std::copy_n(values.begin(), NDETAIL, rec_.detail.begin());  // a fixed length: no call
     detailed_ = true;
   }
   void console(std::string_view line) override { to_.console(line); }
@@ -106,7 +106,7 @@ void set_input_record(snowsuite::PointRecord& rec, const Clock& c, real atf, rea
   rec.hour = c.hour;
   rec.atf = atf;
   rec.hri = hri;
-  std::copy(forcing.begin(), forcing.end(), rec.forcing.begin());
+  std::copy_n(forcing.begin(), NFORCING, rec.forcing.begin());
 }
 
 }  // namespace
