@@ -95,8 +95,27 @@ void detail_values(const ss::BasinSubRecord& r, real* out) {
   std::copy(r.basin.begin(), r.basin.end(), out);
 }
 
+// Ctrl-C while the model runs without the GIL: the calling thread takes the
+// GIL back now and then to let Python see its signals. A signal ends the run
+// after a whole step; the caller raises the KeyboardInterrupt it left.
+struct Interruptible {
+  int64_t calls = 0;
+  bool interrupted = false;
+  bool check() {
+    if (++calls % 4096 != 0) return false;
+    py::gil_scoped_acquire held;
+    if (PyErr_CheckSignals() != 0) interrupted = true;
+    return interrupted;
+  }
+  // After the run, with the GIL: the Python error the signal handler set.
+  void raise_if_interrupted() const {
+    if (interrupted) throw py::error_already_set();
+  }
+};
+
 // Every record and console line of a run, kept in arrays of reals.
-struct Collect : ss::RecordSink {
+struct Collect : ss::RecordSink, Interruptible {
+  bool stop_requested() override { return check(); }
   std::vector<real> point, main, detail;
   std::vector<std::string> lines;
   void point_step(const ss::PointRecord& r) override {
@@ -214,6 +233,7 @@ py::tuple run_point(const ss::PointSettings& s, const py::object& forcing,
     py::gil_scoped_release unlocked;
     end = ss::run_point(s, f, start, sink);
   }
+  sink.raise_if_interrupted();
   return py::make_tuple(as_array(std::move(sink.point), NPOINT), sink.lines, end);
 }
 
@@ -230,6 +250,7 @@ py::tuple run_basin(const ss::BasinSettings& s, const py::object& forcing,
     py::gil_scoped_release unlocked;
     end = ss::run_basin(s, f, start, sink);
   }
+  sink.raise_if_interrupted();
   return py::make_tuple(as_array(std::move(sink.main), NMAIN),
                         as_array(std::move(sink.detail), NDETAIL), sink.lines, end);
 }
@@ -303,6 +324,8 @@ py::tuple run_points(const std::vector<ss::PointSettings>& settings, const py::d
   std::mutex error_lock;
   int64_t error_point = -1;
   std::string error_text;
+  std::atomic<bool> interrupted{false};
+  const auto caller = std::this_thread::get_id();
   auto work = [&] {
     ss::PointForcing f;
     std::vector<real>* fields[] = {&f.ta, &f.prec, &f.ws, &f.rh, &f.dtr,
@@ -322,6 +345,13 @@ py::tuple run_points(const std::vector<ss::PointSettings>& settings, const py::d
       try {
         ss::run_point(settings[p], f, nullptr, sink);
         warnings[p] = sink.warnings;
+        if (std::this_thread::get_id() == caller) {  // Ctrl-C seen between points
+          py::gil_scoped_acquire held;
+          if (PyErr_CheckSignals() != 0) {
+            interrupted = true;
+            failed = true;
+          }
+        }
       } catch (const std::exception& e) {
         std::lock_guard<std::mutex> hold(error_lock);
         if (error_point < 0 || p < error_point) {
@@ -340,6 +370,7 @@ py::tuple run_points(const std::vector<ss::PointSettings>& settings, const py::d
     work();
     for (auto& t : pool) t.join();
   }
+  if (interrupted) throw py::error_already_set();
   if (error_point >= 0)
     throw ss::InputError("point " + std::to_string(error_point), error_text);
   auto values = as_array(std::move(out), {static_cast<py::ssize_t>(npoints),
@@ -350,7 +381,8 @@ py::tuple run_points(const std::vector<ss::PointSettings>& settings, const py::d
 
 // The programs' output files, written as the runs go, and their console lines
 // on standard output: what snowpoint and snowbasin write for the same run.
-struct FileSink : ss::RecordSink {
+struct FileSink : ss::RecordSink, Interruptible {
+  bool stop_requested() override { return check(); }
   std::string point_path, main_path, detail_path;
   std::optional<RecordWriter> point, main, detail;
   void run_started() override {
@@ -418,24 +450,32 @@ void mass_balance_line(real errmbal) {
 // as the program writes them; gives the final state.
 ss::PointState write_point_run(const ss::PointSettings& s, const std::string& forcing,
                                const std::string& output) {
-  py::gil_scoped_release unlocked;
   FileSink sink;
   sink.point_path = output;
-  auto source = ss::point_forcing_file(forcing);
-  ss::PointState end = ss::run_point(s, *source, nullptr, sink);
-  mass_balance_line(end.errmbal);
+  ss::PointState end;
+  {
+    py::gil_scoped_release unlocked;
+    auto source = ss::point_forcing_file(forcing);
+    end = ss::run_point(s, *source, nullptr, sink);
+    if (!sink.interrupted) mass_balance_line(end.errmbal);
+  }
+  sink.raise_if_interrupted();
   return end;
 }
 
 ss::BasinState write_basin_run(const ss::BasinSettings& s, const std::string& forcing,
                                const std::string& main, const std::string& detail) {
-  py::gil_scoped_release unlocked;
   FileSink sink;
   sink.main_path = main;
   sink.detail_path = detail;
-  auto source = ss::basin_forcing_file(forcing);
-  ss::BasinState end = ss::run_basin(s, *source, nullptr, sink);
-  mass_balance_line(end.errmbal);
+  ss::BasinState end;
+  {
+    py::gil_scoped_release unlocked;
+    auto source = ss::basin_forcing_file(forcing);
+    end = ss::run_basin(s, *source, nullptr, sink);
+    if (!sink.interrupted) mass_balance_line(end.errmbal);
+  }
+  sink.raise_if_interrupted();
   return end;
 }
 

@@ -51,3 +51,7 @@ def main(argv=None):
     except (ValueError, OSError, RuntimeError) as e:
         print(f"snowsuite: {e}", file=sys.stderr)
         return 1
+    except KeyboardInterrupt:
+        # The run stopped after a whole step; what it wrote stays.
+        print("snowsuite: interrupted", file=sys.stderr)
+        return 130

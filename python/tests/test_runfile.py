@@ -119,3 +119,30 @@ def test_the_faults_of_a_run_file_are_named(tmp_path, monkeypatch, capsys):
         assert cli.main(["run", "bad.toml"]) == 1
         err = capsys.readouterr().err
         assert err.startswith("snowsuite: ") and message in err, (message, err)
+
+
+# Ctrl-C ends `snowsuite run` after a whole step: the output holds whole
+# records, the status says it was interrupted, no mass balance line.
+def test_an_interrupted_run_keeps_its_whole_records(tmp_path):
+    import signal
+    import time
+    folder = example(tmp_path, "point")
+    subprocess.run([program("make_point_forcing"), "out/forcing.dat", "10958", "1990", "10", "1"],
+                   cwd=folder, check=True, stdout=subprocess.DEVNULL)
+    env = {**os.environ, "PYTHONPATH": os.pathsep.join(p or os.getcwd() for p in sys.path)}
+    subprocess.run([sys.executable, "-m", "snowsuite", "settings", "from-master", "master.txt", "-o",
+                    "run.toml"], cwd=folder, check=True, env=env)
+    run = subprocess.Popen([sys.executable, "-m", "snowsuite", "run", "run.toml"], cwd=folder,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
+    out = folder / "out" / "point.out"
+    deadline = time.monotonic() + 30
+    while (not out.exists() or out.stat().st_size < 1 << 20) and time.monotonic() < deadline:
+        time.sleep(0.005)
+    run.send_signal(signal.SIGINT)
+    stdout, stderr = run.communicate(timeout=60)
+    # The signal comes 1 MB into a 63 MB output: long before the end.
+    assert run.returncode == 130, stderr
+    assert "interrupted" in stderr and "TOTAL MASS BALANCE ERROR" not in stdout
+    lines = out.read_text().splitlines()
+    assert len(lines) % 3 == 0 and len(lines[-1].split()) == 1 and len(lines[-3].split()) == 13
+    assert 0 < len(lines) // 3 < 262992
