@@ -237,12 +237,13 @@ def read_forcing(settings):
     if not path:
         raise ValueError("the settings name no forcing file")
     if settings.model == "point":
-        names, header = POINT_FORCING, [("real", 9), ("int", 3)]
-        width = 9
+        names, width = POINT_FORCING, 9
+        after = paramfile.point_header_lines(path)
     else:
-        names, header = BASIN_FORCING, [("real", 5), ("real", 11), ("int", 1)]
+        names = BASIN_FORCING
         width = 8 if int(settings.get("layout")) == 2 else 7
-    values = io._numbers(path, skip_lines=paramfile.lines_read(path, header))
+        after = paramfile.lines_read(path, [("real", 5), ("real", 11), ("int", 1)])
+    values = io._numbers(path, skip_lines=after)
     if values.size % width:
         raise ValueError(f"{path}: {values.size} values after the header are no whole records of "
                          f"{width}")

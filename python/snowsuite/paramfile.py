@@ -40,6 +40,7 @@ REAL = np.float64 if _model is not None and _model.real_bytes == 8 else np.float
 # One value of the free format: a quoted name (a doubled quote stands for
 # one), or a run of characters up to a blank, comma or slash.
 _VALUE = re.compile(r"""'((?:[^']|'')*)'|"((?:[^"]|"")*)"|([^ \t\r,/'"][^ \t\r,/]*)""")
+_SEPARATORS = re.compile(r"[\s,]+")
 _INT = re.compile(r"[+-]?[0-9]+$")
 _REAL = re.compile(r"[+]?-?([0-9]+\.?[0-9]*|\.[0-9]+)([eEdD][+-]?[0-9]+)?$")
 _REPEAT = re.compile(r"([0-9]+)\*(.*)$", re.S)
@@ -74,20 +75,34 @@ def _convert(kind, text, quoted, path, line):
     return float(REAL(value))
 
 
-def lines_read(path, spec):
+def lines_read(path, spec, first_line=0):
     """The number of lines the read statements of spec take from the start
-    of the file: the line after them is where the next statement starts."""
-    return _python_statements(path, spec, with_end=True)[1]
+    of the file (they start on line first_line, 0 the first): the line after
+    them is where the next statement starts."""
+    return _python_statements(path, spec, with_end=True, first_line=first_line)[1]
 
 
-def _python_statements(path, spec, with_end=False):
+def point_header_lines(path):
+    """The lines a point forcing file's header takes: its first statement of
+    nine values, which ends with its first line when that holds eight (the
+    layout dtr writes), then nskip, condmethod and iqgopt."""
+    lines = _text_lines(path)
+    first = next((k for k, line in enumerate(lines) if _SEPARATORS.sub("", line)), None)
+    if first is not None:
+        words = [w for w in _SEPARATORS.split(lines[first].strip()) if w]
+        if len(words) == 8:
+            return lines_read(path, [("int", 3)], first_line=first + 1)
+    return lines_read(path, [("real", 9), ("int", 3)])
+
+
+def _python_statements(path, spec, with_end=False, first_line=0):
     """The reader of the free format in Python, for a package without its
     extension: the same values, and the same messages for the faults of the
-    files it reads."""
+    files it reads. The statements start on line first_line (0: the first)."""
     lines = _text_lines(path)
     if lines and lines[-1] == "":
         lines.pop()
-    i = 0
+    i = first_line
     result = []
     for kind, n in spec:
         values = [None] * n

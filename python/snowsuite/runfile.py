@@ -162,7 +162,8 @@ def _number(value, integer=False):
 
 def _records_after_header(path, statements):
     """The text of a forcing file after its header's statements, as it is."""
-    after = paramfile.lines_read(path, statements)
+    after = (paramfile.point_header_lines(path) if statements == "point"
+             else paramfile.lines_read(path, statements))
     with open(path, "rb") as f:
         data = f.read()
     # The header's lines are skipped in the file's own bytes: LF, CRLF or a
@@ -218,7 +219,7 @@ def to_master(settings, folder):
     coef = (_number(a) + " " + _number(c) + "\n"
             + "".join(f"{m} {_number(g(f'dtbar{m}'))}\n" for m in range(1, 13)))
     if settings.model == "point":
-        records = _records_after_header(forcing, [("real", 9), ("int", 3)])
+        records = _records_after_header(forcing, "point")
         write("param.dat", "\n".join(_number(v) for v in settings.param.values()) + "\n")
         site = settings.site
         values = [site[n] for n in paramfile.SITE_NAMES]

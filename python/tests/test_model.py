@@ -291,3 +291,20 @@ def test_run_points_on_a_grid_and_on_dask(points):
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=False,
                                   dashboard_address=None) as cluster, distributed.Client(cluster):
         assert np.array_equal(lazy["SWE"].values, flat["SWE"].values)
+
+
+# The forcing header of nine values, or of eight on its first line (as dtr
+# writes it, ts0 then taken as none): read_forcing gives the records after it.
+@pytest.mark.parametrize("header", ["1 15 2011 0 1 0 0 0 -9999", "1 15 2011 0 1 0 0 0",
+                                    "1 15 2011 0\n1 0 0 0\n-9999"])
+def test_read_forcing_takes_the_records_after_either_header(tmp_path, monkeypatch, header):
+    folder = point_folder(tmp_path, 2)
+    (folder / "forcing.dat").write_text(point_forcing(header=header))
+    monkeypatch.chdir(folder)
+    settings = snowsuite.Settings.from_master("master.txt")
+    assert settings.state["ts0"] <= -9999
+    forcing = snowsuite.read_forcing(settings)
+    skip = 2 + header.count("\n")
+    assert forcing.equals(forcing_frame("forcing.dat", model.POINT_FORCING, skip).astype(io.REAL))
+    assert run_program("snowpoint", folder).returncode == 0
+    assert snowsuite.run(settings, forcing=forcing).output.equals(io.read_output("point.out"))
