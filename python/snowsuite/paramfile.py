@@ -40,7 +40,6 @@ REAL = np.float64 if _model is not None and _model.real_bytes == 8 else np.float
 # One value of the free format: a quoted name (a doubled quote stands for
 # one), or a run of characters up to a blank, comma or slash.
 _VALUE = re.compile(r"""'((?:[^']|'')*)'|"((?:[^"]|"")*)"|([^ \t\r,/'"][^ \t\r,/]*)""")
-_SEPARATORS = re.compile(r"[\s,]+")
 _INT = re.compile(r"[+-]?[0-9]+$")
 _REAL = re.compile(r"[+]?-?([0-9]+\.?[0-9]*|\.[0-9]+)([eEdD][+-]?[0-9]+)?$")
 _REPEAT = re.compile(r"([0-9]+)\*(.*)$", re.S)
@@ -83,15 +82,9 @@ def lines_read(path, spec, first_line=0):
 
 
 def point_header_lines(path):
-    """The lines a point forcing file's header takes: its first statement of
-    nine values, which ends with its first line when that holds eight (the
-    layout dtr writes), then nskip, condmethod and iqgopt."""
-    lines = _text_lines(path)
-    first = next((k for k, line in enumerate(lines) if _SEPARATORS.sub("", line)), None)
-    if first is not None:
-        words = [w for w in _SEPARATORS.split(lines[first].strip()) if w]
-        if len(words) == 8:
-            return lines_read(path, [("int", 3)], first_line=first + 1)
+    """The lines a point forcing file's header takes: its statement of nine
+    values (month, day, year, hour, dt, U, W, tausn, ts0), then nskip,
+    condmethod and iqgopt, each statement from a new line."""
     return lines_read(path, [("real", 9), ("int", 3)])
 
 

@@ -293,9 +293,9 @@ def test_run_points_on_a_grid_and_on_dask(points):
         assert np.array_equal(lazy["SWE"].values, flat["SWE"].values)
 
 
-# The forcing header of nine values, or of eight on its first line (as dtr
-# writes it, ts0 then taken as none): read_forcing gives the records after it.
-@pytest.mark.parametrize("header", ["1 15 2011 0 1 0 0 0 -9999", "1 15 2011 0 1 0 0 0",
+# The forcing header's nine values on a line or over several: read_forcing
+# gives the records after it, as the program reads them.
+@pytest.mark.parametrize("header", ["1 15 2011 0 1 0 0 0 -9999   a comment",
                                     "1 15 2011 0\n1 0 0 0\n-9999"])
 def test_read_forcing_takes_the_records_after_either_header(tmp_path, monkeypatch, header):
     folder = point_folder(tmp_path, 2)
