@@ -1,8 +1,8 @@
 // The schema: every quantity the models read or write. The bounds of the
 // inputs are those the start-up and forcing checks use (physical_ranges,
 // impossible_values): the table refers to them, so the two cannot disagree.
-// The outputs' names, units, long names and standard names are those of the
-// NetCDF files; their labels those of the table converters.
+// The outputs are those of output_quantities.hpp, whose labels the table
+// converters write and whose names and attributes snow2nc writes.
 
 #include <cmath>
 #include <limits>
@@ -12,6 +12,7 @@
 #include "arrays.hpp"
 #include "basin/startup.hpp"
 #include "impossible_values.hpp"
+#include "output_quantities.hpp"
 #include "physical_ranges.hpp"
 #include "snowsuite/schema.hpp"
 
@@ -21,16 +22,8 @@ namespace {
 
 constexpr double INF = std::numeric_limits<double>::infinity();
 
-// Energy fluxes are in kJ/m2/hr (1 W/m2 = 3.6 kJ m-2 h-1), positive toward
-// the snow; water in metres of water, rates in metres per hour.
-constexpr std::string_view FLUX = "kJ m-2 h-1";
-constexpr std::string_view RATE = "m h-1";
-
-// A quantity without bounds (an output, or an input that can take any value).
-Quantity free(std::string_view name, std::string_view label, std::string_view unit,
-              std::string_view long_name, std::string_view standard_name = "") {
-  return {name, label, unit, long_name, standard_name, -INF, INF, false, false, -INF, INF};
-}
+using outputs::FLUX;
+using outputs::RATE;
 
 // An input with the bounds of its start-up check.
 Quantity ranged(std::string_view name, std::string_view label, std::string_view unit,
@@ -165,157 +158,20 @@ std::vector<Quantity> basin_site() {
   };
 }
 
-std::vector<Quantity> date_quantities() {
-  return {free("year", "Year", "1", "year at the end of the step"),
-          free("month", "Month", "1", "month at the end of the step"),
-          free("day", "Day", "1", "day at the end of the step"),
-          free("hour", "Hour", "h", "hour of the day at the end of the step")};
-}
-
-// The inputs of a step and the core's detailed record, which snowpoint's
-// output and snowbasin's detailed output share; `basin` gives the detailed
-// output's long names where the point's would mislead.
-std::vector<Quantity> core_quantities(bool basin) {
-  const auto q = [&](std::string_view name, std::string_view label, std::string_view unit,
-                     std::string_view point_long, std::string_view standard,
-                     std::string_view basin_long = "") {
-    return free(name, label, unit, basin && !basin_long.empty() ? basin_long : point_long,
-                standard);
-  };
-  return {
-      q("ATF_BC", "ATF-BC", "1", "atmospheric transmission factor (Bristow-Campbell)", ""),
-      q("HRI", "HRI", "1", "radiation index of the sloping surface over the step", "",
-        "radiation index of the sloping surface over the sub-step"),
-      q("Ta", "Ta(C)", "degC", "air temperature", "air_temperature",
-        "air temperature of the sub-step on the basin"),
-      q("P", "P(m/hr)", RATE, "precipitation rate, rain and snow, water equivalent",
-        "lwe_precipitation_rate", "precipitation rate, water equivalent"),
-      q("Ws", "Ws(m/s)", "m s-1", "wind speed", "wind_speed"),
-      q("RH", "RH", "1", "relative humidity", "relative_humidity",
-        "relative humidity on the basin"),
-      q("Qsi", "Qsi(kJ/m2/hr)", FLUX,
-        "incoming shortwave radiation on the slope (net radiation when irad is 3 or more)", "",
-        "incoming shortwave radiation on the slope (net radiation with radiation option 2 or "
-        "more)"),
-      q("Qli", "Qli(kJ/m2/hr)", FLUX, "incoming longwave radiation (0 when irad is 3 or more)",
-        "", "incoming longwave radiation (net radiation with radiation option 2 or more)"),
-      q("CosZen", "Cos(Zen)", "1", "step-mean cosine of the illumination angle on the slope", ""),
-      q("Ub", "Ub(kJ/m2)", "kJ m-2",
-        "energy content of the snow and the thermally active ground layer, relative to ice at 0 "
-        "C",
-        "", "energy content of the snow-covered area after the core step"),
-      q("SWE", "SWE(m)", "m", "snow water equivalent", "lwe_thickness_of_surface_snow_amount",
-        "snow water equivalent of the snow-covered area"),
-      q("tausn", "tausn", "1", "dimensionless age of the snow surface", ""),
-      q("Prain", "Prain(m/hr)", RATE, "rain rate", ""),
-      q("Psnow", "Psnow(m/hr)", RATE,
-        "snowfall rate after the snowfall multiplier, water equivalent", "",
-        "snowfall rate after the snowfall multiplier"),
-      q("Albedo", "Albedo", "1", "albedo of the snow surface in the step", "surface_albedo",
-        "albedo of the snow surface in the sub-step"),
-      q("Qh", "Qh(kJ/m2/hr)", FLUX, "sensible heat flux toward the snow",
-        "surface_downward_sensible_heat_flux"),
-      q("Qe", "Qe(kJ/m2/hr)", FLUX, "latent heat flux toward the snow",
-        "surface_downward_latent_heat_flux"),
-      q("E", "E(m)", RATE, "sublimation rate (positive: a loss)", ""),
-      q("Melt", "Melt(m/hr)", RATE, "melt outflow rate", ""),
-      q("Qm", "Qm(kJ/m2/hr)", FLUX, "heat carried off by the melt outflow (positive: a loss)", ""),
-      q("Q", "Q(kJ/m2/hr)", FLUX, "net energy flux into the snow", ""),
-      q("dMdt", "dM/dt(m/hr)", RATE, "rate of change of the snow water equivalent", ""),
-      q("Tave", "Tave(C)", "degC",
-        "average temperature of the snow and the thermally active ground layer", ""),
-      q("Ts", "Ts(C)", "degC", "snow surface temperature", "surface_temperature"),
-      q("CumP", "CumP(m)", "m",
-        "cumulative precipitation, rain and snow after the snowfall multiplier", "",
-        "precipitation of the sub-step on the snow-covered area"),
-      q("CumE", "CumE(m)", "m", "cumulative sublimation", "",
-        "sublimation of the sub-step from the snow-covered area"),
-      q("CumMelt", "CumMelt(m)", "m", "cumulative melt outflow", "",
-        "melt outflow of the sub-step from the snow-covered area"),
-      q("NetRad", "NetRad(kJ/m2/hr)", FLUX, "net radiation",
-        "surface_net_downward_radiative_flux"),
-      q("Smelt", "Smelt(m/hr)", RATE, "surface melt rate", ""),
-      q("refDep", "refDep(m)", "m", "depth of the refreezing front", ""),
-      q("totRefDep", "totRefDep(m)", "m", "total refreezing depth", ""),
-  };
-}
-
-std::vector<Quantity> point_output() {
-  std::vector<Quantity> q = date_quantities();
-  for (const Quantity& c : core_quantities(false)) q.push_back(c);
-  q.push_back(free("MassError", "MassError(m)", "m",
-                   "mass balance error: start water equivalent + CumP - CumMelt - CumE - SWE"));
-  return q;
-}
-
-std::vector<Quantity> basin_main() {
-  std::vector<Quantity> q = date_quantities();
-  const Quantity own[] = {
-      free("surfacewaterinput", "surfacewaterinput", RATE,
-           "basin surface water input (melt outflow and rain reaching the ground), mean over the "
-           "step"),
-      free("snowevaporation", "snowevaporation", RATE, "basin sublimation, mean over the step"),
-      free("areafractionsnow", "areafractionsnow", "1",
-           "snow-covered fraction of the basin, mean over the sub-steps"),
-      free("cump", "cump", "m", "cumulative basin precipitation"),
-      free("cume", "cume", "m", "cumulative basin sublimation"),
-      free("cummr", "cummr", "m", "cumulative basin surface water input"),
-      free("ERRMBAL", "ERRMBAL", "m",
-           "mass balance error: start water equivalent + cump - cummr - cume - W"),
-      free("U", "U(kJ/m2)", "1",
-           "energy content in normalised form: a temperature (C) when negative or when the basin "
-           "holds no snow, the liquid-water fraction of the snow when positive"),
-      free("W", "W(m)", "m", "basin-average snow water equivalent (BAW)"),
-      free("tausn", "tausn", "1", "dimensionless age of the snow surface"),
-      free("refdepth", "refdepth", "m", "depth of the refreezing front"),
-      free("totalrefdepth", "totalrefdepth", "m", "total refreezing depth"),
-      free("Wmax", "Wmax", "m", "largest basin water equivalent of the current accumulation"),
-      free("areafrac", "areafrac", "1", "snow-covered fraction of the basin after the step"),
-      free("meltflag", "meltflag", "1",
-           "1: the covered fraction follows the depletion curve; 0: fresh snow on an older pack"),
-      free("Wtgt", "Wtgt", "m", "basin water equivalent before the current fresh snowfall"),
-      free("Wtgtmax", "Wtgtmax", "m", "largest basin water equivalent since that snowfall began"),
-      free("Aftgt", "Aftgt", "1", "snow-covered fraction before that snowfall"),
-      free("TA", "TA(C)", "degC", "air temperature at the station", "air_temperature"),
-      free("P", "P(m/hr)", RATE, "precipitation rate, water equivalent",
-           "lwe_precipitation_rate"),
-      free("WS", "WS(m/s)", "m s-1", "wind speed (negative: replaced by 2 m/s in the model)"),
-      free("Td", "Td(C)", "degC", "dew point temperature at the station",
-           "dew_point_temperature"),
-      free("dtr", "dtr(C)", "K", "diurnal temperature range"),
-      free("qsiobs", "qsiobs(kj/m2/hr)", FLUX, "measured incoming shortwave radiation"),
-      free("qnetob", "qnetob(kj/m2/hr)", FLUX, "measured net radiation"),
-  };
-  for (const Quantity& o : own) q.push_back(o);
-  return q;
-}
-
-std::vector<Quantity> basin_detail() {
-  std::vector<Quantity> q = date_quantities();
-  for (const Quantity& c : core_quantities(true)) q.push_back(c);
-  const Quantity own[] = {
-      free("BAW", "BAW", "m", "basin-average snow water equivalent after the sub-step"),
-      free("Afrac", "Afrac", "1", "snow-covered fraction of the basin in force during the sub-step"),
-      free("meltflag", "meltflag", "1",
-           "1: the covered fraction follows the depletion curve; 0: fresh snow on an older pack"),
-      free("Wtgt", "Wtgt", "m", "basin water equivalent before the current fresh snowfall"),
-      free("Wtgtmax", "Wtgtmax", "m", "largest basin water equivalent since that snowfall began"),
-      free("Wmax", "Wmax", "m", "largest basin water equivalent of the current accumulation"),
-      free("Aftgt", "Aftgt", "1", "snow-covered fraction before that snowfall"),
-      free("BaSwin", "BaSwin", "m", "basin surface water input of the sub-step"),
-      free("BaSub", "BaSub", "m", "basin sublimation of the sub-step"),
-  };
-  for (const Quantity& o : own) q.push_back(o);
-  return q;
-}
-
 }  // namespace
 
 std::span<const Quantity> schema(Table table) {
   // Built once, at the first call (thread-safe), from the checks' own bounds.
   static const std::vector<Quantity> tables[] = {
-      point_forcing(), basin_forcing(), point_param(), basin_param(), point_site(),
-      basin_site(),    point_output(),  basin_main(),  basin_detail()};
+      point_forcing(),
+      basin_forcing(),
+      point_param(),
+      basin_param(),
+      point_site(),
+      basin_site(),
+      {outputs::POINT_OUTPUT.begin(), outputs::POINT_OUTPUT.end()},
+      {outputs::BASIN_MAIN.begin(), outputs::BASIN_MAIN.end()},
+      {outputs::BASIN_DETAIL.begin(), outputs::BASIN_DETAIL.end()}};
   return tables[static_cast<int>(table)];
 }
 

@@ -121,4 +121,72 @@ TEST(Schema, BoundsAreWhereTheStartUpChecksStop) {
   EXPECT_GT(checked, 20);
 }
 
+// A forcing value just beyond a bound of the schema stops the run (the
+// impossible ones) or is reported at its end (the unusual ones); at the
+// bound it is neither. Each quantity is checked with the options that use it.
+TEST(Schema, ForcingBoundsAreWhereTheForcingChecksStopAndWarn) {
+  struct Case {
+    const char* name;
+    int32_t irad, iqgopt;
+  };
+  const Case cases[] = {{"ta", 0, 0},   {"prec", 0, 0}, {"ws", 0, 0},   {"rh", 0, 0},
+                        {"dtr", 0, 0},  {"qsi", 1, 0},  {"qnet", 3, 0}, {"qg", 0, 2},
+                        {"qli", 2, 0}};
+  const auto quantities = schema(Table::point_forcing);
+  for (const Case& c : cases) {
+    const Quantity* q = find_quantity(Table::point_forcing, c.name);
+    ASSERT_NE(q, nullptr) << c.name;
+    const size_t column = static_cast<size_t>(q - quantities.data());
+    // Runs three hours whose second holds `value`: the message of a stop
+    // ("" for none) and the lines the end of the run gave.
+    const auto run = [&](real value, std::vector<std::string>& lines) {
+      PointSettings s = valid();
+      s.irad = c.irad;
+      s.iqgopt = c.iqgopt;
+      s.dtbar.fill(10);
+      PointForcing f;
+      std::vector<real>* columns[] = {&f.ta, &f.prec, &f.ws,   &f.rh, &f.dtr,
+                                      &f.qsi, &f.qnet, &f.qg, &f.qli};
+      const real normal[] = {-4, 0, 2, 0.7, 10, 100, 50, 2, 800};
+      for (size_t k = 0; k < 9; ++k) columns[k]->assign(3, normal[k]);
+      (*columns[column])[1] = value;
+      struct Lines : RecordSink {
+        std::vector<std::string>& to;
+        explicit Lines(std::vector<std::string>& t) : to(t) {}
+        void console(std::string_view line) override { to.emplace_back(line); }
+      } sink(lines);
+      try {
+        run_point(s, f, nullptr, sink);
+      } catch (const InputError& e) {
+        return std::string(e.what());
+      }
+      return std::string();
+    };
+    const auto warned = [](const std::vector<std::string>& lines) {
+      for (const std::string& l : lines)
+        if (l.find("in record 2, value") != std::string::npos) return true;
+      return false;
+    };
+    std::vector<std::string> lines;
+    for (const auto& [bound, dir] : {std::pair{q->low, -INFINITY}, std::pair{q->high, INFINITY}}) {
+      if (std::isinf(bound)) continue;
+      const real out = std::nextafter(static_cast<real>(bound), static_cast<real>(dir));
+      EXPECT_NE(run(out, lines).find("forcing row 2"), std::string::npos)
+          << c.name << " = " << out << " is impossible";
+      lines.clear();
+      EXPECT_EQ(run(static_cast<real>(bound), lines), "") << c.name << " = " << bound;
+    }
+    for (const auto& [usual, bound, dir] : {std::tuple{q->usual_low, q->low, -INFINITY},
+                                            std::tuple{q->usual_high, q->high, INFINITY}}) {
+      if (std::isinf(usual) || usual == bound) continue;  // no unusual range inside
+      lines.clear();
+      run(std::nextafter(static_cast<real>(usual), static_cast<real>(dir)), lines);
+      EXPECT_TRUE(warned(lines)) << c.name << " just beyond its usual " << usual;
+      lines.clear();
+      run(static_cast<real>(usual), lines);
+      EXPECT_FALSE(warned(lines)) << c.name << " at its usual " << usual;
+    }
+  }
+}
+
 }  // namespace
