@@ -90,7 +90,12 @@ if [ -x /usr/bin/python3 ] && /usr/bin/python3 -c "import pandas" 2> /dev/null; 
   py -m snowsuite.calibrate --help > /dev/null || fail "python3 -m snowsuite.calibrate does not start"
   py -m snowsuite --version | grep -qx "snowsuite $version" || fail "python3 -m snowsuite --version"
   if ls "$build"/python/snowsuite/_model*.so > /dev/null 2>&1; then
-    py -c "from snowsuite import _model" || fail "the installed extension does not load"
+    # The example's season in-process through the installed package.
+    peak=$(cd point-example && py -c "import snowsuite
+r = snowsuite.run(snowsuite.Settings.from_master('master.txt'))
+print(f\"{r.output['SWE'].max():.3f} {r.output['SWE'].idxmax()}\")") ||
+      fail "the installed package does not run the example in-process"
+    [ "${peak:-}" = "0.553 2011-04-17 09:00:00" ] || fail "the installed package's run peaks at \"${peak:-}\""
   fi
 else
   echo "no Python with pandas found: the installed Python package is not tried (./setup installs python3-pandas)"
