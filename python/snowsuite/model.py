@@ -5,7 +5,7 @@
     s.param["rho"] = 300                                  # any setting, by name
     r = snowsuite.run(s)                                  # forcing from the settings' file
     r.output["SWE"].max()                                 # a DataFrame, as io.read_output gives
-    second = snowsuite.run(s2, state=r.state)             # continues where r ended
+    later = snowsuite.run(s, forcing=next_season, state=r.state)   # continues where r ended
 
 Settings hold every parameter, site value and option by name, in groups:
 ``param`` (the 22 or 25 model parameters), ``site``, ``coef`` (the
@@ -30,13 +30,17 @@ except ImportError:
 
 __all__ = ["Settings", "Result", "run", "run_points", "read_forcing", "ModelError", "POINT_FORCING", "BASIN_FORCING"]
 
-# The forcing quantities of a run, in the order of a forcing file's record.
-POINT_FORCING = ("ta", "prec", "ws", "rh", "dtr", "qsi", "qnet", "qg", "qli")
-BASIN_FORCING = ("ta", "prec", "ws", "rh", "dtr", "qsi", "qnet")
+# The forcing quantities of a run, in the order of a forcing file's record,
+# as the model library's schema names them.
+if getattr(_model, "has_model", False):
+    POINT_FORCING = tuple(q[0] for q in _model.schema("point_forcing"))
+    BASIN_FORCING = tuple(q[0] for q in _model.schema("basin_forcing"))
+else:
+    POINT_FORCING = ("ta", "prec", "ws", "rh", "dtr", "qsi", "qnet", "qg", "qli")
+    BASIN_FORCING = ("ta", "prec", "ws", "rh", "dtr", "qsi", "qnet")
 
-# Attribute names of the groups of settings.
-_GROUPS = {"param": "param", "site": "site", "coef": "coef", "option": "option",
-           "start": "start", "state": "state", "header": "header"}
+# The groups of settings, each an attribute of Settings.
+_GROUPS = ("param", "site", "coef", "option", "start", "state", "header")
 
 
 def _library():
@@ -108,8 +112,8 @@ class Settings:
         self._s = native if native is not None else (
             lib.PointSettings() if model == "point" else lib.BasinSettings())
         self.files = dict(files or {})
-        for attribute, group in _GROUPS.items():
-            setattr(self, attribute, _Group(self, group))
+        for group in _GROUPS:
+            setattr(self, group, _Group(self, group))
 
     def _names(self):
         return type(self._s).names()
@@ -304,7 +308,7 @@ def _point_dims(forcing):
     return dims
 
 
-def _per_point_settings(settings, parameters, npoints, dims):
+def _per_point_settings(settings, parameters, npoints):
     """One copy of the settings per point, with the values that vary by point."""
     varying = {}
     for name, value in (parameters or {}).items():
@@ -373,7 +377,7 @@ def run_points(settings, forcing, parameters=None, outputs=("SWE",), threads=Non
     present = [n for n in POINT_FORCING if n in forcing.data_vars]
     outputs = list(outputs)
     columns = _output_indices(outputs)
-    natives = _per_point_settings(settings, parameters, npoints, dims)
+    natives = _per_point_settings(settings, parameters, npoints)
     steps = max(0, ntime - int(settings.get("nskip")))
     times = _step_times(settings, steps)
     threads = threads or usable_cores()
