@@ -258,11 +258,12 @@ def _frame(values, kind, names):
     return io._frame(values, io._columns(kind, names))
 
 
-def run(settings, forcing=None, state=None, names="short"):
+def run(settings, forcing=None, state=None, names="short", outputs=None):
     """Runs the settings' model over the forcing (a DataFrame or dict of
     arrays named ta, prec, ws, rh, dtr, qsi, qnet, qg, qli, one element per
     forcing record; None: the settings' forcing file), from the start state
-    (a Result's state) or the settings' initial state."""
+    (a Result's state) or the settings' initial state. ``outputs``: the
+    columns to keep (default all)."""
     lib = _library()
     forcing_file = settings.files.get("forcing", "")
     if forcing is None and not forcing_file:
@@ -270,11 +271,24 @@ def run(settings, forcing=None, state=None, names="short"):
     if settings.model == "point":
         arrays = _forcing_arrays(forcing, POINT_FORCING)
         values, console, end = lib.run_point(settings._s, arrays, forcing_file, state)
-        return Result(_frame(values, "point", names), end, list(console))
+        return Result(_chosen(_frame(values, "point", names), outputs), end, list(console))
     arrays = _forcing_arrays(forcing, BASIN_FORCING)
     main, detail, console, end = lib.run_basin(settings._s, arrays, forcing_file, state)
-    return Result(_frame(main, "basin", names), end, list(console),
-                  detail=_frame(detail, "basinfull", names))
+    return Result(_chosen(_frame(main, "basin", names), outputs), end, list(console),
+                  detail=_chosen(_frame(detail, "basinfull", names), outputs, missing_ok=True))
+
+
+def _chosen(frame, outputs, missing_ok=False):
+    if outputs is None:
+        return frame
+    outputs = [outputs] if isinstance(outputs, str) else list(outputs)
+    unknown = [o for o in outputs if o not in frame.columns]
+    if unknown and not missing_ok:
+        raise ValueError(f"no output {', '.join(map(repr, unknown))} (there are "
+                         f"{', '.join(frame.columns)})")
+    kept = frame[[o for o in outputs if o in frame.columns]]
+    kept.attrs = {k: {c: v[c] for c in kept.columns if c in v} for k, v in frame.attrs.items()}
+    return kept
 
 
 def write_run(settings):

@@ -119,6 +119,10 @@ def test_forcing_from_arrays_is_the_forcing_file(tmp_path, monkeypatch):
     frame = forcing_frame("forcing.dat", model.POINT_FORCING, 2)
     from_file = snowsuite.run(settings)
     assert snowsuite.run(settings, forcing=frame).output.equals(from_file.output)
+    chosen = snowsuite.run(settings, outputs=["SWE", "Melt"]).output
+    assert chosen.equals(from_file.output[["SWE", "Melt"]]) and chosen.attrs["units"]["SWE"] == "m"
+    with pytest.raises(ValueError, match="no output 'swe'"):
+        snowsuite.run(settings, outputs=["swe"])
     # A quantity the run does not use may be left out; an unknown one is refused.
     assert snowsuite.run(settings, forcing=frame.drop(columns=["qnet"])).output.equals(from_file.output)
     with pytest.raises(ValueError, match="no quantity 'swe'"):
