@@ -312,3 +312,19 @@ def test_read_forcing_takes_the_records_after_either_header(tmp_path, monkeypatc
     assert forcing.equals(forcing_frame("forcing.dat", model.POINT_FORCING, skip).astype(io.REAL))
     assert run_program("snowpoint", folder).returncode == 0
     assert snowsuite.run(settings, forcing=forcing).output.equals(io.read_output("point.out"))
+
+
+def test_basin_errors_carry_the_programs_messages(tmp_path, monkeypatch):
+    folder = basin_folder(tmp_path, 0)
+    lines = (folder / "forcing.dat").read_text().splitlines()
+    values = lines[7].split()
+    values[3] = "0"  # a relative humidity of 0: the basin's dew point has none
+    lines[7] = " ".join(values)
+    (folder / "forcing.dat").write_text("\n".join(lines) + "\n")
+    done = run_program("snowbasin", folder)
+    assert done.returncode != 0
+    message = done.stderr.strip().splitlines()[0]
+    monkeypatch.chdir(folder)
+    with pytest.raises(snowsuite.ModelError) as e:
+        snowsuite.run(snowsuite.Settings.from_master("master.txt"))
+    assert "snowbasin: " + str(e.value) == message
