@@ -375,7 +375,10 @@ def run_points(settings, forcing, parameters=None, outputs=("SWE",), threads=Non
     (variables ta, prec, ws, rh, dtr, qsi, qnet, qg, qli on (point..., time),
     any number of point dimensions: point, or y and x). ``parameters`` gives
     settings that vary by point ({name: array over the points}, or a
-    scalar for all); the rest come from ``settings``. The points run on
+    scalar for all), as do variables of the forcing named as settings
+    (``forcing["rho"]`` on the point dimensions; ``qg`` there is the measured
+    ground heat flux, the site's goes in ``parameters``); the rest come from
+    ``settings``. The points run on
     ``threads`` threads of the library (default: every usable core), the GIL
     released. Gives an xarray Dataset of the chosen ``outputs`` (short names)
     on (point..., time). With the forcing in Dask arrays the result is a
@@ -385,6 +388,12 @@ def run_points(settings, forcing, parameters=None, outputs=("SWE",), threads=Non
     if settings.model != "point":
         raise ValueError("run_points runs the point model: give point settings")
     dims = _point_dims(forcing)
+    # Variables of the forcing named as settings vary those settings by point
+    # (qg is the forcing's measured ground heat flux; the site's qg goes in
+    # parameters).
+    names = set(settings.names()) - set(POINT_FORCING)
+    parameters = {**{n: forcing[n].transpose(*dims) if set(forcing[n].dims) == set(dims) else forcing[n]
+                     for n in forcing.data_vars if n in names}, **(parameters or {})}
     shape = [forcing.sizes[d] for d in dims]
     npoints = int(np.prod(shape))
     ntime = forcing.sizes["time"]

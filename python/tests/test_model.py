@@ -268,6 +268,9 @@ def test_run_points_gives_each_points_own_run(points):
     single = snowsuite.run_points(settings, ds, parameters={"rho": rho}, outputs=["SWE", "Melt"],
                                   threads=1)
     assert single.equals(result)
+    # The same settings by point as a variable of the forcing.
+    within = snowsuite.run_points(settings, ds.assign(rho=("point", rho)), outputs=["SWE", "Melt"])
+    assert within.equals(result)
 
 
 def test_run_points_on_a_grid_and_on_dask(points):
