@@ -605,7 +605,9 @@ void bind_model(py::module_& m, py::object error) {
       py::gil_scoped_release unlocked;
       in = ss::read_basin_input(master);
     }
-    return py::make_tuple(basin_files(in.files), in.settings);
+    py::dict files = basin_files(in.files);
+    files["notes"] = in.notes;  // what the files give in vain, for the caller to show
+    return py::make_tuple(files, in.settings);
   });
   m.def("run_point", &run_point, py::arg("settings"), py::arg("forcing"), py::arg("forcing_file"),
         py::arg("state"));

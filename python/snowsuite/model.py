@@ -112,6 +112,10 @@ class Settings:
         self._s = native if native is not None else (
             lib.PointSettings() if model == "point" else lib.BasinSettings())
         self.files = dict(files or {})
+        # Console lines of the program's start-up about its files (the
+        # basin's unused coefficients), which a run from these settings
+        # does not repeat.
+        self.notes = []
         for group in _GROUPS:
             setattr(self, group, _Group(self, group))
 
@@ -176,10 +180,13 @@ class Settings:
             files, native = lib.read_point_input(path)
         else:
             files, native = lib.read_basin_input(path)
+        notes = list(files.pop("notes", []))
         # The files of the run; what the others held is in the settings now.
         run_files = ("forcing", "output") if model == "point" else ("forcing", "main", "detail")
         files = {k: os.path.abspath(files[k]) for k in run_files if files.get(k)}
-        return cls(model, native, files)
+        settings = cls(model, native, files)
+        settings.notes = notes
+        return settings
 
     @classmethod
     def from_toml(cls, path):

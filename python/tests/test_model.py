@@ -101,8 +101,11 @@ def test_a_basin_run_gives_the_programs_records(tmp_path, monkeypatch, irad):
     done = run_program("snowbasin", folder)
     assert done.returncode == 0, done.stderr
     monkeypatch.chdir(folder)
-    result = snowsuite.run(snowsuite.Settings.from_master("master.txt"))
+    settings = snowsuite.Settings.from_master("master.txt")
+    result = snowsuite.run(settings)
     assert result.output.equals(io.read_output("basin.out", "basin"))
+    # The program's lines: the notes on its files, then the run's.
+    assert settings.notes + result.console == done.stdout.splitlines()[:-1]
     assert result.detail.equals(io.read_output("basin_detail.out", "basinfull"))
     assert len(result.detail) > 0
 
