@@ -271,6 +271,11 @@ def test_run_points_gives_each_points_own_run(points):
     single = snowsuite.run_points(settings, ds, parameters={"rho": rho}, outputs=["SWE", "Melt"],
                                   threads=1)
     assert single.equals(result)
+    # A point that cannot run is named with the program's message.
+    bad = rho.copy()
+    bad[4] = -300
+    with pytest.raises(snowsuite.ModelError, match=r"^point 4: settings: rho \(value 7\) = -300: "):
+        snowsuite.run_points(settings, ds, parameters={"rho": bad}, threads=3)
     # The same settings by point as a variable of the forcing.
     within = snowsuite.run_points(settings, ds.assign(rho=("point", rho)), outputs=["SWE", "Melt"])
     assert within.equals(result)
