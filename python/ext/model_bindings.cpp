@@ -513,6 +513,10 @@ void from_memory(ss::PointSettings& s, std::string_view group) {
     s.sources.geometry_lines = {};
   } else if (group == "coef") {
     s.sources.coef = "settings";
+  } else if (group == "start" || group == "state" || group == "header") {
+    s.sources.forcing = "settings";  // the forcing header's values
+    s.sources.header_line = 0;
+    s.sources.header_lines = {};
   }
 }
 
@@ -523,6 +527,10 @@ void from_memory(ss::BasinSettings& s, std::string_view group) {
   } else if (group == "site") {
     s.sources.site = "settings";
     s.sources.site_lines = {};
+  } else if (group == "start" || group == "state" || group == "header") {
+    s.sources.forcing = "settings";
+    s.sources.header_line = 0;
+    s.sources.state_lines = {};
   }
 }
 

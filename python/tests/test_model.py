@@ -204,6 +204,12 @@ def test_settings_by_name(tmp_path, monkeypatch):
         settings.param["irad"] = 1  # a setting of another group
     with pytest.raises(ValueError):
         settings.option["irad"] = 1.5
+    # A value set by name is named as a setting in the messages, not by
+    # the file line that held another value.
+    bad = settings.copy()
+    bad.start["dt"] = 30
+    with pytest.raises(snowsuite.ModelError, match=r"^settings\b"):
+        snowsuite.run(bad)
     denser = settings.copy()
     denser.param["rho"] = 500
     assert settings.param["rho"] != denser.param["rho"]
