@@ -142,5 +142,6 @@ int run_basin(const RunOptions& options, const StateFiles& state) {
   checks.report(sink);
   if (interruption()) end_interrupted("snowbasin", interrupted_at(in, skipped));
   std::printf("TOTAL MASS BALANCE ERROR = %s\n", format_real(mb.errmbal).c_str());
+  std::printf("%s\n", sink.integration().line().c_str());
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "integration_summary.hpp"
 #include "real.hpp"
 #include "record_writer.hpp"
 #include "sink.hpp"
@@ -27,8 +28,12 @@ class ChannelSink : public BasinSink {
   void dated_record(int32_t unit, int32_t year, int32_t month, int32_t day,
                     std::span<const real> values) override;
   void console(std::string_view line) override;
+  void integrated(const StepIntegration& how) override { summary_.add(how); }
+  // The core steps (sub-steps) integrated so far.
+  const IntegrationSummary& integration() const { return summary_; }
 
  private:
   RecordWriter& channel(int32_t unit);
   RecordWriter& detail_;
+  IntegrationSummary summary_;
 };

@@ -69,6 +69,7 @@ int main(int argc, char* argv[]) {
     if (interruption())
       end_interrupted("snowpoint", interrupted_at(in.files, st, st.nrecord - skipped));
     console_line("TOTAL MASS BALANCE ERROR = " + format_real(errmbal));
+    console_line(st.integration.line());
     return 0;
   });
 }

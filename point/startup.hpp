@@ -11,6 +11,7 @@
 #include "arrays.hpp"
 #include "compensated_sum.hpp"
 #include "freeformat.hpp"
+#include "integration_summary.hpp"
 #include "real.hpp"
 
 // The five files the master file names.
@@ -54,6 +55,7 @@ struct PointState {
   RunTotal cump, cume, cummr;  // precipitation, sublimation and melt so far, m
   real errmbal = 0;            // mass balance error after the last step, m
   real qg = 0;                 // ground heat flux of the next step, kJ/m2/hr
+  IntegrationSummary integration;  // of this run's steps, for its end summary
 };
 
 // The nine values of a forcing data record.
