@@ -89,11 +89,9 @@ double end_temperature(double U, double W, const StepInputs& in) {
   return TAVG(U, W, rhow, cs, T0, p[RHOG], p[DE], p[CG], hf);
 }
 
-// One predictor-corrector integration of the part in.dt from (U, W). A part
-// whose corrector has not settled after its last pass is closed by the melt
-// solution when it is the shortest; otherwise it is given up (UNSETTLED), as
-// is a part with a trial or end state beyond the bounds (BEYOND).
-PartResult integrate(const StepInputs& in, const StepContext& ctx, double& U, double& W,
+}  // namespace
+
+PartResult predictor_corrector(const StepInputs& in, const StepContext& ctx, double& U, double& W,
                      double& refDep, double share, bool shortest, CoreSink& sink, Fluxes& avg) {
   const double dt = in.dt;
   const StepConstants k = step_constants(in);
@@ -139,6 +137,8 @@ PartResult integrate(const StepInputs& in, const StepContext& ctx, double& U, do
   avg.Smelt = avg.Smelt / (hf * rhow);  // energy to a water rate
   return r;
 }
+
+namespace {
 
 Fluxes integrate_or_divide(const PartIntegrator& integrate, const StepInputs& in,
                            const StepContext& ctx, double& U, double& W, double& refDep, int depth,
@@ -217,7 +217,7 @@ Fluxes divide_step(const PartIntegrator& integrate, const StepInputs& in, const 
 Fluxes PREDICORR(const StepInputs& in, const StepContext& ctx, double& U, double& W, double& refDep,
                  CoreSink& sink) {
   StepIntegration how;
-  const Fluxes f = divide_step(integrate, in, ctx, U, W, refDep, sink, how);
+  const Fluxes f = divide_step(predictor_corrector, in, ctx, U, W, refDep, sink, how);
   sink.integrated(how);
   return f;
 }
