@@ -7,6 +7,7 @@
 
 #include "calendar.hpp"
 #include "errors.hpp"
+#include "finite_values.hpp"
 #include "interrupt.hpp"
 #include "radiation.hpp"
 #include "real.hpp"
@@ -92,6 +93,30 @@ void set_radiation(std::span<const real, NRECORD> v, const Clock& c, real dt, re
   iradfl = 0;
 }
 
+// What the reals of the input record are, from ATF-BC on, for the message
+// that stops a run at one that is not a number.
+constexpr const char* INPUT_NAMES[2 + NFORCING] = {"the atmospheric transmission ATF-BC",
+                                                   "the radiation index HRI",
+                                                   "the air temperature Ta",
+                                                   "the precipitation P",
+                                                   "the wind speed Ws",
+                                                   "the relative humidity RH",
+                                                   "the shortwave (or net radiation) Qsi",
+                                                   "the incoming longwave Qli",
+                                                   "the cosine of the illumination angle"};
+constexpr const char* MASS_ERROR_NAME[1] = {"the mass balance error"};
+
+// The reals of the input record, as stored, are finite numbers: forcing
+// beyond any weather, run on with --warn-only, can make the radiation
+// estimates overflow (the longwave of air at 1e30 C). Throws NonFiniteState.
+void check_input_record(real atf, real hri, std::span<const real, NFORCING> forcing) {
+  std::array<real, 2 + NFORCING> values{};
+  values[0] = atf;
+  values[1] = hri;
+  std::copy(forcing.begin(), forcing.end(), values.begin() + 2);
+  require_finite(values, INPUT_NAMES);
+}
+
 // Year, month, day, hour (end of the step), ATF-BC, HRI, forcing(1..7).
 void write_input_record(RecordWriter& out, const Clock& c, real atf, real hri,
                         std::span<const real, NFORCING> forcing) {
@@ -139,18 +164,20 @@ real run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& i
     set_radiation(v, c, st.dt, hri, in, sun, atf, forcing, st.iflag[IRADFL], sink);
 
     UPDATETIME(c.year, c.month, c.day, c.hour, st.dt);  // from here on: the end of the step
-    write_input_record(out, c, atf, hri, forcing);
     mtime = {static_cast<real>(c.year), static_cast<real>(c.month), static_cast<real>(c.day),
              c.hour, 1};
     try {
+      check_input_record(atf, hri, forcing);
+      write_input_record(out, c, atf, hri, forcing);
       SNOWTOV2(st.dt, 1, forcing, sitev, st.statev, st.tsprevday, st.taveprevday, st.nstepday,
                in.param, st.iflag, st.cump, st.cume, st.cummr, outv, mtime, sink);
+      errmbal = static_cast<real>(static_cast<double>(st.W0) + st.cump.sum - st.cummr.sum -
+                                  st.cume.sum - st.statev[SWE]);
+      require_finite(std::span(&errmbal, 1), MASS_ERROR_NAME);
     } catch (const NonFiniteState& e) {  // the output keeps every step before this one
       throw StepError(in.files.forcing, forcing_file.line(), st.nrecord, c.year, c.month, c.day,
                       c.hour, e.what());
     }
-    errmbal = static_cast<real>(static_cast<double>(st.W0) + st.cump.sum - st.cummr.sum -
-                                st.cume.sum - st.statev[SWE]);
     out.put(errmbal);
     out.end_record();
 
