@@ -1,5 +1,6 @@
 #include "basin_loop.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "calendar.hpp"
 #include "compensated_sum.hpp"
 #include "errors.hpp"
+#include "finite_values.hpp"
 #include "forcing_checks.hpp"
 #include "interrupt.hpp"
 #include "real.hpp"
@@ -18,6 +20,31 @@
 #include "startup.hpp"
 
 namespace {
+
+// What the reals of the main record are, from the hour on, for the message
+// that stops a run at one that is not a number.
+constexpr const char* MAIN_NAMES[NMAIN - NDATE] = {
+    "the hour",          "the surface water input", "the snow evaporation",
+    "the snow-covered fraction", "the cumulative precipitation", "the cumulative sublimation",
+    "the cumulative surface water input", "the mass balance error", "the energy content U",
+    "the basin water equivalent BAW", "the surface age tausn", "the refreezing depth refDep",
+    "the total refreezing depth totRefDep", "Wmax", "the snow-covered fraction Afrac",
+    "the melt flag", "Wtgt", "Wtgtmax", "Aftgt", "the air temperature", "the precipitation",
+    "the wind speed", "the dew point", "the daily temperature range", "the measured shortwave",
+    "the measured net radiation"};
+
+// The main record's reals are finite numbers; throws NonFiniteState.
+void check_main_record(const BasinInputs& in, const BasinStep& step, const MassBalance& mb,
+                       std::span<const real> bforcing) {
+  std::array<real, NMAIN - NDATE> v{};
+  const real head[] = {in.hour,        step.surfacewaterinput, step.snowevaporation,
+                       step.areafractionsnow, mb.cump.sum,     mb.cume.sum,
+                       mb.cummr.sum,   mb.errmbal};
+  auto it = std::copy(std::begin(head), std::end(head), v.begin());
+  it = std::copy_n(in.statev.begin(), NBASINSTATE, it);
+  std::copy(bforcing.begin(), bforcing.end(), it);
+  require_finite(v, MAIN_NAMES);
+}
 
 void write_main_record(RecordWriter& out, const BasinInputs& in, const BasinStep& step,
                        const MassBalance& mb, std::span<const real> bforcing) {
@@ -90,6 +117,8 @@ void run_records(BasinInputs& in, MassBalance& mb, RecordWriter& mainout, Channe
     bforcing[BF_DTR] = rec[REC_DTR];
     bforcing[BF_QSIOBS] = rec[REC_QSIOBS];
     bforcing[BF_QNETOB] = rec[REC_QNETOB];
+    checks.check_lapsed_air(in.records, forcing.line(), bforcing[BF_TA],
+                            lapsed_air(in.bsitev, in.biflag, bforcing, in.dt));
 
     BasinStep step;
     try {
@@ -109,6 +138,12 @@ void run_records(BasinInputs& in, MassBalance& mb, RecordWriter& mainout, Channe
     mb.cummr.add(step.surfacewaterinput * in.dt);
     mb.errmbal = static_cast<real>(static_cast<double>(mb.w0) + mb.cump.sum - mb.cummr.sum -
                                    mb.cume.sum - in.statev[SWE]);
+    try {
+      check_main_record(in, step, mb, bforcing);
+    } catch (const NonFiniteState& e) {
+      throw StepError(in.forcing_file, forcing.line(), in.records, in.year, in.month, in.day,
+                      in.hour, e.what());
+    }
     if (in.biflag[BI_OUTPUT] == 1) write_main_record(mainout, in, step, mb, bforcing);
   }
 }

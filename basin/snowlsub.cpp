@@ -6,6 +6,7 @@
 #include "basin_arrays.hpp"
 #include "calendar.hpp"
 #include "compensated_sum.hpp"
+#include "finite_values.hpp"
 #include "radiation.hpp"
 #include "real.hpp"
 #include "snowtov2.hpp"
@@ -110,6 +111,29 @@ SunAndSky radiation_inputs(int32_t irad, int32_t year, int32_t month, int32_t da
   r.iradfl = 0;
   return r;
 }
+
+// What the reals of record A (from the hour on) and of record C are, for the
+// message that stops a run at one that is not a number.
+constexpr const char* RECORD_A_NAMES[NRECORD_A - NDATE] = {
+    "the hour",
+    "the atmospheric transmission ATF",
+    "the radiation index HRI",
+    "the air temperature of the sub-step",
+    "the precipitation",
+    "the wind speed",
+    "the relative humidity of the sub-step",
+    "the shortwave (or net radiation) Qsi",
+    "the incoming longwave Qli",
+    "the cosine of the illumination angle"};
+constexpr const char* RECORD_C_NAMES[NRECORD_C] = {"the basin water equivalent BAW",
+                                                   "the snow-covered fraction Afrac",
+                                                   "the melt flag",
+                                                   "Wtgt",
+                                                   "Wtgtmax",
+                                                   "Wmax",
+                                                   "Aftgt",
+                                                   "the surface water input",
+                                                   "the basin sublimation"};
 
 void write_basin_outputs(const DepletionState& s, const BasinFluxes& f, real afracstep,
                          std::span<real> outv) {
@@ -279,6 +303,7 @@ void SNOWLSUB(int32_t& year, int32_t& month, int32_t& day, real& hour, real dt, 
                                          forcing[PREC], forcing[WS],    forcing[RH], forcing[QSI],
                                          forcing[QLI],  forcing[COSZEN]};
       static_assert(NRECORD_A - NDATE == 3 + NFORCING);
+      require_finite(a, RECORD_A_NAMES);
       sink.dated_record(iflag[IOUTUNIT], year, month, day, a);
     }
 
@@ -298,6 +323,7 @@ void SNOWLSUB(int32_t& year, int32_t& month, int32_t& day, real& hour, real dt, 
     if (s.baw <= 0) s.bawcarry = 0;  // no store, nothing to carry
 
     write_basin_outputs(s, f, afracstep, outv);
+    require_finite(outv.subspan(NOUT, NRECORD_C), RECORD_C_NAMES);
     s.afrac = f.afracnew;
     if (iflag[IDETAIL] == 1) sink.record(iflag[IOUTUNIT], outv.subspan(NOUT, NRECORD_C));
   }

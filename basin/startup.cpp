@@ -1,5 +1,6 @@
 #include "startup.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <span>
@@ -91,6 +92,23 @@ const PhysicalRange STATION_ELEVATION{
     -1000, 9000, false, false, -500, 6000, "the elevation of the station", "m"};
 const PhysicalRange LAPSE{-1, 1, false, false, -0.002, 0.01, "the lapse rate", "C per m"};
 
+// The lapse rate carries the station's air to the basin by (elevation -
+// station elevation) x lapse rate. A shift wider than the span of possible air
+// temperatures (-100 to 70 C) leaves no station temperature that gives a
+// possible one in the basin: a lapse rate of 1 C per m over 600 m made the
+// basin 600 C colder than its station.
+void check_lapse_shift(const BasinInputs& in, int32_t line) {
+  const real dz = in.bsitev[BS_ELEV] - in.bsitev[BS_STATION_ELEV];
+  const real shift = dz * in.bsitev[BS_LAPSE];
+  const real span = limits::tamax_impossible - limits::tamin_impossible;
+  if (std::abs(shift) <= span) return;
+  throw InputError(in.site_file, line,
+                   "lapse rate (value 7) = " + format_real(in.bsitev[BS_LAPSE]) + " C per m over " +
+                       format_real(dz) + " m from the station to the basin shifts the air by " +
+                       format_real(-shift) + " C: no station air within -100..70 C gives basin " +
+                       "air within them");
+}
+
 // The two longitudes shift the clock to solar time by their difference/15
 // hours; beyond a full turn they are no longer longitudes, and a shift of
 // days would keep the clock carrying for as long.
@@ -114,6 +132,7 @@ void read_site(BasinInputs& in, std::vector<std::string>& warnings) {
                            {BS_SLOPE, "slope (value 8)", ranges::slope},
                            {BS_AZI, "azimuth (value 9)", ranges::azi}})
     add(warnings, check_range(in.site_file, lines[c.index], c.label, in.bsitev[c.index], c.range));
+  check_lapse_shift(in, lines[BS_LAPSE]);
 }
 
 // The initial basin state. U is normalised: a temperature when negative or
@@ -178,6 +197,22 @@ void check_start_date(const BasinInputs& in, const ListReader& r) {
                      "hour must be at least 0 and below 24, found " + format_real(in.hour));
 }
 
+// Every sub-step sums both 24-hour histories, which hold 24/dt x nsub
+// sub-steps: the work of a record grows with nsub squared (nsub 1000 on
+// hourly records ran for minutes without reaching the end of a season). A
+// record is divided into sub-steps of a minute at the shortest.
+void check_sub_step_length(const BasinInputs& in, int32_t line) {
+  const int32_t nsub = in.biflag[BI_NSUB];
+  if (nsub == 1 || nsub <= in.dt * 60) return;
+  const int64_t most = static_cast<int64_t>(in.dt * 60);
+  throw InputError(in.forcing_file, line,
+                   "time step dt = " + format_real(in.dt) + " hours with nsub = " +
+                       std::to_string(nsub) + " gives sub-steps of " +
+                       format_real(in.dt * 3600 / nsub) +
+                       " s: a sub-step must be at least one minute (nsub at most " +
+                       std::to_string(std::max<int64_t>(most, 1)) + " for this time step)");
+}
+
 void read_forcing_header(BasinInputs& in, std::vector<std::string>& warnings) {
   auto& r = *in.forcing;
   const std::string& file = in.forcing_file;
@@ -220,6 +255,7 @@ void read_forcing_header(BasinInputs& in, std::vector<std::string>& warnings) {
 
   // Core sub-steps in 24 hours: the length of the temperature histories.
   const int32_t nsub = in.biflag[BI_NSUB];
+  check_sub_step_length(in, headerline);
   const real steps = 24 / in.dt * nsub;
   if (!(steps >= 1 && steps < limits::nstepdaymax + 1))
     throw InputError(file, headerline,
