@@ -148,6 +148,11 @@ void run_records(BasinInputs& in, MassBalance& mb, RecordWriter& mainout, Channe
   }
 }
 
+void report_night_warnings(const ChannelSink& sink) {
+  const std::string night = sink.night_summary();
+  if (!night.empty()) std::printf("%s\n", night.c_str());
+}
+
 }  // namespace
 
 int run_basin(const RunOptions& options, const StateFiles& state) {
@@ -160,7 +165,7 @@ int run_basin(const RunOptions& options, const StateFiles& state) {
   const int32_t skipped = in.records;
   RecordWriter mainout(in.main_file);
   RecordWriter detail(in.detail_file);
-  ChannelSink sink(detail);
+  ChannelSink sink(detail, NightWarnings(options.night_warnings));
   ForcingChecks checks(in.forcing_file, in.biflag, options.warn_only);
 
   try {
@@ -172,9 +177,11 @@ int run_basin(const RunOptions& options, const StateFiles& state) {
   } catch (...) {
     // The impossible values met before the run stopped may be what stopped it.
     checks.report(sink);
+    report_night_warnings(sink);
     throw;
   }
   checks.report(sink);
+  report_night_warnings(sink);
   if (interruption()) end_interrupted("snowbasin", interrupted_at(in, skipped));
   std::printf("TOTAL MASS BALANCE ERROR = %s\n", format_real(mb.errmbal).c_str());
   std::printf("%s\n", sink.integration().line().c_str());

@@ -29,6 +29,7 @@ void ChannelSink::dated_record(int32_t unit, int32_t year, int32_t month, int32_
 }
 
 void ChannelSink::console(std::string_view line) {
+  if (!night_.pass(line)) return;
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
 }

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "integration_summary.hpp"
+#include "radiation.hpp"
 #include "real.hpp"
 #include "record_writer.hpp"
 #include "sink.hpp"
@@ -23,7 +25,8 @@ class BasinSink : public CoreSink {
 // standard output.
 class ChannelSink : public BasinSink {
  public:
-  explicit ChannelSink(RecordWriter& detail) : detail_(detail) {}
+  explicit ChannelSink(RecordWriter& detail, NightWarnings night = NightWarnings())
+      : detail_(detail), night_(night) {}
   void record(int32_t unit, std::span<const real> values) override;
   void dated_record(int32_t unit, int32_t year, int32_t month, int32_t day,
                     std::span<const real> values) override;
@@ -31,9 +34,12 @@ class ChannelSink : public BasinSink {
   void integrated(const StepIntegration& how) override { summary_.add(how); }
   // The core steps (sub-steps) integrated so far.
   const IntegrationSummary& integration() const { return summary_; }
+  // The night-time shortwave warnings held back, or "".
+  std::string night_summary() const { return night_.summary(); }
 
  private:
   RecordWriter& channel(int32_t unit);
   RecordWriter& detail_;
   IntegrationSummary summary_;
+  NightWarnings night_;
 };

@@ -25,11 +25,14 @@ std::string interrupted_at(const PointFiles& files, const PointState& st, int32_
 }
 
 const ProgramInfo INFO{
-    "snowpoint", "[--warn-only] [--restart STATE] [--save-state STATE] [masterfile]",
+    "snowpoint",
+    "[--warn-only] [--night-warnings N] [--restart STATE] [--save-state STATE] [masterfile]",
     "Simulates the snowpack at one point from the files the master file "
     "names; without an argument it asks for the master file name.\n"
     "--warn-only: run on with forcing values that no weather gives (warned of at "
     "the end) instead of stopping at the first.\n"
+    "--night-warnings N: write the night-time shortwave warning for its first N "
+    "occurrences only, and their number at the end.\n"
     "--save-state STATE writes the state at the end of the run, from which "
     "--restart STATE continues it."};
 }  // namespace
@@ -46,6 +49,7 @@ int main(int argc, char* argv[]) {
     check_state_files(state, options.master, in.files);
     ListReader forcing(in.files.forcing);
     PointState st = start_run(forcing, in);
+    st.night = NightWarnings(options.night_warnings);
     if (state.restart) restart_point(forcing, *state.restart, st);
     const int32_t skipped = st.nrecord;
     // Opened only now: a failure of the start-up leaves no output file behind.
@@ -54,6 +58,7 @@ int main(int argc, char* argv[]) {
         point_forcing_warnings(in.files.forcing, in.irad, st.iqgopt, options.warn_only);
     const auto report = [&] {
       for (const std::string& line : warnings.lines()) console_line(line);
+      if (const std::string night = st.night.summary(); !night.empty()) console_line(night);
     };
     real errmbal = 0;
     try {

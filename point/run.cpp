@@ -22,19 +22,23 @@ constexpr int32_t OUTPUT_UNIT = 1;
 // go to the console.
 class PointSink final : public CoreSink {
  public:
-  PointSink(RecordWriter& out, IntegrationSummary& summary) : out_(out), summary_(summary) {}
+  PointSink(RecordWriter& out, IntegrationSummary& summary, NightWarnings& night)
+      : out_(out), summary_(summary), night_(night) {}
   void record(int32_t unit, std::span<const real> values) override {
     if (unit != OUTPUT_UNIT)
       throw std::logic_error("snowpoint has no output unit " + std::to_string(unit));
     out_.put(values);
     out_.end_record();
   }
-  void console(std::string_view line) override { console_line(line); }
+  void console(std::string_view line) override {
+    if (night_.pass(line)) console_line(line);
+  }
   void integrated(const StepIntegration& how) override { summary_.add(how); }
 
  private:
   RecordWriter& out_;
   IntegrationSummary& summary_;
+  NightWarnings& night_;
 };
 
 // The sun's geometry of the day on the slope and on the horizontal, computed
@@ -139,7 +143,7 @@ void console_line(std::string_view line) {
 
 real run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& in, PointState& st,
                ImpossibleValues& warnings) {
-  PointSink sink(out, st.integration);
+  PointSink sink(out, st.integration, st.night);
   DaySun sun(in);
   std::array<real, NRECORD> v{};
   std::array<real, NFORCING> forcing{};

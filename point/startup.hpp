@@ -12,6 +12,7 @@
 #include "compensated_sum.hpp"
 #include "freeformat.hpp"
 #include "integration_summary.hpp"
+#include "radiation.hpp"
 #include "real.hpp"
 
 // The five files the master file names.
@@ -56,6 +57,7 @@ struct PointState {
   real errmbal = 0;            // mass balance error after the last step, m
   real qg = 0;                 // ground heat flux of the next step, kJ/m2/hr
   IntegrationSummary integration;  // of this run's steps, for its end summary
+  NightWarnings night;             // the console's night-time shortwave warnings
 };
 
 // The nine values of a forcing data record.
