@@ -17,7 +17,8 @@ TEST(InfoOptions, HelpAndVersionAnswerAndExitZero) {
   for (const auto& [args, parts] :
        {Case{
             "--help",
-            {"usage: snowpoint [--warn-only] [--restart STATE] [--save-state STATE] [masterfile]\n",
+            {"usage: snowpoint [--warn-only] [--night-warnings N] [--restart STATE] [--save-state "
+             "STATE] [masterfile]\n",
              "--save-state STATE writes the state at the end of the run", "master file",
              "docs/snowpoint.md"}},
         Case{"--version", {"snowpoint "}}}) {
