@@ -302,7 +302,8 @@ TEST(SnowbasinBadInput, HelpAndVersionAnswerAndExitZero) {
   EXPECT_EQ(help.run(), 0) << help.err;
   EXPECT_EQ(
       help.out.rfind(
-          "usage: snowbasin [--warn-only] [--night-warnings N] [--restart STATE] [--save-state STATE] [masterfile]\n",
+          "usage: snowbasin [--warn-only] [--night-warnings N] [--restart STATE] [--save-state "
+          "STATE] [masterfile]\n",
           0),
       0u)
       << help.out;
