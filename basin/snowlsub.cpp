@@ -71,6 +71,18 @@ real energy_normalised(real u, real wprime, real& baw, std::span<const real> par
   return 0;
 }
 
+// A step that melts the covered area's snow leaves it none, and the basin's
+// store none either: what the store still holds then is the rounding of BAW -
+// (BAW / Afrac) Afrac, a trace of the order of the last digit of BAW. Kept, a
+// trace of 4e-11 m on 8e-9 of the basin went on for days in the 4-byte build
+// where the 8-byte one had none, and the runs then parted by millimetres. It
+// counts as none, as a store of at most wsmall does when a wet pack melts out.
+void clear_rounding_trace(DepletionState& s, real wprime, BasinFluxes& f) {
+  if (!(wprime <= 0 && s.baw > 0 && s.baw <= wsmall)) return;
+  s.baw = 0;
+  f.afracnew = 0;
+}
+
 struct SunAndSky {
   real atf = 0;  // atmospheric transmission; 0 when net radiation is given
   real hri = 0;  // radiation index of the slope
@@ -318,7 +330,8 @@ void SNOWLSUB(int32_t& year, int32_t& month, int32_t& day, real& hour, real dt, 
 
     const real dW = statev[SWE] - w;
     const real afracstep = s.afrac;
-    const BasinFluxes f = basin_update(s, dW, outv[OUT_PSNOW], cump, cume, cummr, statev[UB], dc);
+    BasinFluxes f = basin_update(s, dW, outv[OUT_PSNOW], cump, cume, cummr, statev[UB], dc);
+    clear_rounding_trace(s, statev[SWE], f);
     statev[UB] = energy_normalised(statev[UB], statev[SWE], s.baw, param, sink);
     if (s.baw <= 0) s.bawcarry = 0;  // no store, nothing to carry
 
