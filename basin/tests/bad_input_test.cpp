@@ -119,9 +119,9 @@ const Case start_up_cases[] = {
      "forcing.dat line 1: time step dt = 1e-09 with nsub = 1 gives nstepday = INT(24/dt*nsub) "
      "above 86400",
      -1},
-    // 3600 s / 3601 sub-steps, each shorter than a second
-    {"sub-steps below a second", [](BasinRun& r) { r.nsub = 3601; },
-     "forcing.dat line 1: time step dt = 1 hours with nsub = 3601 gives sub-steps of 0.9997223 s: a "
+    // 3600 s / 7200 sub-steps, each shorter than a second
+    {"sub-steps below a second", [](BasinRun& r) { r.nsub = 7200; },
+     "forcing.dat line 1: time step dt = 1 hours with nsub = 7200 gives sub-steps of 0.5 s: a "
      "sub-step must be at least one minute (nsub at most 60 for this time step)",
      -1},
     // every sub-step sums histories of 24 * 1000 sub-steps: this ran for minutes without end

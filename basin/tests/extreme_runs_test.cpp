@@ -105,8 +105,10 @@ TEST(ImpossibleNumbers, NoLapsedAirOrTemperatureBeyondThePossible) {
          r.args = "--warn-only master.dat";
          r.records = {"-5 0 3 0.72 8 0 0", scorching + " 0 3 0.72 8 0 0"};
        },
+       // inf, or nan where the sub-step's humidity, the station's vapour pressure over an
+       // infinite saturation pressure, makes the air's vapour pressure inf x 0
        "forcing.dat line 5: record 2, the step ending 2025-01-15 11 h: the incoming longwave Qli "
-       "is not a finite number (inf)"},
+       "is not a finite number ("},
   };
   for (const Case& c : cases) {
     BasinRun r;
