@@ -141,8 +141,9 @@ void read_site(BasinInputs& in, std::vector<std::string>& warnings) {
 const PhysicalRange COLD_U{
     -273.15, 0, false, true, -60, 0, "the temperature of the snow and ground layer", "C"};
 const PhysicalRange WET_U{0, 1, false, false, 0, 1, "the liquid-water fraction of the snow", ""};
-const PhysicalRange GROUND_U{
-    0, UNBOUNDED, false, false, 0, 40, "the temperature of the bare ground", "C"};
+// Bare ground above the boiling point of the water it holds is no state a
+// run starts from (U 1e6 was 1e6 C).
+const PhysicalRange GROUND_U{0, 100, false, false, 0, 40, "the temperature of the bare ground", "C"};
 const PhysicalRange REFDEP{0, UNBOUNDED, false, false, 0, UNBOUNDED, "the refreezing depth", "m"};
 const PhysicalRange TOTREFDEP{
     0, UNBOUNDED, false, false, 0, UNBOUNDED, "the total refreezing depth", "m"};

@@ -106,6 +106,10 @@ TEST(BasinReliability, BadInputsStopWithTheirMessageAndNoFileIsLost) {
        "forcing.dat line 2: Afrac (state value 7) = 2: a snow-covered fraction must be within 0 to "
        "1",
        -1},
+      {"bare ground at 1e6 C", state("1e6 0 0 0 0 0 0 1 0 0 0"), 1,
+       "forcing.dat line 2: U (state value 1) = 1e+06: the temperature of the bare ground must be "
+       "within 0 to 100 C",
+       -1},
       {"liquid fraction above 1", state("1.5 0.1 0 0 0 0.1 1 1 0 0 0"), 1,
        "forcing.dat line 2: U (state value 1) = 1.5: the liquid-water fraction of the snow must be "
        "within 0 to 1",

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -68,6 +69,33 @@ TEST(LongSteps, DailyStepsOfAWarmRainOnAColdPackStayPhysical) {
     EXPECT_GT(steps[k][COL_SWE], 0.5327 - 2 * 0.13) << "day " << k + 1;
     EXPECT_LT(std::fabs(steps[k][COL_MASSERROR]), 1e-6) << "day " << k + 1;
   }
+  // The rainy days are integrated in parts, and the run's last line says so.
+  const size_t at = r.out.rfind("\nIntegration: ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  int divided = 0, steps_counted = 0, closed = -1;
+  ASSERT_EQ(std::sscanf(r.out.c_str() + at, "\nIntegration: %d of %d steps divided", &divided,
+                        &steps_counted),
+            2)
+      << r.out;
+  EXPECT_EQ(steps_counted, 14);
+  EXPECT_GE(divided, 1);
+  EXPECT_LE(divided, 14);
+  ASSERT_EQ(std::sscanf(r.out.c_str() + r.out.find(";", at), "; %d ended by the melt closure", &closed),
+            1);
+  EXPECT_GE(closed, 0);
+  EXPECT_LE(closed, divided);
+}
+
+// Twelve cold, dry hours change the pack by tens of kJ/m2 each: every step
+// settles whole, and the run's end says so after the mass balance.
+TEST(LongSteps, TheRunsEndCountsTheStepsItDivided) {
+  Scratch s("flat");
+  const RunResult r = s.run();
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string last = "\nIntegration: 0 of 12 steps divided; 0 ended by the melt closure\n";
+  ASSERT_GE(r.out.size(), last.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last) << r.out;
+  EXPECT_NE(r.out.find("TOTAL MASS BALANCE ERROR = "), std::string::npos);
 }
 
 // Precipitation beyond any weather (1e36 m/hr; 1e305 in the 8-byte build)
