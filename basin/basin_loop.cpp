@@ -23,23 +23,45 @@ namespace {
 
 // What the reals of the main record are, from the hour on, for the message
 // that stops a run at one that is not a number.
-constexpr const char* MAIN_NAMES[NMAIN - NDATE] = {
-    "the hour",          "the surface water input", "the snow evaporation",
-    "the snow-covered fraction", "the cumulative precipitation", "the cumulative sublimation",
-    "the cumulative surface water input", "the mass balance error", "the energy content U",
-    "the basin water equivalent BAW", "the surface age tausn", "the refreezing depth refDep",
-    "the total refreezing depth totRefDep", "Wmax", "the snow-covered fraction Afrac",
-    "the melt flag", "Wtgt", "Wtgtmax", "Aftgt", "the air temperature", "the precipitation",
-    "the wind speed", "the dew point", "the daily temperature range", "the measured shortwave",
-    "the measured net radiation"};
+constexpr const char* MAIN_NAMES[NMAIN - NDATE] = {"the hour",
+                                                   "the surface water input",
+                                                   "the snow evaporation",
+                                                   "the snow-covered fraction",
+                                                   "the cumulative precipitation",
+                                                   "the cumulative sublimation",
+                                                   "the cumulative surface water input",
+                                                   "the mass balance error",
+                                                   "the energy content U",
+                                                   "the basin water equivalent BAW",
+                                                   "the surface age tausn",
+                                                   "the refreezing depth refDep",
+                                                   "the total refreezing depth totRefDep",
+                                                   "Wmax",
+                                                   "the snow-covered fraction Afrac",
+                                                   "the melt flag",
+                                                   "Wtgt",
+                                                   "Wtgtmax",
+                                                   "Aftgt",
+                                                   "the air temperature",
+                                                   "the precipitation",
+                                                   "the wind speed",
+                                                   "the dew point",
+                                                   "the daily temperature range",
+                                                   "the measured shortwave",
+                                                   "the measured net radiation"};
 
 // The main record's reals are finite numbers; throws NonFiniteState.
 void check_main_record(const BasinInputs& in, const BasinStep& step, const MassBalance& mb,
                        std::span<const real> bforcing) {
   std::array<real, NMAIN - NDATE> v{};
-  const real head[] = {in.hour,        step.surfacewaterinput, step.snowevaporation,
-                       step.areafractionsnow, mb.cump.sum,     mb.cume.sum,
-                       mb.cummr.sum,   mb.errmbal};
+  const real head[] = {in.hour,
+                       step.surfacewaterinput,
+                       step.snowevaporation,
+                       step.areafractionsnow,
+                       mb.cump.sum,
+                       mb.cume.sum,
+                       mb.cummr.sum,
+                       mb.errmbal};
   auto it = std::copy(std::begin(head), std::end(head), v.begin());
   it = std::copy_n(in.statev.begin(), NBASINSTATE, it);
   std::copy(bforcing.begin(), bforcing.end(), it);

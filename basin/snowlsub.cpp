@@ -126,17 +126,16 @@ SunAndSky radiation_inputs(int32_t irad, int32_t year, int32_t month, int32_t da
 
 // What the reals of record A (from the hour on) and of record C are, for the
 // message that stops a run at one that is not a number.
-constexpr const char* RECORD_A_NAMES[NRECORD_A - NDATE] = {
-    "the hour",
-    "the atmospheric transmission ATF",
-    "the radiation index HRI",
-    "the air temperature of the sub-step",
-    "the precipitation",
-    "the wind speed",
-    "the relative humidity of the sub-step",
-    "the shortwave (or net radiation) Qsi",
-    "the incoming longwave Qli",
-    "the cosine of the illumination angle"};
+constexpr const char* RECORD_A_NAMES[NRECORD_A - NDATE] = {"the hour",
+                                                           "the atmospheric transmission ATF",
+                                                           "the radiation index HRI",
+                                                           "the air temperature of the sub-step",
+                                                           "the precipitation",
+                                                           "the wind speed",
+                                                           "the relative humidity of the sub-step",
+                                                           "the shortwave (or net radiation) Qsi",
+                                                           "the incoming longwave Qli",
+                                                           "the cosine of the illumination angle"};
 constexpr const char* RECORD_C_NAMES[NRECORD_C] = {"the basin water equivalent BAW",
                                                    "the snow-covered fraction Afrac",
                                                    "the melt flag",

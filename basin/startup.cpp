@@ -143,7 +143,8 @@ const PhysicalRange COLD_U{
 const PhysicalRange WET_U{0, 1, false, false, 0, 1, "the liquid-water fraction of the snow", ""};
 // Bare ground above the boiling point of the water it holds is no state a
 // run starts from (U 1e6 was 1e6 C).
-const PhysicalRange GROUND_U{0, 100, false, false, 0, 40, "the temperature of the bare ground", "C"};
+const PhysicalRange GROUND_U{0,  100, false, false, 0, 40, "the temperature of the bare ground",
+                             "C"};
 const PhysicalRange REFDEP{0, UNBOUNDED, false, false, 0, UNBOUNDED, "the refreezing depth", "m"};
 const PhysicalRange TOTREFDEP{
     0, UNBOUNDED, false, false, 0, UNBOUNDED, "the total refreezing depth", "m"};
@@ -207,8 +208,8 @@ void check_sub_step_length(const BasinInputs& in, int32_t line) {
   if (nsub == 1 || nsub <= in.dt * 60) return;
   const int64_t most = static_cast<int64_t>(in.dt * 60);
   throw InputError(in.forcing_file, line,
-                   "time step dt = " + format_real(in.dt) + " hours with nsub = " +
-                       std::to_string(nsub) + " gives sub-steps of " +
+                   "time step dt = " + format_real(in.dt) +
+                       " hours with nsub = " + std::to_string(nsub) + " gives sub-steps of " +
                        format_real(in.dt * 3600 / nsub) +
                        " s: a sub-step must be at least one minute (nsub at most " +
                        std::to_string(std::max<int64_t>(most, 1)) + " for this time step)");

@@ -92,7 +92,8 @@ double end_temperature(double U, double W, const StepInputs& in) {
 }  // namespace
 
 PartResult predictor_corrector(const StepInputs& in, const StepContext& ctx, double& U, double& W,
-                     double& refDep, double share, bool shortest, CoreSink& sink, Fluxes& avg) {
+                               double& refDep, double share, bool shortest, CoreSink& sink,
+                               Fluxes& avg) {
   const double dt = in.dt;
   const StepConstants k = step_constants(in);
   Fluxes f = QFM(U, W, in, k, ctx, refDep, sink);

@@ -52,10 +52,9 @@ struct PartResult {
 // (an unsettled one is then closed). SETTLED and CLOSED leave the end state in
 // U, W, refDep and the part's fluxes in avg; after the others the caller
 // restores the start.
-using PartIntegrator =
-    std::function<PartResult(const StepInputs& in, const StepContext& ctx, double& U, double& W,
-                             double& refDep, double share, bool shortest, CoreSink& sink,
-                             Fluxes& avg)>;
+using PartIntegrator = std::function<PartResult(const StepInputs& in, const StepContext& ctx,
+                                                double& U, double& W, double& refDep, double share,
+                                                bool shortest, CoreSink& sink, Fluxes& avg)>;
 
 // The step in.dt integrated by `integrate`, and a part of it that does not
 // settle, or whose state lies beyond the bounds, in halves with half its

@@ -105,8 +105,10 @@ int64_t night_warnings_option(int& argc, char* argv[]) {
   int64_t n = -1;
   const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), n);
   if (ec != std::errc() || end != value->data() + value->size() || n < 0)
-    throw InputError("command line", "--night-warnings needs a whole number of warnings (0 or "
-                                     "more) after it, found \"" + *value + "\"");
+    throw InputError("command line",
+                     "--night-warnings needs a whole number of warnings (0 or "
+                     "more) after it, found \"" +
+                         *value + "\"");
   return n;
 }
 

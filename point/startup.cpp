@@ -94,7 +94,8 @@ std::vector<std::string> check_site_and_parameters(const PointInputs& in) {
 // temperature not below absolute zero, nor above the boiling point of the
 // water the ground layer holds (U 1e6 on bare ground is 2814 C; U 1e9 with
 // W 1, 3000 times what melts the snow, 4e5 C).
-const PhysicalRange TS0{-273.15, 100, false, false, -60, 40, "the initial surface temperature", "C"};
+const PhysicalRange TS0{-273.15, 100, false, false, -60, 40, "the initial surface temperature",
+                        "C"};
 const PhysicalRange TAVE0{-273.15,
                           100,
                           false,

@@ -95,9 +95,7 @@ TEST(ImpossibleNumbers, NoLapsedAirOrTemperatureBeyondThePossible) {
        "forcing.dat line 4: record 1: air temperature lapsed to the basin -110 is outside "
        "-100..70 C, which no weather gives"},
       {"ground heat flux -1e30",
-       [](BasinRun& r) {
-         r.files["param.dat"] = replaced_line(r.files["param.dat"], 24, "-1e30");
-       },
+       [](BasinRun& r) { r.files["param.dat"] = replaced_line(r.files["param.dat"], 24, "-1e30"); },
        "param.dat line 24: qg (value 24) = -1e+30: the ground heat flux must be within -3000 to "
        "3000 kJ/m2/hr"},
       {"air at 1e30 C with --warn-only",

@@ -296,8 +296,8 @@ TEST(Snowlsub, FreshSnowStateBelowItsOlderPackStartsAFreshSnowfallAnew) {
 // owes it (a carry of a previous step's rounding, -2e-11 m). The basin holds
 // no store after such a step, whatever Afrac.
 TEST(Snowlsub, AStepThatMeltsTheCoveredSnowLeavesTheBasinNone) {
-  for (real afrac : {0.27726296f, 0.3f, 0.7f, 0.1f, 0.9f, 0.123f, 0.55f, 0.37f, 0.61f, 0.83f,
-                     0.45f, 0.19f}) {
+  for (real afrac :
+       {0.27726296f, 0.3f, 0.7f, 0.1f, 0.9f, 0.123f, 0.55f, 0.37f, 0.61f, 0.83f, 0.45f, 0.19f}) {
     Sub s;
     s.b.statev[UB] = 0.08f;  // the liquid fraction
     s.b.statev[SWE] = 0.002f * afrac;

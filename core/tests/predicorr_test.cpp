@@ -300,9 +300,9 @@ TEST(DivideStep, HalvesWhatDoesNotSettleOrGoesBeyondTheBounds) {
     StepIntegration how;
     const Fluxes f = divide_step(fake.integrator(), in, ctx, U, W, refDep, sink, how);
     const std::vector<Attempt> want = {
-        {1, 1, false, -2000, 0.5, tk - 5},           {0.5, 0.5, false, -2000, 0.5, tk - 5},
-        {0.25, 0.25, false, -2000, 0.5, tk - 5},     {0.25, 0.25, false, -1997.5, 0.75, tk - 1},
-        {0.5, 0.5, false, -1995, 1, tk - 1.5},       {0.25, 0.25, false, -1995, 1, tk - 1.5},
+        {1, 1, false, -2000, 0.5, tk - 5},          {0.5, 0.5, false, -2000, 0.5, tk - 5},
+        {0.25, 0.25, false, -2000, 0.5, tk - 5},    {0.25, 0.25, false, -1997.5, 0.75, tk - 1},
+        {0.5, 0.5, false, -1995, 1, tk - 1.5},      {0.25, 0.25, false, -1995, 1, tk - 1.5},
         {0.25, 0.25, false, -1992.5, 1.25, tk - 3},
     };
     ASSERT_EQ(fake.attempts.size(), want.size());
@@ -371,7 +371,6 @@ TEST(DivideStep, AShortestPartBeyondTheBoundsStopsTheRun) {
   }
   EXPECT_EQ(fake.attempts.size(), 7u);  // the whole, a half, ..., the first 1/64
 }
-
 
 // A cold pack (0.2 m at -2.6 C, the surface at -8 C) on a warm day of rain in
 // one 24-hour step, with force-restore conduction (methods 3 and 4), whose

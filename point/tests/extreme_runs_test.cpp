@@ -80,8 +80,9 @@ TEST(LongSteps, DailyStepsOfAWarmRainOnAColdPackStayPhysical) {
   EXPECT_EQ(steps_counted, 14);
   EXPECT_GE(divided, 1);
   EXPECT_LE(divided, 14);
-  ASSERT_EQ(std::sscanf(r.out.c_str() + r.out.find(";", at), "; %d ended by the melt closure", &closed),
-            1);
+  ASSERT_EQ(
+      std::sscanf(r.out.c_str() + r.out.find(";", at), "; %d ended by the melt closure", &closed),
+      1);
   EXPECT_GE(closed, 0);
   EXPECT_LE(closed, divided);
 }
@@ -217,8 +218,7 @@ TEST(ImpossibleNumbers, NoTemperatureBelowAbsoluteZeroAndNoValueThatIsNoNumber) 
          example_season(s, "69", "10 1 2010 0 1 0 0 0 -9999");
        },
        beyond},
-      {"site qg -1e30",
-       [](const Scratch& s) { s.set_line("site.dat", 1, "0 1 80000 -1e30 0.1"); },
+      {"site qg -1e30", [](const Scratch& s) { s.set_line("site.dat", 1, "0 1 80000 -1e30 0.1"); },
        "site.dat line 1: qg (value 4) = -1e+30: the ground heat flux must be within -3000 to "
        "3000 kJ/m2/hr"},
       {"air at 1e30 C with --warn-only",

@@ -236,9 +236,10 @@ TEST(Radiation, NightWarningsOptionNeedsAWholeNumber) {
     Scratch s("flat");
     const RunResult r = s.run(std::string("--night-warnings ") + value + " master.txt");
     EXPECT_EQ(r.status, 1) << value;
-    EXPECT_EQ(r.err, std::string("snowpoint: command line: --night-warnings needs a whole number of "
-                                 "warnings (0 or more) after it, found \"") +
-                         value + "\"\n")
+    EXPECT_EQ(r.err,
+              std::string("snowpoint: command line: --night-warnings needs a whole number of "
+                          "warnings (0 or more) after it, found \"") +
+                  value + "\"\n")
         << value;
   }
 }
