@@ -89,6 +89,23 @@ double end_temperature(double U, double W, const StepInputs& in) {
   return TAVG(U, W, rhow, cs, T0, p[RHOG], p[DE], p[CG], hf);
 }
 
+// The end of a part that cooled the frozen pack, warmed from below, to far
+// below the colder of its surface (the coldest trial Ts) and the air: a ground
+// layer too thin for what the surface draws from it (0.02 m under air at
+// -40 C swung to -104 C).
+PartResult colder_than_its_surroundings(double Tend, double Tave0, double Tsmin,
+                                        const StepInputs& in) {
+  if (in.sitev[QG] < 0) return {};  // drawn colder from below
+  // Only a frozen pack under freezing air is asked: above 0 C the model's own
+  // rules hold the ground colder than the air (the warm-ground limit at 10 C,
+  // the latent heat of rain evaporating from bare ground).
+  if (!(Tend < T0 && in.Ta < T0)) return {};
+  const double coldest = std::min(Tsmin, in.Ta);
+  if (!(Tend < Tave0 && Tend < coldest - coldest_margin)) return {};
+  return {PartOutcome::BEYOND, "the average snow temperature Tave", Tend,
+          "more than 20 K below both the air and the surface"};
+}
+
 }  // namespace
 
 PartResult predictor_corrector(const StepInputs& in, const StepContext& ctx, double& U, double& W,
@@ -99,6 +116,8 @@ PartResult predictor_corrector(const StepInputs& in, const StepContext& ctx, dou
   Fluxes f = QFM(U, W, in, k, ctx, refDep, sink);
   PartResult r = beyond_bounds(f);
   if (r.outcome != PartOutcome::SETTLED) return r;
+  const double Tave0 = f.Tave;
+  double Tsmin = f.Ts;
 
   // Predictor (Euler)
   double W1 = W + dt * f.FM;
@@ -109,6 +128,7 @@ PartResult predictor_corrector(const StepInputs& in, const StepContext& ctx, dou
   // First corrector
   f = QFM(U1, W1, in, k, ctx, refDep, sink);
   if ((r = beyond_bounds(f)).outcome != PartOutcome::SETTLED) return r;
+  Tsmin = std::min(Tsmin, f.Ts);
   double U2 = 0;
   double W2 = 0;
   correct(U, W, dt, f0, f, in, U2, W2);
@@ -123,13 +143,17 @@ PartResult predictor_corrector(const StepInputs& in, const StepContext& ctx, dou
     W1 = W2;
     f = QFM(U1, W1, in, k, ctx, refDep, sink);
     if ((r = beyond_bounds(f)).outcome != PartOutcome::SETTLED) return r;
+    Tsmin = std::min(Tsmin, f.Ts);
     correct(U, W, dt, f0, f, in, U2, W2);
   }
   if (!settled) {
     if (!shortest) return {PartOutcome::UNSETTLED};
     if (melt_closure(U, W, dt, in.Psnow, in.Prain, f0, f, U2, W2)) r.outcome = PartOutcome::CLOSED;
   }
-  const PartResult end = beyond_bounds(end_temperature(U2, W2, in), 0);
+  const double Tend = end_temperature(U2, W2, in);
+  PartResult end = beyond_bounds(Tend, 0);
+  if (end.outcome == PartOutcome::SETTLED)
+    end = colder_than_its_surroundings(Tend, Tave0, Tsmin, in);
   if (end.outcome != PartOutcome::SETTLED) return end;
 
   U = U2;
@@ -162,7 +186,7 @@ Fluxes halves(const PartIntegrator& integrate, const StepInputs& in, const StepC
 }
 
 std::string beyond_message(const PartResult& r) {
-  return std::string(r.quantity) + " falls below absolute zero (" +
+  return std::string(r.quantity) + " falls " + r.bound + " (" +
          format_real(static_cast<real>(r.value)) + " C) even in 1/" +
          std::to_string(1 << MAXHALVINGS) + " of the step";
 }

@@ -39,12 +39,13 @@ enum class PartOutcome {
   SETTLED,    // the corrector settled
   CLOSED,     // the shortest part did not settle and the melt solution closed it
   UNSETTLED,  // the corrector did not settle: the part is to be divided
-  BEYOND      // a trial or the end state is colder than absolute zero
+  BEYOND      // a trial or the end state is beyond what a pack can hold
 };
 struct PartResult {
   PartOutcome outcome = PartOutcome::SETTLED;
-  const char* quantity = nullptr;  // BEYOND: the temperature beyond its bound
-  double value = 0;                // and its value, C
+  const char* quantity = nullptr;             // BEYOND: the temperature beyond its bound
+  double value = 0;                           // and its value, C
+  const char* bound = "below absolute zero";  // BEYOND: which bound
 };
 
 // One attempt at the part in.dt of a step from (U, W, refDep), settling within
@@ -68,6 +69,13 @@ Fluxes divide_step(const PartIntegrator& integrate, const StepInputs& in, const 
 
 // Temperatures below this one (C) no pack or ground can hold.
 inline constexpr double absolute_zero = -273.15;
+// A part of a step that cools the frozen pack and its ground layer, warmed
+// from below (qg >= 0), to more than this (K) below both its surface and the air
+// ends beyond what the pack can hold: heat leaves it through the surface,
+// which cannot draw it colder than itself. The margin is wide of the model's
+// own overshoots: the coldest in thirty years of the example climate, a
+// melt-out that leaves the ground 9.9 K below the surface at 0 C.
+inline constexpr double coldest_margin = 20;
 
 // Rescales the mass fluxes so that the update with factor fac (1 Euler,
 // 2 trapezoidal against FMref) brings W exactly to Wn: the outflow Mr absorbs

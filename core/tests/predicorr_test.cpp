@@ -418,26 +418,44 @@ TEST(Predicorr, DividedColdPackFollowsItsSurfaceTemperature) {
   }
 }
 
-// Air at -60 C over bare ground whose thermally active layer is 1 mm (3.6
-// kJ/m2/K): the surface draws heat from it faster than any part of an hour
-// can hold, so even 1/64 of the step ends colder than absolute zero, and the
-// step stops the run rather than hand on such a state.
-TEST(Predicorr, AStateColderThanAbsoluteZeroStopsTheStep) {
-  Snowpack pack;
-  pack.param[DE] = 0.001;
-  StepInputs in = pack.step(4);
-  in.Ta = -60;
-  in.Qsi = 0;
-  in.Qli = 300;
-  const StepContext ctx{273.15, 273.15, 273.15, 273.15};
-  double U = 0, W = 0, refDep = 0;
-  RecordingSink sink;
-  try {
-    PREDICORR(in, ctx, U, W, refDep, sink);
-    ADD_FAILURE() << "no stop; Tave " << U / (1700 * 0.001 * 2.09);
-  } catch (const StateBeyondBounds& e) {
-    const std::string want = "the average snow temperature Tave falls below absolute zero (";
-    EXPECT_EQ(std::string(e.what()).substr(0, want.size()), want) << e.what();
-    EXPECT_NE(std::string(e.what()).find(" C) even in 1/64 of the step"), std::string::npos);
+// States a pack and its ground layer cannot hold stop the step rather than
+// hand them on, when even 1/64 of the step ends there:
+// - a ground layer of no heat capacity (cg 1e-30: 1.7e-28 kJ/m2/K) that loses
+//   heat to a night sky goes colder than absolute zero at once;
+// - a ground layer of 2 cm (71 kJ/m2/K) at -48 C under air at -40 C, its
+//   surface at -18 C an hour before: the surface draws from it more than it
+//   holds, and it would end more than 20 K below both the air and the surface.
+TEST(Predicorr, AStateThePackCannotHoldStopsTheStep) {
+  struct Case {
+    const char* what;
+    double cg, de, Ta, U, TsPrev, Tave;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no heat capacity", 1e-30, 0.1, 5, 0, 5, 5, "falls below absolute zero ("},
+      {"2 cm under air at -40 C", 2.09, 0.02, -40, -48.45 * 1700 * 0.02 * 2.09, -18, -48,
+       "falls more than 20 K below both the air and the surface ("},
+  };
+  for (const Case& c : cases) {
+    Snowpack pack;
+    pack.param[CG] = c.cg;
+    pack.param[DE] = c.de;
+    StepInputs in = pack.step(4);
+    in.Ta = c.Ta;
+    in.Qsi = 0;
+    in.Qli = 150;  // a clear night sky at -40 C emits some 200
+    in.Ws = 3;
+    const double tk = 273.15;
+    const StepContext ctx{tk + c.TsPrev, tk + c.Tave, tk + c.TsPrev, tk + c.Tave};
+    double U = c.U, W = 0, refDep = 0;
+    RecordingSink sink;
+    try {
+      PREDICORR(in, ctx, U, W, refDep, sink);
+      ADD_FAILURE() << c.what << ": no stop, U " << U;
+    } catch (const StateBeyondBounds& e) {
+      const std::string want = std::string("the average snow temperature Tave ") + c.message;
+      EXPECT_EQ(std::string(e.what()).substr(0, want.size()), want) << c.what << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(" C) even in 1/64 of the step"), std::string::npos);
+    }
   }
 }

@@ -150,7 +150,8 @@ void bare_ground(const Scratch& s, int n, const std::string& record) {
 }
 
 // The example season (1 October 2010 to 30 June 2011, hourly), every air
-// temperature `ta`, from the header `header` when one is given.
+// temperature `ta` (as generated when ""), from the header `header` when one
+// is given.
 void example_season(const Scratch& s, const std::string& ta, const std::string& header = "") {
   ASSERT_EQ(s.run_program(MAKE_POINT_FORCING, "forcing.dat").status, 0);
   std::istringstream in(s.read("forcing.dat"));
@@ -158,7 +159,7 @@ void example_season(const Scratch& s, const std::string& ta, const std::string& 
   int k = 0;
   for (std::string line; std::getline(in, line); ++k) {
     if (k == 0 && !header.empty()) line = header;
-    if (k >= 2) line = ta + line.substr(line.find(' '));
+    if (k >= 2 && !ta.empty()) line = ta + line.substr(line.find(' '));
     text += line + "\n";
   }
   s.write("forcing.dat", text);
@@ -171,7 +172,12 @@ void example_season(const Scratch& s, const std::string& ta, const std::string& 
 // refused at start-up. Whatever the run did, every value it wrote is a finite
 // number and no temperature is below -273.15 C.
 TEST(ImpossibleNumbers, NoTemperatureBelowAbsoluteZeroAndNoValueThatIsNoNumber) {
-  const std::string beyond = ": the average snow temperature Tave falls below absolute zero (";
+  // Colder than absolute zero, or, on the way there, far colder than both the
+  // air and the surface: either stops the run.
+  const std::string beyond = ": the average snow temperature Tave falls ";
+  const std::string colder =
+      ": the average snow temperature Tave falls more than 20 K below both the air and the surface "
+      "(";
   // air hot enough that its longwave emission is beyond the range of a real
   const std::string scorching = sizeof(SNOW_REAL) == sizeof(float) ? "1e30" : "1e80";
   struct Case {
@@ -194,6 +200,20 @@ TEST(ImpossibleNumbers, NoTemperatureBelowAbsoluteZeroAndNoValueThatIsNoNumber) 
          bare_ground(s, 240, "-60 0 3 0.72 8 0 0 2 943");
        },
        beyond},
+      // the surface draws from the 2 cm more than they hold: -104 C under air at -40 C
+      {"-40 C over a ground layer of 2 cm",
+       [](const Scratch& s) {
+         example_inputs(s, 11, "0.02");
+         bare_ground(s, 240, "-40 0 3 0.72 8 0 0 2 943");
+       },
+       colder},
+      // a ground layer of 1.7 kJ/m2/K: -256 C in the example season
+      {"the example season with cg 0.01",
+       [](const Scratch& s) {
+         example_inputs(s, 4, "0.01");
+         example_season(s, "");
+       },
+       colder},
       {"the example season with cg 1e-30",
        [](const Scratch& s) {
          example_inputs(s, 4, "1e-30");
@@ -243,6 +263,38 @@ TEST(ImpossibleNumbers, NoTemperatureBelowAbsoluteZeroAndNoValueThatIsNoNumber) 
       if (v.size() == 22) bad += !(v[13] >= -273.15f) + !(v[14] >= -273.15f);  // Tave, Ts
     }
     EXPECT_EQ(bad, 0) << c.what;
+  }
+}
+
+// Runs close to those above that the bounds leave alone: air at -40 C over the
+// example's ground layer of 0.1 m (355 kJ/m2/K), and the example season with
+// cg at the low end of its usual range.
+TEST(ImpossibleNumbers, PlausibleRunsAtTheEdgesRunToTheirEnd) {
+  struct Case {
+    const char* what;
+    std::function<void(const Scratch&)> setup;
+    size_t steps;
+  };
+  const std::vector<Case> cases = {
+      {"-40 C over bare ground",
+       [](const Scratch& s) {
+         example_inputs(s);
+         bare_ground(s, 240, "-40 0 3 0.72 8 0 0 2 943");
+       },
+       240},
+      {"the example season with cg 0.5",
+       [](const Scratch& s) {
+         example_inputs(s, 4, "0.5");
+         example_season(s, "");
+       },
+       6552},
+  };
+  for (const Case& c : cases) {
+    Scratch s("flat");
+    c.setup(s);
+    const RunResult r = s.run();
+    EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(s.steps().size(), c.steps) << c.what;
   }
 }
 
