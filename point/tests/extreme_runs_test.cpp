@@ -152,14 +152,23 @@ void bare_ground(const Scratch& s, int n, const std::string& record) {
 // The example season (1 October 2010 to 30 June 2011, hourly), every air
 // temperature `ta` (as generated when ""), from the header `header` when one
 // is given.
-void example_season(const Scratch& s, const std::string& ta, const std::string& header = "") {
+void example_season(const Scratch& s, const std::string& ta, const std::string& header = "",
+                    const std::string& rh = "") {
   ASSERT_EQ(s.run_program(MAKE_POINT_FORCING, "forcing.dat").status, 0);
   std::istringstream in(s.read("forcing.dat"));
   std::string text;
   int k = 0;
   for (std::string line; std::getline(in, line); ++k) {
     if (k == 0 && !header.empty()) line = header;
-    if (k >= 2 && !ta.empty()) line = ta + line.substr(line.find(' '));
+    if (k >= 2) {
+      std::istringstream words(line);
+      std::vector<std::string> v;
+      for (std::string w; words >> w;) v.push_back(w);
+      if (!ta.empty()) v[0] = ta;
+      if (!rh.empty()) v[3] = rh;
+      line.clear();
+      for (const std::string& w : v) line += w + " ";
+    }
     text += line + "\n";
   }
   s.write("forcing.dat", text);
@@ -236,6 +245,12 @@ TEST(ImpossibleNumbers, NoTemperatureBelowAbsoluteZeroAndNoValueThatIsNoNumber) 
        [](const Scratch& s) {
          example_inputs(s);
          example_season(s, "69", "10 1 2010 0 1 0 0 0 -9999");
+       },
+       beyond},
+      {"the example season at +70 C and relative humidity 1.5 on bare ground",
+       [](const Scratch& s) {
+         example_inputs(s);
+         example_season(s, "70", "10 1 2010 0 1 0 0 0 -9999", "1.5");
        },
        beyond},
       {"site qg -1e30", [](const Scratch& s) { s.set_line("site.dat", 1, "0 1 80000 -1e30 0.1"); },
