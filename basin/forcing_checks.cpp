@@ -63,8 +63,3 @@ void ForcingChecks::check_lapsed_air(int32_t record, int32_t line, real ta,
   if (!(ta >= limits::tamin_impossible && ta <= limits::tamax_impossible)) return;
   for (const real& t : air) lapsed_.check(std::span(&t, 1), record, line);
 }
-
-void ForcingChecks::report(BasinSink& sink) const {
-  for (const std::string& line : impossible_.lines()) sink.console(line);
-  for (const std::string& line : lapsed_.lines()) sink.console(line);
-}

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "basin_arrays.hpp"
 #include "basin_sink.hpp"
@@ -36,8 +37,12 @@ class ForcingChecks {
   // only. A station temperature itself beyond them has been dealt with.
   void check_lapsed_air(int32_t record, int32_t line, real ta, std::span<const real> air);
 
-  // One console line per quantity that had an impossible value.
-  void report(BasinSink& sink) const;
+  // One console line per quantity that had an impossible or unusual value.
+  std::vector<std::string> lines() const {
+    std::vector<std::string> all = impossible_.lines();
+    for (std::string& l : lapsed_.lines()) all.push_back(std::move(l));
+    return all;
+  }
 
  private:
   std::string file_;
