@@ -75,8 +75,9 @@ def test_a_point_run_gives_the_programs_records(tmp_path, monkeypatch, irad, iqg
     expected = io.read_output("point.out")
     assert result.output.equals(expected)
     assert result.output["SWE"].max() > 0.005  # the test holds snow
-    # Console lines as the program's, the mass balance line apart.
-    printed = done.stdout.splitlines()
+    # Console lines as the program's, the mass balance line and the
+    # program's own closing account of the integration apart.
+    printed = [l for l in done.stdout.splitlines() if not l.startswith("Integration: ")]
     assert printed[-1].startswith("TOTAL MASS BALANCE ERROR = ")
     assert result.console == printed[:-1]
     assert printed[-1] == "TOTAL MASS BALANCE ERROR = " + model._model.format_real(result.state.errmbal)
