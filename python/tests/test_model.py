@@ -105,8 +105,12 @@ def test_a_basin_run_gives_the_programs_records(tmp_path, monkeypatch, irad):
     settings = snowsuite.Settings.from_master("master.txt")
     result = snowsuite.run(settings)
     assert result.output.equals(io.read_output("basin.out", "basin"))
-    # The program's lines: the notes on its files, then the run's.
-    assert settings.notes + result.console == done.stdout.splitlines()[:-1]
+    # The program's lines: the notes on its files, then the run's; the mass
+    # balance line and the program's own closing account of the integration
+    # apart.
+    printed = [l for l in done.stdout.splitlines() if not l.startswith("Integration: ")]
+    assert printed[-1].startswith("TOTAL MASS BALANCE ERROR = ")
+    assert settings.notes + result.console == printed[:-1]
     assert result.detail.equals(io.read_output("basin_detail.out", "basinfull"))
     assert len(result.detail) > 0
 
