@@ -3,23 +3,29 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <span>
 
 #include "basin_sink.hpp"
 #include "calendar.hpp"
 #include "compensated_sum.hpp"
+#include "distinct_files.hpp"
 #include "errors.hpp"
 #include "forcing_checks.hpp"
 #include "interrupt.hpp"
+#include "netcdf_output.hpp"
 #include "real.hpp"
+#include "record_lengths.hpp"
 #include "record_writer.hpp"
+#include "run_output.hpp"
 #include "restart.hpp"
 #include "snowtov.hpp"
 #include "startup.hpp"
 
 namespace {
 
-void write_main_record(RecordWriter& out, const BasinInputs& in, const BasinStep& step,
+void write_main_record(RunOutput& out, const BasinInputs& in, const BasinStep& step,
                        const MassBalance& mb, std::span<const real> bforcing) {
   out.put(in.year);
   out.put(in.month);
@@ -71,7 +77,7 @@ namespace {
 
 // The records from the first after the skipped ones to the end of the
 // forcing file: one main record each, the run totals carried on in `mb`.
-void run_records(BasinInputs& in, MassBalance& mb, RecordWriter& mainout, ChannelSink& sink,
+void run_records(BasinInputs& in, MassBalance& mb, RunOutput& mainout, ChannelSink& sink,
                  ForcingChecks& checks) {
   std::array<real, 8> rec{};
   const std::span<real> values = std::span(rec).first(in.nvalues);
@@ -113,9 +119,47 @@ void run_records(BasinInputs& in, MassBalance& mb, RecordWriter& mainout, Channe
   }
 }
 
+// The NetCDF files asked for, each null when not: the main output's and the
+// detailed output's. The station lies at the basin's latitude and mean
+// elevation unless the command line says otherwise.
+std::pair<std::unique_ptr<RecordSink>, std::unique_ptr<RecordSink>> open_basin_netcdf(
+    const ModelNetcdfOptions& nc, const std::string& master, const BasinInputs& in) {
+  std::vector<RunFile> outputs;
+  if (!nc.no_text)
+    outputs = {{"main output file", in.main_file}, {"detailed output file", in.detail_file}};
+  if (nc.main) outputs.push_back({"NetCDF file", *nc.main});
+  if (nc.detail) outputs.push_back({"detailed NetCDF file", *nc.detail});
+  if (nc.main || nc.detail)
+    check_distinct_files("command line",
+                         {{"master file", master},
+                          {"forcing file", in.forcing_file},
+                          {"parameter file", in.param_file},
+                          {"site file", in.site_file},
+                          {"coefficient file", in.coeff_file},
+                          {"depletion-curve file", in.curve_file}},
+                         outputs);
+  NetcdfDescription d;
+  d.zone = nc.station.zone;
+  d.station = {nc.station.name.value_or(file_stem(in.main_file)), in.bsitev[BS_LAT],
+               nc.station.longitude, nc.station.altitude.value_or(in.bsitev[BS_ELEV])};
+  d.history = nc.command;
+  d.settings_file = master;
+  d.by_the_model = true;
+  std::pair<std::unique_ptr<RecordSink>, std::unique_ptr<RecordSink>> files;
+  if (nc.main) {
+    d.kind = "basin";
+    files.first = open_netcdf(*nc.main, d);
+  }
+  if (nc.detail) {
+    d.kind = "basinfull";
+    files.second = open_netcdf(*nc.detail, d);
+  }
+  return files;
+}
+
 }  // namespace
 
-int run_basin(const RunOptions& options, const StateFiles& state) {
+int run_basin(const RunOptions& options, const StateFiles& state, const ModelNetcdfOptions& nc) {
   const InterruptWatch interrupts;
   BasinInputs in = start_up(options.master);
   check_state_files(state, options.master, in);
@@ -123,8 +167,14 @@ int run_basin(const RunOptions& options, const StateFiles& state) {
   mb.w0 = in.statev[SWE];
   if (state.restart) restart_basin(in, mb, *state.restart);
   const int32_t skipped = in.records;
-  RecordWriter mainout(in.main_file);
-  RecordWriter detail(in.detail_file);
+  const auto [main_nc, detail_nc] = open_basin_netcdf(nc, options.master, in);
+  std::optional<RecordWriter> main_text, detail_text;
+  if (!nc.no_text) {
+    main_text.emplace(in.main_file);
+    detail_text.emplace(in.detail_file);
+  }
+  RunOutput mainout(main_text ? &*main_text : nullptr, main_nc.get(), NMAIN);
+  RunOutput detail(detail_text ? &*detail_text : nullptr, detail_nc.get(), NDETAILGROUP);
   ChannelSink sink(detail);
   ForcingChecks checks(in.forcing_file, in.biflag, options.warn_only);
 
@@ -135,6 +185,9 @@ int run_basin(const RunOptions& options, const StateFiles& state) {
     // A run that a signal ended has not read its forcing to the end: no state.
     if (state.save && !interruption()) save_basin_state(*state.save, in, mb);
   } catch (...) {
+    // The steps before the fault stay in the NetCDF files too.
+    mainout.close_after_fault();
+    detail.close_after_fault();
     // The impossible values met before the run stopped may be what stopped it.
     checks.report(sink);
     throw;

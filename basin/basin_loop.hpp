@@ -6,6 +6,7 @@
 #include <string>
 
 #include "compensated_sum.hpp"
+#include "netcdf_options.hpp"
 #include "program.hpp"
 #include "real.hpp"
 #include "state_file.hpp"
@@ -26,5 +27,7 @@ int32_t pack_time(real hour);
 real dew_point(real ta, real rh);
 
 // Runs the basin model on the inputs the master file names, from the forcing
-// header's initial state or from a saved one; returns the exit status.
-int run_basin(const RunOptions& options, const StateFiles& state = {});
+// header's initial state or from a saved one, its outputs as text or NetCDF
+// or both as `nc` asks; returns the exit status.
+int run_basin(const RunOptions& options, const StateFiles& state = {},
+              const ModelNetcdfOptions& nc = {});

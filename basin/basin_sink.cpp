@@ -6,21 +6,21 @@
 #include "basin_arrays.hpp"
 #include "real.hpp"
 
-RecordWriter& ChannelSink::channel(int32_t unit) {
+RunOutput& ChannelSink::channel(int32_t unit) {
   if (unit != DETAIL_UNIT)
     throw std::logic_error("no output is open on channel " + std::to_string(unit));
   return detail_;
 }
 
 void ChannelSink::record(int32_t unit, std::span<const real> values) {
-  RecordWriter& out = channel(unit);
+  RunOutput& out = channel(unit);
   out.put(values);
   out.end_record();
 }
 
 void ChannelSink::dated_record(int32_t unit, int32_t year, int32_t month, int32_t day,
                                std::span<const real> values) {
-  RecordWriter& out = channel(unit);
+  RunOutput& out = channel(unit);
   out.put(year);
   out.put(month);
   out.put(day);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "real.hpp"
-#include "record_writer.hpp"
+#include "run_output.hpp"
 #include "sink.hpp"
 
 class BasinSink : public CoreSink {
@@ -22,13 +22,13 @@ class BasinSink : public CoreSink {
 // standard output.
 class ChannelSink : public BasinSink {
  public:
-  explicit ChannelSink(RecordWriter& detail) : detail_(detail) {}
+  explicit ChannelSink(RunOutput& detail) : detail_(detail) {}
   void record(int32_t unit, std::span<const real> values) override;
   void dated_record(int32_t unit, int32_t year, int32_t month, int32_t day,
                     std::span<const real> values) override;
   void console(std::string_view line) override;
 
  private:
-  RecordWriter& channel(int32_t unit);
-  RecordWriter& detail_;
+  RunOutput& channel(int32_t unit);
+  RunOutput& detail_;
 };

@@ -21,7 +21,7 @@ constexpr int32_t OUTPUT_UNIT = 1;
 // go to the console.
 class PointSink final : public CoreSink {
  public:
-  explicit PointSink(RecordWriter& out) : out_(out) {}
+  explicit PointSink(RunOutput& out) : out_(out) {}
   void record(int32_t unit, std::span<const real> values) override {
     if (unit != OUTPUT_UNIT)
       throw std::logic_error("snowpoint has no output unit " + std::to_string(unit));
@@ -31,7 +31,7 @@ class PointSink final : public CoreSink {
   void console(std::string_view line) override { console_line(line); }
 
  private:
-  RecordWriter& out_;
+  RunOutput& out_;
 };
 
 // The sun's geometry of the day on the slope and on the horizontal, computed
@@ -91,7 +91,7 @@ void set_radiation(std::span<const real, NRECORD> v, const Clock& c, real dt, re
 }
 
 // Year, month, day, hour (end of the step), ATF-BC, HRI, forcing(1..7).
-void write_input_record(RecordWriter& out, const Clock& c, real atf, real hri,
+void write_input_record(RunOutput& out, const Clock& c, real atf, real hri,
                         std::span<const real, NFORCING> forcing) {
   out.put(c.year);
   out.put(c.month);
@@ -110,7 +110,7 @@ void console_line(std::string_view line) {
   std::fputc('\n', stdout);
 }
 
-real run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& in, PointState& st,
+real run_point(ListReader& forcing_file, RunOutput& out, const PointInputs& in, PointState& st,
                ImpossibleValues& warnings) {
   PointSink sink(out);
   DaySun sun(in);

@@ -8,13 +8,13 @@
 #include "forcing_warnings.hpp"
 #include "freeformat.hpp"
 #include "real.hpp"
-#include "record_writer.hpp"
+#include "run_output.hpp"
 #include "startup.hpp"
 
 // Runs every remaining forcing record through the model and returns the final
 // mass balance error ERRMBAL (st.errmbal, 0 at a start, when there is no record). Every record goes
 // past `warnings` before it is used.
-real run_point(ListReader& forcing, RecordWriter& out, const PointInputs& in, PointState& st,
+real run_point(ListReader& forcing, RunOutput& out, const PointInputs& in, PointState& st,
                ImpossibleValues& warnings);
 
 // One console line on standard output.
