@@ -118,8 +118,7 @@ int main(int argc, char* argv[]) {
     if (info_option(argc, argv, INFO)) return 0;
     // A file-size limit is a write error to report, as a full disk is.
     std::signal(SIGXFSZ, SIG_IGN);
-    std::string command = "snow2nc";
-    for (int k = 1; k < argc; ++k) command += std::string(" ") + argv[k];
+    const std::string command = command_line_text("snow2nc", argc, argv);
     const StationOptions station = take_station_options(argc, argv, true);
     if (argc != 4) {
       std::fprintf(stderr, "usage: snow2nc %s\n", USAGE);

@@ -123,7 +123,10 @@ NcFile::NcFile(std::string path) : path_(std::move(path)) {
 NcFile::~NcFile() { discard(); }
 
 void NcFile::discard() noexcept {
-  if (id_ >= 0) nc_abort(id_);
+  // A file the library failed to write is left to it unclosed: its close
+  // would write again and, failing, crash inside HDF5 (SIGSEGV in
+  // H5G_rootof); the process loses one open file, and the name is removed.
+  if (id_ >= 0 && !broken_) nc_abort(id_);
   id_ = -1;
   if (!temp_.empty()) std::remove(temp_.c_str());
   temp_.clear();
@@ -131,6 +134,7 @@ void NcFile::discard() noexcept {
 
 void NcFile::check(int status, const char* what) const {
   if (status == NC_NOERR) return;
+  broken_ = true;
   // The library tells a failed write as "HDF error"; the system's reason
   // (a full disk, a file-size limit) is what the user needs.
   const int err = errno;
@@ -223,7 +227,7 @@ void NcFile::close() {
   const int status = nc_close(id);
   if (status != NC_NOERR) {
     const int err = errno;
-    discard();
+    discard();  // id_ is already -1: the failed close is not repeated
     errno = err;
     check(status, "cannot write the file");
   }

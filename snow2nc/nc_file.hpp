@@ -57,4 +57,5 @@ class NcFile {
   std::string temp_;    // where it is written
   int id_ = -1;
   int time_dim_ = -1;
+  mutable bool broken_ = false;  // a call of the library failed
 };

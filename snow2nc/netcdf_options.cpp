@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 
 #include "errors.hpp"
 #include "netcdf_output.hpp"
@@ -28,6 +29,25 @@ double bounded(const std::string& option, const std::string& text, double low, d
 }
 
 }  // namespace
+
+std::string command_line_text(const char* program, int argc, char* argv[]) {
+  std::string text = program;
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view arg = argv[k];
+    const bool plain = !arg.empty() && arg.find_first_not_of(
+                                           "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                           "0123456789_./=:+-,@%") == std::string_view::npos;
+    text += ' ';
+    if (plain) {
+      text += arg;
+      continue;
+    }
+    text += '\'';
+    for (char c : arg) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    text += '\'';
+  }
+  return text;
+}
 
 std::string file_stem(const std::string& path) {
   return std::filesystem::path(path).stem().string();
@@ -61,8 +81,7 @@ StationOptions take_station_options(int& argc, char* argv[], bool latitude) {
 ModelNetcdfOptions take_model_netcdf_options(int& argc, char* argv[], const char* program,
                                              bool detail) {
   ModelNetcdfOptions o;
-  o.command = program;
-  for (int k = 1; k < argc; ++k) o.command += std::string(" ") + argv[k];
+  o.command = command_line_text(program, argc, argv);
   o.main = take_option(argc, argv, "--netcdf");
   if (detail) o.detail = take_option(argc, argv, "--netcdf-detail");
   o.no_text = take_flag(argc, argv, "--no-text");

@@ -43,5 +43,9 @@ struct ModelNetcdfOptions {
 ModelNetcdfOptions take_model_netcdf_options(int& argc, char* argv[], const char* program,
                                              bool detail);
 
+// The command line, the program by its name, as a shell would take it back:
+// an argument with a blank or another special character in single quotes.
+std::string command_line_text(const char* program, int argc, char* argv[]);
+
 // "point" of "out/point.out": a station's name when none is given.
 std::string file_stem(const std::string& path);
