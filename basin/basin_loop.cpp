@@ -120,8 +120,8 @@ void run_records(BasinInputs& in, MassBalance& mb, RunOutput& mainout, ChannelSi
 }
 
 // The NetCDF files asked for, each null when not: the main output's and the
-// detailed output's. The station lies at the basin's latitude and mean
-// elevation unless the command line says otherwise.
+// detailed output's. The station lies at the basin's latitude, longitude and
+// mean elevation unless the command line says otherwise.
 std::pair<std::unique_ptr<RecordSink>, std::unique_ptr<RecordSink>> open_basin_netcdf(
     const ModelNetcdfOptions& nc, const std::string& master, const BasinInputs& in) {
   std::vector<RunFile> outputs;
@@ -140,8 +140,10 @@ std::pair<std::unique_ptr<RecordSink>, std::unique_ptr<RecordSink>> open_basin_n
                          outputs);
   NetcdfDescription d;
   d.zone = nc.station.zone;
-  d.station = {nc.station.name.value_or(file_stem(in.main_file)), in.bsitev[BS_LAT],
-               nc.station.longitude, nc.station.altitude.value_or(in.bsitev[BS_ELEV])};
+  d.station = {nc.station.name.value_or(file_stem(in.main_file)),
+               decimal_value(in.bsitev[BS_LAT]),
+               nc.station.longitude.value_or(decimal_value(in.bsitev[BS_LON])),
+               nc.station.altitude.value_or(decimal_value(in.bsitev[BS_ELEV]))};
   d.history = nc.command;
   d.settings_file = master;
   d.by_the_model = true;

@@ -48,7 +48,7 @@ std::unique_ptr<RecordSink> open_point_netcdf(const ModelNetcdfOptions& nc, cons
   NetcdfDescription d;
   d.kind = "point";
   d.zone = nc.station.zone;
-  d.station = {nc.station.name.value_or(file_stem(in.files.output)), in.lat,
+  d.station = {nc.station.name.value_or(file_stem(in.files.output)), decimal_value(in.lat),
                nc.station.longitude, nc.station.altitude};
   d.history = nc.command;
   d.settings_file = master;

@@ -49,6 +49,14 @@ std::string command_line_text(const char* program, int argc, char* argv[]) {
   return text;
 }
 
+double decimal_value(real v) {
+  char text[64];
+  const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+  double d = 0;
+  std::from_chars(text, end, d);
+  return d;
+}
+
 std::string file_stem(const std::string& path) {
   return std::filesystem::path(path).stem().string();
 }

@@ -52,6 +52,10 @@ struct RecordTimeError : std::runtime_error {
   Kind kind;
 };
 
+// The number a real was read from, as the file wrote it: 40.6 for the
+// 4-byte real nearest 40.6 (40.599998...), for a station's coordinates.
+double decimal_value(real v);
+
 // Whether this build writes NetCDF.
 bool netcdf_built_in();
 
