@@ -140,6 +140,7 @@ std::pair<std::unique_ptr<RecordSink>, std::unique_ptr<RecordSink>> open_basin_n
                          outputs);
   NetcdfDescription d;
   d.zone = nc.station.zone;
+  d.deflate = nc.station.deflate;
   d.station = {nc.station.name.value_or(file_stem(in.main_file)),
                decimal_value(in.bsitev[BS_LAT]),
                nc.station.longitude.value_or(decimal_value(in.bsitev[BS_LON])),

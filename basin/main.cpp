@@ -8,7 +8,7 @@ int main(int argc, char* argv[]) {
   const ProgramInfo info{"snowbasin",
                          "[--warn-only] [--restart STATE] [--save-state STATE] [--netcdf FILE] "
                          "[--netcdf-detail FILE] [--no-text] [--station-name NAME] "
-                         "[--longitude DEG] [--altitude M] [--utc-offset H] [masterfile]",
+                         "[--longitude DEG] [--altitude M] [--utc-offset H] [--deflate N] [masterfile]",
                          "the seasonal snowpack of a basin: one basin-average water equivalent "
                          "whose snow-covered fraction follows a depletion curve\n"
                          "--warn-only: run on with forcing values that no weather gives (warned of "

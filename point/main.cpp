@@ -48,6 +48,7 @@ std::unique_ptr<RecordSink> open_point_netcdf(const ModelNetcdfOptions& nc, cons
   NetcdfDescription d;
   d.kind = "point";
   d.zone = nc.station.zone;
+  d.deflate = nc.station.deflate;
   d.station = {nc.station.name.value_or(file_stem(in.files.output)), decimal_value(in.lat),
                nc.station.longitude, nc.station.altitude};
   d.history = nc.command;
@@ -59,7 +60,8 @@ std::unique_ptr<RecordSink> open_point_netcdf(const ModelNetcdfOptions& nc, cons
 const ProgramInfo INFO{
     "snowpoint",
     "[--warn-only] [--restart STATE] [--save-state STATE] [--netcdf FILE [--no-text] "
-    "[--station-name NAME] [--longitude DEG] [--altitude M] [--utc-offset H]] [masterfile]",
+    "[--station-name NAME] [--longitude DEG] [--altitude M] [--utc-offset H] [--deflate N]] "
+    "[masterfile]",
     "Simulates the snowpack at one point from the files the master file "
     "names; without an argument it asks for the master file name.\n"
     "--warn-only: run on with forcing values that no weather gives (warned of at "

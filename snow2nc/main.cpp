@@ -27,7 +27,7 @@ using tables::TokenReader;
 
 constexpr const char* USAGE =
     "[--utc-offset H] [--longitude DEG] [--latitude DEG] [--altitude M] [--station-name NAME] "
-    "point|basin|basinfull inputfile outputfile.nc";
+    "[--deflate N] point|basin|basinfull inputfile outputfile.nc";
 
 const ProgramInfo INFO{
     "snow2nc", USAGE,
@@ -78,9 +78,8 @@ class Converter {
       const real v = in_.value(token);
       // A model writes numbers only: nan or inf is a damaged file.
       if (!std::isfinite(v))
-        throw ConversionError(at() + ": value " + std::to_string(k + 1) + " of record " +
-                              std::to_string(records_ + 1) + " is \"" + std::string(token) +
-                              "\": a model output holds finite numbers only");
+        throw ConversionError(at() + ": expected a real number, found \"" + std::string(token) +
+                              "\" (a model output holds finite numbers only)");
       record_[k] = v;
       if (++k == kind_.values) return true;
     }
@@ -135,6 +134,7 @@ int main(int argc, char* argv[]) {
     NetcdfDescription description;
     description.kind = kind->kind;
     description.zone = station.zone;
+  description.deflate = station.deflate;
     description.station = {station.name.value_or(file_stem(argv[2])), station.latitude,
                            station.longitude, station.altitude};
     description.history = command;

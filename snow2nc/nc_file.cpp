@@ -24,10 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr nc_type REAL_TYPE = std::is_same_v<real, float> ? NC_FLOAT : NC_DOUBLE;
 
-// Deflate level of the reals: level 1 with the byte shuffle takes most of
-// what the higher levels take, at a fraction of their time.
-constexpr int DEFLATE_LEVEL = 1;
-
 // The library's writer of the build's reals.
 [[maybe_unused]] int put_values(int id, int var, const size_t* start, const size_t* count,
                                 const float* v) {
@@ -150,21 +146,23 @@ void NcFile::global(const char* name, const std::string& value) {
 
 void NcFile::global(const char* name, double value) { attribute(NC_GLOBAL, name, value); }
 
-int NcFile::define_time(size_t chunk) {
+int NcFile::define_time(size_t chunk, int deflate) {
   int var = -1;
   check(nc_def_var(id_, "time", NC_INT64, 1, &time_dim_, &var), "cannot define time");
   check(nc_def_var_chunking(id_, var, NC_CHUNKED, &chunk), "cannot set the chunks");
-  check(nc_def_var_deflate(id_, var, 1, 1, DEFLATE_LEVEL), "cannot set the compression");
+  if (deflate > 0)
+    check(nc_def_var_deflate(id_, var, 1, 1, deflate), "cannot set the compression");
   check(nc_set_var_chunk_cache(id_, var, chunk * sizeof(int64_t), 1, 1.0f),
         "cannot set the cache");
   return var;
 }
 
-int NcFile::define(const char* name, size_t chunk) {
+int NcFile::define(const char* name, size_t chunk, int deflate) {
   int var = -1;
   check(nc_def_var(id_, name, REAL_TYPE, 1, &time_dim_, &var), "cannot define a variable");
   check(nc_def_var_chunking(id_, var, NC_CHUNKED, &chunk), "cannot set the chunks");
-  check(nc_def_var_deflate(id_, var, 1, 1, DEFLATE_LEVEL), "cannot set the compression");
+  if (deflate > 0)
+    check(nc_def_var_deflate(id_, var, 1, 1, deflate), "cannot set the compression");
   // Every batch fills whole chunks: a cache of one chunk per variable keeps
   // the memory of a long file small (the library's default cache would keep
   // megabytes of every variable).

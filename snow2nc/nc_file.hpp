@@ -26,9 +26,10 @@ class NcFile {
   void global(const char* name, const std::string& value);
   void global(const char* name, double value);
   // The time coordinate, whole seconds (8-byte integers), and a variable of
-  // reals, along time in chunks of `chunk` records, compressed; their ids.
-  int define_time(size_t chunk);
-  int define(const char* name, size_t chunk);
+  // reals, along time in chunks of `chunk` records, compressed at the deflate
+  // level `deflate` (0: not compressed) after the byte shuffle; their ids.
+  int define_time(size_t chunk, int deflate);
+  int define(const char* name, size_t chunk, int deflate);
   // Scalar variables: a number (8-byte real) and a text.
   int define_scalar(const char* name);
   int define_text(const char* name);

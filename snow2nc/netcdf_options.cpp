@@ -69,6 +69,12 @@ StationOptions take_station_options(int& argc, char* argv[], bool latitude) {
   const auto lon = take_option(argc, argv, "--longitude", "a longitude in degrees");
   const auto alt = take_option(argc, argv, "--altitude", "an altitude in metres");
   const auto offset = take_option(argc, argv, "--utc-offset", "an offset in hours");
+  const auto deflate = take_option(argc, argv, "--deflate", "a level from 0 to 9");
+  if (deflate) {
+    if (deflate->size() != 1 || (*deflate)[0] < '0' || (*deflate)[0] > '9')
+      command_line("--deflate " + *deflate + ": a level from 0 (no compression) to 9");
+    s.deflate = (*deflate)[0] - '0';
+  }
   if (lat)
     s.latitude = bounded("--latitude", *lat, -90, 90, "a latitude is -90 to 90 degrees, north positive");
   if (lon)
@@ -82,7 +88,7 @@ StationOptions take_station_options(int& argc, char* argv[], bool latitude) {
   } catch (const std::invalid_argument& e) {
     command_line(e.what());
   }
-  s.given = s.name || lat || lon || alt || offset;
+  s.given = s.name || lat || lon || alt || offset || deflate;
   return s;
 }
 
@@ -103,7 +109,7 @@ ModelNetcdfOptions take_model_netcdf_options(int& argc, char* argv[], const char
   if (o.no_text && !netcdf)
     command_line(std::string("--no-text needs ") + needs + ": the run would write nothing");
   if (o.station.given && !netcdf)
-    command_line(std::string("the station's options (--station-name, --longitude, --altitude, "
-                             "--utc-offset) describe a NetCDF output: give ") + needs);
+    command_line(std::string("the options --station-name, --longitude, --altitude, --utc-offset "
+                             "and --deflate describe a NetCDF output: give ") + needs);
   return o;
 }

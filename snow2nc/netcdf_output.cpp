@@ -133,7 +133,7 @@ class CfWriter final : public RecordSink {
     define_time(day0);
     const std::string coordinates = define_station();
     for (const Quantity& q : kind_.quantities) {
-      const int var = file_.define(q.name, BATCH);
+      const int var = file_.define(q.name, BATCH, d_.deflate);
       file_.attribute(var, "long_name", q.long_name);
       file_.attribute(var, "units", q.units);
       if (*q.standard_name) file_.attribute(var, "standard_name", q.standard_name);
@@ -184,7 +184,7 @@ class CfWriter final : public RecordSink {
   }
 
   void define_time(int64_t day0) {
-    time_var_ = file_.define_time(BATCH);
+    time_var_ = file_.define_time(BATCH, d_.deflate);
     file_.attribute(time_var_, "standard_name", "time");
     file_.attribute(time_var_, "long_name", kind_.time_name);
     file_.attribute(time_var_, "units", "seconds since " + date_time(day0 * 86400) +

@@ -41,6 +41,11 @@ struct NetcdfDescription {
   // The model wrote the file itself (its version is then the writer's);
   // otherwise it was converted from the model's text output.
   bool by_the_model = false;
+  // Deflate level of the variables, 0 (not compressed) to 9. Level 1 after
+  // the byte shuffle makes 30 years of hourly point output 14 MB instead of
+  // 35, at about the CPU time of the model's physics.
+  int deflate = DEFAULT_DEFLATE;
+  static constexpr int DEFAULT_DEFLATE = 1;
 };
 
 // A record whose stamp cannot be a time of the file's time axis: no date

@@ -252,8 +252,8 @@ TEST(ModelNetcdf, OptionsThatCannotBeMetAreRefusedBeforeTheRun) {
             "snowbasin: command line: --no-text needs --netcdf or --netcdf-detail: the run would "
             "write nothing"},
            {SNOWPOINT, "--altitude 1325 master.txt",
-            "snowpoint: command line: the station's options (--station-name, --longitude, "
-            "--altitude, --utc-offset) describe a NetCDF output: give --netcdf"},
+            "snowpoint: command line: the options --station-name, --longitude, --altitude, "
+            "--utc-offset and --deflate describe a NetCDF output: give --netcdf"},
            {SNOWPOINT, "--netcdf run.nc --longitude 200 master.txt",
             "snowpoint: command line: --longitude 200: a longitude is -180 to 180 degrees, east "
             "positive"},

@@ -346,12 +346,12 @@ TEST(Snow2nc, FaultsStopWithAMessageAndKeepTheWholeRecords) {
             "snow2nc: in.out line 2: expected a real number, found \"windy\" (not a number)", 1},
            // A model writes numbers only.
            {second_with("nan"), "basin in.out out.nc",
-            "snow2nc: in.out line 2: value 7 of record 2 is \"nan\": a model output holds finite "
-            "numbers only",
+            "snow2nc: in.out line 2: expected a real number, found \"nan\" (a model output holds "
+            "finite numbers only)",
             1},
            {second_with("-inf"), "basin in.out out.nc",
-            "snow2nc: in.out line 2: value 7 of record 2 is \"-inf\": a model output holds finite "
-            "numbers only",
+            "snow2nc: in.out line 2: expected a real number, found \"-inf\" (a model output holds "
+            "finite numbers only)",
             1},
            // A time axis increases: a repeated or an earlier time is refused.
            {one + two + two, "basin in.out out.nc",
@@ -377,6 +377,8 @@ TEST(Snow2nc, FaultsStopWithAMessageAndKeepTheWholeRecords) {
            {one, "--altitude 1e5 basin in.out out.nc",
             "snow2nc: command line: --altitude 1e5: an altitude is -500 to 9000 m above sea level",
             -1},
+           {one, "--deflate 10 basin in.out out.nc",
+            "snow2nc: command line: --deflate 10: a level from 0 (no compression) to 9", -1},
            {one, "--latitude north basin in.out out.nc",
             "snow2nc: command line: --latitude north: not a number", -1},
            {one, "basin in.out ./in.out",
@@ -402,6 +404,26 @@ TEST(Snow2nc, FaultsStopWithAMessageAndKeepTheWholeRecords) {
       const Nc nc(dir.path("out.nc").string());
       EXPECT_EQ(nc.records(), size_t(records)) << message;
     }
+  }
+}
+
+// The compression is the user's choice; the values are the same.
+TEST(Snow2nc, DeflateLevels) {
+  struct Case {
+    const char* option;
+    int level;
+  };
+  for (const auto& [option, level] : {Case{"", 1}, {"--deflate 0", 0}, {"--deflate=9", 9}}) {
+    Folder dir;
+    dir.write("in.out", record(29, "2011 1 15 1", 0) + record(29, "2011 1 15 2", 100));
+    ASSERT_EQ(dir.run(SNOW2NC, std::string(option) + " basin in.out out.nc").status, 0) << option;
+    int id = -1, var = -1, shuffle = -1, deflate = -1, deflate_level = -1;
+    ASSERT_EQ(nc_open(dir.path("out.nc").c_str(), NC_NOWRITE, &id), NC_NOERR);
+    nc_inq_varid(id, "W", &var);
+    nc_inq_var_deflate(id, var, &shuffle, &deflate, &deflate_level);
+    nc_close(id);
+    EXPECT_EQ(deflate ? deflate_level : 0, level) << option;
+    EXPECT_EQ(Nc(dir.path("out.nc").string()).values("W"), (std::vector<double>{13, 113}));
   }
 }
 
