@@ -298,7 +298,9 @@ TEST(SnowbasinBadInput, HelpAndVersionAnswerAndExitZero) {
   EXPECT_EQ(help.run(), 0) << help.err;
   EXPECT_EQ(
       help.out.rfind(
-          "usage: snowbasin [--warn-only] [--restart STATE] [--save-state STATE] [masterfile]\n",
+          "usage: snowbasin [--warn-only] [--restart STATE] [--save-state STATE] [--netcdf FILE] "
+          "[--netcdf-detail FILE] [--no-text] [--station-name NAME] [--longitude DEG] "
+          "[--altitude M] [--utc-offset H] [--deflate N] [masterfile]\n",
           0),
       0u)
       << help.out;
