@@ -14,7 +14,7 @@
 #include "errors.hpp"
 #include "interrupt.hpp"
 #include "netcdf_options.hpp"
-#include "netcdf_output.hpp"
+#include "netcdf_writer.hpp"
 #include "program.hpp"
 #include "quantities.hpp"
 #include "real.hpp"
@@ -138,7 +138,7 @@ int main(int argc, char* argv[]) {
     description.station = {station.name.value_or(file_stem(argv[2])), station.latitude,
                            station.longitude, station.altitude};
     description.history = command;
-    const std::unique_ptr<RecordSink> out = open_netcdf(argv[3], description);
+    const std::unique_ptr<RecordSink> out = make_netcdf_writer(argv[3], description);
     Converter(*kind, in, *out).run();
     return 0;
   });

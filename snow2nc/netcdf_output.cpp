@@ -1,4 +1,4 @@
-#include "netcdf_output.hpp"
+#include "netcdf_writer.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -260,10 +260,11 @@ class CfWriter final : public RecordSink {
 
 }  // namespace
 
+// The writer linked in (snow2nc): NetCDF is there.
 bool netcdf_built_in() { return true; }
 
-std::unique_ptr<RecordSink> open_netcdf(const std::string& path,
-                                        const NetcdfDescription& description) {
+std::unique_ptr<RecordSink> make_netcdf_writer(const std::string& path,
+                                               const NetcdfDescription& description) {
   const OutputKind* kind = output_kind(description.kind);
   if (!kind) throw std::logic_error("no output kind " + description.kind);
   return std::make_unique<CfWriter>(path, *kind, description);
