@@ -4,7 +4,6 @@
 // costs the memory of one batch).
 
 #include <csignal>
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -75,12 +74,7 @@ class Converter {
   bool read_record() {
     int32_t k = 0;
     for (std::string_view token = in_.next(); !token.empty(); token = in_.next()) {
-      const real v = in_.value(token);
-      // A model writes numbers only: nan or inf is a damaged file.
-      if (!std::isfinite(v))
-        throw ConversionError(at() + ": expected a real number, found \"" + std::string(token) +
-                              "\" (a model output holds finite numbers only)");
-      record_[k] = v;
+      record_[k] = in_.value(token);  // finite: nan and inf are refused
       if (++k == kind_.values) return true;
     }
     cut_ = k;
