@@ -10,7 +10,8 @@ medians and their ratios are printed:
   snowpoint    the other build's text run; this build's --netcdf --no-text,
                with the default compression and with --deflate 0
   snow2nc      the other build's and this build's conversion of the same
-               30-year point output and basin detailed output
+               30-year point output and basin detailed output, this build's
+               with the default compression and with --deflate 0
 Pinned to one core (taskset -c N) nothing else shares the runs. The folder
 (default <temp>/snowsuite-netcdf-bench) keeps the forcings; the outputs are
 removed at the end."""
@@ -84,9 +85,13 @@ def main():
              "master.txt"], point),
         "snow2nc point (before)": ([before + "/snow2nc", "point", point_out, "out/b.nc"], point),
         "snow2nc point": ([after + "/snow2nc", "point", point_out, "out/a.nc"], point),
+        "snow2nc point --deflate 0": (
+            [after + "/snow2nc", "--deflate", "0", "point", point_out, "out/a.nc"], point),
         "snow2nc basinfull (before)": (
             [before + "/snow2nc", "basinfull", detail_out, "out/b.nc"], basin),
         "snow2nc basinfull": ([after + "/snow2nc", "basinfull", detail_out, "out/a.nc"], basin),
+        "snow2nc basinfull --deflate 0": (
+            [after + "/snow2nc", "--deflate", "0", "basinfull", detail_out, "out/a.nc"], basin),
     }
     times = {name: [] for name in runs}
     for r in range(a.repeat + 1):
@@ -112,7 +117,9 @@ def main():
     for new, old in [("snowpoint --netcdf --no-text", "snowpoint text (before)"),
                      ("snowpoint --netcdf --no-text --deflate 0", "snowpoint text (before)"),
                      ("snow2nc point", "snow2nc point (before)"),
-                     ("snow2nc basinfull", "snow2nc basinfull (before)")]:
+                     ("snow2nc point --deflate 0", "snow2nc point (before)"),
+                     ("snow2nc basinfull", "snow2nc basinfull (before)"),
+                     ("snow2nc basinfull --deflate 0", "snow2nc basinfull (before)")]:
         print(f"  {new:42s} {median(new, 0) / median(old, 0):.2f}x; "
               f"{median(new, 1) / median(old, 1):.2f}x  of {old}")
     for where in (point, basin):
