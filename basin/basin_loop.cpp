@@ -123,21 +123,22 @@ void run_records(BasinInputs& in, MassBalance& mb, RunOutput& mainout, ChannelSi
 // detailed output's. The station lies at the basin's latitude, longitude and
 // mean elevation unless the command line says otherwise.
 std::pair<std::unique_ptr<RecordSink>, std::unique_ptr<RecordSink>> open_basin_netcdf(
-    const ModelNetcdfOptions& nc, const std::string& master, const BasinInputs& in) {
+    const ModelNetcdfOptions& nc, const std::string& master, const BasinInputs& in,
+    const StateFiles& state) {
   std::vector<RunFile> outputs;
   if (!nc.no_text)
     outputs = {{"main output file", in.main_file}, {"detailed output file", in.detail_file}};
   if (nc.main) outputs.push_back({"NetCDF file", *nc.main});
   if (nc.detail) outputs.push_back({"detailed NetCDF file", *nc.detail});
-  if (nc.main || nc.detail)
-    check_distinct_files("command line",
-                         {{"master file", master},
-                          {"forcing file", in.forcing_file},
-                          {"parameter file", in.param_file},
-                          {"site file", in.site_file},
-                          {"coefficient file", in.coeff_file},
-                          {"depletion-curve file", in.curve_file}},
-                         outputs);
+  std::vector<RunFile> inputs = {{"master file", master},
+                                 {"forcing file", in.forcing_file},
+                                 {"parameter file", in.param_file},
+                                 {"site file", in.site_file},
+                                 {"coefficient file", in.coeff_file},
+                                 {"depletion-curve file", in.curve_file}};
+  if (state.restart) inputs.push_back({"state file", *state.restart});
+  if (state.save) outputs.push_back({"state file", *state.save});
+  if (nc.main || nc.detail) check_distinct_files("command line", inputs, outputs);
   NetcdfDescription d;
   d.zone = nc.station.zone;
   d.deflate = nc.station.deflate;
@@ -170,7 +171,7 @@ int run_basin(const RunOptions& options, const StateFiles& state, const ModelNet
   mb.w0 = in.statev[SWE];
   if (state.restart) restart_basin(in, mb, *state.restart);
   const int32_t skipped = in.records;
-  const auto [main_nc, detail_nc] = open_basin_netcdf(nc, options.master, in);
+  const auto [main_nc, detail_nc] = open_basin_netcdf(nc, options.master, in, state);
   std::optional<RecordWriter> main_text, detail_text;
   if (!nc.no_text) {
     main_text.emplace(in.main_file);

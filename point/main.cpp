@@ -34,17 +34,18 @@ std::string interrupted_at(const PointFiles& files, const std::string& output,
 
 // The run's NetCDF output, when asked for: the station at the site's latitude.
 std::unique_ptr<RecordSink> open_point_netcdf(const ModelNetcdfOptions& nc, const std::string& master,
-                                              const PointInputs& in) {
+                                              const PointInputs& in, const StateFiles& state) {
   if (!nc.main) return nullptr;
-  check_distinct_files("command line",
-                       {{"master file", master},
-                        {"forcing file", in.files.forcing},
-                        {"parameter file", in.files.param},
-                        {"site file", in.files.site},
-                        {"coefficient file", in.files.coef}},
-                       nc.no_text ? std::vector<RunFile>{{"NetCDF file", *nc.main}}
-                                  : std::vector<RunFile>{{"output file", in.files.output},
-                                                         {"NetCDF file", *nc.main}});
+  std::vector<RunFile> inputs = {{"master file", master},
+                                 {"forcing file", in.files.forcing},
+                                 {"parameter file", in.files.param},
+                                 {"site file", in.files.site},
+                                 {"coefficient file", in.files.coef}};
+  std::vector<RunFile> outputs = {{"NetCDF file", *nc.main}};
+  if (!nc.no_text) outputs.push_back({"output file", in.files.output});
+  if (state.restart) inputs.push_back({"state file", *state.restart});
+  if (state.save) outputs.push_back({"state file", *state.save});
+  check_distinct_files("command line", inputs, outputs);
   NetcdfDescription d;
   d.kind = "point";
   d.zone = nc.station.zone;
@@ -88,7 +89,7 @@ int main(int argc, char* argv[]) {
     if (state.restart) restart_point(forcing, *state.restart, st);
     const int32_t skipped = st.nrecord;
     // Opened only now: a failure of the start-up leaves no output file behind.
-    const std::unique_ptr<RecordSink> records = open_point_netcdf(nc, options.master, in);
+    const std::unique_ptr<RecordSink> records = open_point_netcdf(nc, options.master, in, state);
     std::optional<RecordWriter> text;
     if (!nc.no_text) text.emplace(in.files.output);
     RunOutput out(text ? &*text : nullptr, records.get(), NPOINTSTEP);

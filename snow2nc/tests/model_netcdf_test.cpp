@@ -260,6 +260,9 @@ TEST(ModelNetcdf, OptionsThatCannotBeMetAreRefusedBeforeTheRun) {
            {SNOWPOINT, "--netcdf site.dat master.txt",
             "snowpoint: command line: the NetCDF file site.dat is the same file as the site file "
             "site.dat: nothing was written; give it a name of its own"},
+           {SNOWPOINT, "--netcdf run.nc --save-state ./run.nc master.txt",
+            "snowpoint: command line: the state file ./run.nc is the same file as the NetCDF file "
+            "run.nc: nothing was written; give it a name of its own"},
            {SNOWBASIN, "--netcdf out/basin.out master.txt",
             "snowbasin: command line: the NetCDF file out/basin.out is the same file as the main "
             "output file out/basin.out: nothing was written; give it a name of its own"},
