@@ -141,7 +141,7 @@ std::pair<std::unique_ptr<RecordSink>, std::unique_ptr<RecordSink>> open_basin_n
   if (nc.main || nc.detail) check_distinct_files("command line", inputs, outputs);
   NetcdfDescription d;
   d.zone = nc.station.zone;
-  d.deflate = nc.station.deflate;
+  d.deflate = nc.station.deflate.value_or(NetcdfDescription::MODEL_DEFLATE);
   d.station = {nc.station.name.value_or(file_stem(in.main_file)),
                decimal_value(in.bsitev[BS_LAT]),
                nc.station.longitude.value_or(decimal_value(in.bsitev[BS_LON])),

@@ -49,7 +49,7 @@ std::unique_ptr<RecordSink> open_point_netcdf(const ModelNetcdfOptions& nc, cons
   NetcdfDescription d;
   d.kind = "point";
   d.zone = nc.station.zone;
-  d.deflate = nc.station.deflate;
+  d.deflate = nc.station.deflate.value_or(NetcdfDescription::MODEL_DEFLATE);
   d.station = {nc.station.name.value_or(file_stem(in.files.output)), decimal_value(in.lat),
                nc.station.longitude, nc.station.altitude};
   d.history = nc.command;

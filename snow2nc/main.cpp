@@ -128,7 +128,7 @@ int main(int argc, char* argv[]) {
     NetcdfDescription description;
     description.kind = kind->kind;
     description.zone = station.zone;
-  description.deflate = station.deflate;
+  description.deflate = station.deflate.value_or(NetcdfDescription::CONVERTER_DEFLATE);
     description.station = {station.name.value_or(file_stem(argv[2])), station.latitude,
                            station.longitude, station.altitude};
     description.history = command;

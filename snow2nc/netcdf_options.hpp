@@ -7,7 +7,8 @@
 //                         also taken to be the local solar time there
 //   --altitude M          metres above sea level
 //   --utc-offset H        the run's clock is UTC + H hours
-//   --deflate N           the compression, 0 (none) to 9
+//   --deflate N           the compression, 0 (none) to 9 (snow2nc: 1 by default,
+//                         the models: 0)
 // and the models' own:
 //   --netcdf FILE         the output (snowbasin: its main output) as NetCDF too
 //   --netcdf-detail FILE  snowbasin's detailed output as NetCDF too
@@ -17,13 +18,12 @@
 #include <string>
 
 #include "csv_time.hpp"
-#include "netcdf_output.hpp"
 
 struct StationOptions {
   std::optional<std::string> name;
   std::optional<double> latitude, longitude, altitude;
   TimeZone zone;
-  int deflate = NetcdfDescription::DEFAULT_DEFLATE;
+  std::optional<int> deflate;  // the program's default when not given
   bool given = false;  // any of them
 };
 

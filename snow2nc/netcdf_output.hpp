@@ -43,9 +43,12 @@ struct NetcdfDescription {
   bool by_the_model = false;
   // Deflate level of the variables, 0 (not compressed) to 9. Level 1 after
   // the byte shuffle makes 30 years of hourly point output 14 MB instead of
-  // 35, at about the CPU time of the model's physics.
-  int deflate = DEFAULT_DEFLATE;
-  static constexpr int DEFAULT_DEFLATE = 1;
+  // 35, at about the CPU time of the model's physics: snow2nc, which makes
+  // files to keep, compresses by default; the models, whose run it would make
+  // slower than a run with text, do not.
+  int deflate = CONVERTER_DEFLATE;
+  static constexpr int CONVERTER_DEFLATE = 1;
+  static constexpr int MODEL_DEFLATE = 0;
 };
 
 // A record whose stamp cannot be a time of the file's time axis: no date

@@ -66,6 +66,13 @@ class Nc {
     nc_get_att_text(id_, v, attribute, s.data());
     return s;
   }
+  // The deflate level of a variable, 0 when it is not compressed.
+  int deflate(const std::string& name) const {
+    int var = -1, shuffle = 0, deflate = 0, level = 0;
+    nc_inq_varid(id_, name.c_str(), &var);
+    EXPECT_EQ(nc_inq_var_deflate(id_, var, &shuffle, &deflate, &level), NC_NOERR);
+    return deflate ? level : 0;
+  }
   std::string station() const {
     int v = -1;
     nc_inq_varid(id_, "station", &v);
@@ -127,14 +134,18 @@ TEST(ModelNetcdf, SnowpointWritesTheFileSnow2ncMakesOfItsText) {
   EXPECT_EQ(dir.read("out/point.out"), text);
   expect_same_records(dir, "run.nc", "converted.nc");
   EXPECT_EQ(Nc(dir.path("run.nc").string()).records(), 8760u);
+  // The model's file is not compressed unless asked to be, snow2nc's is.
+  EXPECT_EQ(Nc(dir.path("run.nc").string()).deflate("SWE"), 0);
+  EXPECT_EQ(Nc(dir.path("converted.nc").string()).deflate("SWE"), 1);
 
   // Without it: no text file.
   std::filesystem::remove(dir.path("out/point.out"));
-  const Outcome alone = dir.run(SNOWPOINT, "master.txt --no-text --netcdf alone.nc");
+  const Outcome alone = dir.run(SNOWPOINT, "master.txt --no-text --netcdf alone.nc --deflate 1");
   ASSERT_EQ(alone.status, 0) << alone.err;
   EXPECT_EQ(alone.out, plain.out);
   EXPECT_FALSE(dir.exists("out/point.out"));
   expect_same_records(dir, "alone.nc", "converted.nc");
+  EXPECT_EQ(Nc(dir.path("alone.nc").string()).deflate("SWE"), 1);
 }
 
 TEST(ModelNetcdf, SnowbasinWritesBothFilesSnow2ncMakesOfItsText) {
