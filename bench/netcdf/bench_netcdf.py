@@ -8,7 +8,8 @@ The runs alternate (one of each kind per round, after one warming round), each
 a child process whose CPU time (user, and user + system) comes from wait4; the
 medians and their ratios are printed:
   snowpoint    the other build's text run; this build's --netcdf --no-text,
-               with the default compression and with --deflate 0
+               without compression (its default) and with --deflate 1, and
+               its text run
   snow2nc      the other build's and this build's conversion of the same
                30-year point output and basin detailed output, this build's
                with the default compression and with --deflate 0
@@ -80,9 +81,10 @@ def main():
         "snowpoint text (before)": ([before + "/snowpoint", "master.txt"], point),
         "snowpoint --netcdf --no-text": (
             [after + "/snowpoint", "--netcdf", "out/run.nc", "--no-text", "master.txt"], point),
-        "snowpoint --netcdf --no-text --deflate 0": (
-            [after + "/snowpoint", "--netcdf", "out/run.nc", "--no-text", "--deflate", "0",
+        "snowpoint --netcdf --no-text --deflate 1": (
+            [after + "/snowpoint", "--netcdf", "out/run.nc", "--no-text", "--deflate", "1",
              "master.txt"], point),
+        "snowpoint text": ([after + "/snowpoint", "master.txt"], point),
         "snow2nc point (before)": ([before + "/snow2nc", "point", point_out, "out/b.nc"], point),
         "snow2nc point": ([after + "/snow2nc", "point", point_out, "out/a.nc"], point),
         "snow2nc point --deflate 0": (
@@ -115,7 +117,8 @@ def main():
         print(f"  {name:42s} {user:6.3f} s; {total:6.3f} s{extra}")
     print("ratios to the build before (user; user + system):")
     for new, old in [("snowpoint --netcdf --no-text", "snowpoint text (before)"),
-                     ("snowpoint --netcdf --no-text --deflate 0", "snowpoint text (before)"),
+                     ("snowpoint --netcdf --no-text --deflate 1", "snowpoint text (before)"),
+                     ("snowpoint text", "snowpoint text (before)"),
                      ("snow2nc point", "snow2nc point (before)"),
                      ("snow2nc point --deflate 0", "snow2nc point (before)"),
                      ("snow2nc basinfull", "snow2nc basinfull (before)"),
