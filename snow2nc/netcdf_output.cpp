@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
+#include <stdexcept>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -55,6 +55,10 @@ class CfWriter final : public RecordSink {
         columns_(kind.quantities.size() * BATCH) {}
 
   void record(std::span<const real> values) override {
+    if (values.size() != static_cast<size_t>(kind_.values))
+      throw std::logic_error("a " + std::string(kind_.kind) + " record holds " +
+                             std::to_string(kind_.values) + " values, not " +
+                             std::to_string(values.size()));
     const int64_t t = seconds_of(values);
     guarded([&] {
       if (!defined_) define(t);
