@@ -252,6 +252,32 @@ TEST(ModelNetcdf, AStoppedRunKeepsTheStepsBeforeTheFault) {
   EXPECT_EQ(Nc(dir.path("run.nc").string()).records(), 50u);
 }
 
+// A signal ends the run between two steps: the NetCDF file takes its name
+// with the whole steps up to it, and the message names it.
+TEST(ModelNetcdf, ASignalEndsTheRunWithTheFileWhole) {
+  Folder dir;
+  point_example(dir, 1);
+  std::filesystem::remove(dir.path("out/forcing.dat"));
+  std::string records;
+  // More than a read block of the forcing reader: the run waits for the rest.
+  for (int k = 0; k < 12000; ++k) records += "-4 0 2 0.7 10 0 -200 2 800\n";
+  dir.write("head.txt", "10 1 2010 0 1 0 0 0 -9999\n0 4 1\n" + records);
+  dir.write("tail.txt", records);
+  EXPECT_EQ(dir.signal_during_input("'" SNOWPOINT "' --netcdf run.nc --no-text master.txt "
+                                    "> console.txt 2> err.txt",
+                                    "out/forcing.dat", "INT", "head.txt", "tail.txt"),
+            130);
+  const std::string err = dir.read("err.txt");
+  const std::string start = "snowpoint: interrupted by SIGINT after record ";
+  ASSERT_EQ(err.rfind(start, 0), 0u) << err;
+  const size_t steps = std::stoul(err.substr(start.size()));
+  EXPECT_NE(err.find(": run.nc holds the " + std::to_string(steps) + " steps up to it, whole"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(Nc(dir.path("run.nc").string()).records(), steps);
+  EXPECT_FALSE(dir.exists("out/point.out"));
+}
+
 TEST(ModelNetcdf, OptionsThatCannotBeMetAreRefusedBeforeTheRun) {
   struct Case {
     const char *program, *args, *message;
