@@ -1,48 +1,96 @@
 // snowpoint: the snowpack at one point, from a master file naming its inputs.
+// The front end of the model library: it reads the files the master file
+// names, runs the model and writes each step's record as the step ends.
 
-#include <memory>
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "forcing_warnings.hpp"
-#include "freeformat.hpp"
 #include "distinct_files.hpp"
 #include "interrupt.hpp"
-#include "netcdf_options.hpp"
-#include "netcdf_output.hpp"
+#include "model_netcdf.hpp"
 #include "program.hpp"
 #include "real.hpp"
-#include "record_lengths.hpp"
 #include "record_writer.hpp"
 #include "restart.hpp"
-#include "run.hpp"
-#include "startup.hpp"
+#include "snowsuite/model.hpp"
+#include "state_file.hpp"
 
 namespace {
 
-// Where a signal stopped the run, for its message.
-// `output`: the text output, or the NetCDF file without it.
-std::string interrupted_at(const PointFiles& files, const std::string& output,
-                           const PointState& st, int32_t steps) {
-  if (steps == 0) return "before the first step: " + output + " is empty";
-  const Clock& c = st.clock;
-  return "after record " + std::to_string(st.nrecord) + " of " + files.forcing +
-         ", the step ending " + std::to_string(c.year) + " " + std::to_string(c.month) + " " +
-         std::to_string(c.day) + " " + format_real(c.hour) + ": " + output + " holds the " +
-         std::to_string(steps) + " steps up to it, whole";
+void console_line(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
 }
 
-// The run's NetCDF output, when asked for: the station at the site's latitude.
-std::unique_ptr<RecordSink> open_point_netcdf(const ModelNetcdfOptions& nc, const std::string& master,
-                                              const PointInputs& in, const StateFiles& state) {
-  if (!nc.main) return nullptr;
-  std::vector<RunFile> inputs = {{"master file", master},
-                                 {"forcing file", in.files.forcing},
-                                 {"parameter file", in.files.param},
-                                 {"site file", in.files.site},
-                                 {"coefficient file", in.files.coef}};
+// The output file, created once the start-up has passed: 36 numbers a step,
+// in three records (the inputs, the core's detailed record, the mass balance
+// error); the NetCDF file of --netcdf, and with --no-text that alone.
+class OutputFile final : public snowsuite::RecordSink {
+ public:
+  OutputFile(std::string path, bool text, RunNetcdf nc)
+      : path_(std::move(path)), text_(text), nc_(std::move(nc)) {}
+  void run_started() override {
+    nc_.open();
+    if (text_) out_.emplace(path_);
+  }
+  void point_step(const snowsuite::PointRecord& r) override {
+    write(r, 3);
+    nc_.record(r);
+    ++steps_;
+  }
+  void point_step_failed(const snowsuite::PointRecord& r, int32_t records) override {
+    write(r, records);
+  }
+  void run_ended() override {
+    if (out_) out_->close();
+    nc_.close();
+  }
+  void console(std::string_view line) override { console_line(line); }
+  // A signal ends the run between two steps (see interrupt.hpp).
+  bool stop_requested() override { return interruption(); }
+  int32_t steps() const { return steps_; }
+
+ private:
+  // The first `records` of the step's three records.
+  void write(const snowsuite::PointRecord& r, int32_t records) {
+    if (!out_) return;
+    RecordWriter& out = *out_;
+    out.put(r.year);
+    out.put(r.month);
+    out.put(r.day);
+    out.put(r.hour);
+    out.put(r.atf);
+    out.put(r.hri);
+    out.put(r.forcing);
+    out.end_record();
+    if (records < 2) return;
+    out.put(r.detail);
+    out.end_record();
+    if (records < 3) return;
+    out.put(r.errmbal);
+    out.end_record();
+  }
+  std::string path_;
+  bool text_;
+  std::optional<RecordWriter> out_;
+  RunNetcdf nc_;
+  int32_t steps_ = 0;
+};
+
+// The NetCDF file of --netcdf, if asked for: the station at the site's latitude.
+RunNetcdf point_netcdf(const ModelNetcdfOptions& nc, const snowsuite::PointInput& in,
+                       const StateFiles& state) {
+  if (!nc.main) return {};
+  const snowsuite::PointFiles& f = in.files;
+  std::vector<RunFile> inputs = {{"master file", f.master},
+                                 {"forcing file", f.forcing},
+                                 {"parameter file", f.param},
+                                 {"site file", f.site},
+                                 {"coefficient file", f.coef}};
   std::vector<RunFile> outputs = {{"NetCDF file", *nc.main}};
-  if (!nc.no_text) outputs.push_back({"output file", in.files.output});
+  if (!nc.no_text) outputs.push_back({"output file", f.output});
   if (state.restart) inputs.push_back({"state file", *state.restart});
   if (state.save) outputs.push_back({"state file", *state.save});
   check_distinct_files("command line", inputs, outputs);
@@ -50,12 +98,24 @@ std::unique_ptr<RecordSink> open_point_netcdf(const ModelNetcdfOptions& nc, cons
   d.kind = "point";
   d.zone = nc.station.zone;
   d.deflate = nc.station.deflate.value_or(NetcdfDescription::MODEL_DEFLATE);
-  d.station = {nc.station.name.value_or(file_stem(in.files.output)), decimal_value(in.lat),
+  d.station = {nc.station.name.value_or(file_stem(f.output)), decimal_value(in.settings.lat),
                nc.station.longitude, nc.station.altitude};
   d.history = nc.command;
-  d.settings_file = master;
+  d.settings_file = f.master;
   d.by_the_model = true;
-  return open_netcdf(*nc.main, d);
+  return RunNetcdf(*nc.main, d);
+}
+
+// Where a signal stopped the run, for its message.
+// `output`: the text output, or the NetCDF file without it.
+std::string interrupted_at(const snowsuite::PointFiles& files, const std::string& output,
+                           const snowsuite::PointState& st, int32_t steps) {
+  if (steps == 0) return "before the first step: " + output + " is empty";
+  const snowsuite::Clock& c = st.clock;
+  return "after record " + std::to_string(st.records) + " of " + files.forcing +
+         ", the step ending " + std::to_string(c.year) + " " + std::to_string(c.month) + " " +
+         std::to_string(c.day) + " " + format_real(c.hour) + ": " + output + " holds the " +
+         std::to_string(steps) + " steps up to it, whole";
 }
 
 const ProgramInfo INFO{
@@ -82,38 +142,22 @@ int main(int argc, char* argv[]) {
     const RunOptions options = run_options(argc, argv);
     // After the prompt for the master file: Ctrl-C there ends the program at once.
     const InterruptWatch interrupts;
-    const PointInputs in = read_inputs(options.master);
-    check_state_files(state, options.master, in.files);
-    ListReader forcing(in.files.forcing);
-    PointState st = start_run(forcing, in);
-    if (state.restart) restart_point(forcing, *state.restart, st);
-    const int32_t skipped = st.nrecord;
-    // Opened only now: a failure of the start-up leaves no output file behind.
-    const std::unique_ptr<RecordSink> records = open_point_netcdf(nc, options.master, in, state);
-    std::optional<RecordWriter> text;
-    if (!nc.no_text) text.emplace(in.files.output);
-    RunOutput out(text ? &*text : nullptr, records.get(), NPOINTSTEP);
-    ImpossibleValues warnings =
-        point_forcing_warnings(in.files.forcing, in.irad, st.iqgopt, options.warn_only);
-    const auto report = [&] {
-      for (const std::string& line : warnings.lines()) console_line(line);
-    };
-    real errmbal = 0;
-    try {
-      errmbal = run_point(forcing, out, in, st, warnings);
-      out.close();
-      // A run that a signal ended has not read its forcing to the end: no state.
-      if (state.save && !interruption()) save_point_state(*state.save, in, st);
-    } catch (...) {
-      out.close_after_fault();  // the steps before the fault stay in the NetCDF file too
-      report();  // the impossible values met so far may be why the run stopped
-      throw;
-    }
-    report();
+    snowsuite::PointInput in = snowsuite::read_point_input(options.master, false);
+    const snowsuite::PointFiles& f = in.files;
+    check_state_files(state, options.master, {f.forcing, f.output, f.param, f.site, f.coef});
+    in.settings.warn_only = options.warn_only;
+    const auto forcing = snowsuite::point_forcing_file(f.forcing, &in.settings);
+    std::optional<snowsuite::PointState> start;
+    if (state.restart) start = snowsuite::read_point_state(*state.restart);
+    OutputFile out(f.output, !nc.no_text, point_netcdf(nc, in, state));
+    const snowsuite::PointState end =
+        snowsuite::run_point(in.settings, *forcing, start ? &*start : nullptr, out);
+    // A run that a signal ended has not read its forcing to the end: no state.
+    if (state.save && !interruption()) snowsuite::write_point_state(*state.save, end, f.forcing);
     if (interruption())
-      end_interrupted("snowpoint", interrupted_at(in.files, nc.no_text ? *nc.main : in.files.output,
-                                                 st, st.nrecord - skipped));
-    console_line("TOTAL MASS BALANCE ERROR = " + format_real(errmbal));
+      end_interrupted("snowpoint", interrupted_at(f, nc.no_text ? *nc.main : f.output, end,
+                                                  out.steps()));
+    console_line("TOTAL MASS BALANCE ERROR = " + format_real(end.errmbal));
     return 0;
   });
 }
