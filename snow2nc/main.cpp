@@ -37,7 +37,7 @@ const ProgramInfo INFO{
 
 class Converter {
  public:
-  Converter(const OutputKind& kind, TokenReader& in, RecordSink& out)
+  Converter(const OutputKind& kind, TokenReader& in, RecordFile& out)
       : kind_(kind), in_(in), out_(out), record_(kind.values) {}
 
   // Converts the whole input. On a fault in it the whole records before it
@@ -98,7 +98,7 @@ class Converter {
 
   const OutputKind& kind_;
   TokenReader& in_;
-  RecordSink& out_;
+  RecordFile& out_;
   std::vector<real> record_;
   size_t records_ = 0;  // records taken so far
   int32_t cut_ = 0;     // values of a cut-short last record
@@ -132,7 +132,7 @@ int main(int argc, char* argv[]) {
     description.station = {station.name.value_or(file_stem(argv[2])), station.latitude,
                            station.longitude, station.altitude};
     description.history = command;
-    const std::unique_ptr<RecordSink> out = make_netcdf_writer(argv[3], description);
+    const std::unique_ptr<RecordFile> out = make_netcdf_writer(argv[3], description);
     Converter(*kind, in, *out).run();
     return 0;
   });

@@ -80,5 +80,5 @@ class RunNetcdf {
  private:
   std::string path_;  // "": none asked for
   NetcdfDescription d_;
-  std::unique_ptr<RecordSink> file_;
+  std::unique_ptr<RecordFile> file_;
 };

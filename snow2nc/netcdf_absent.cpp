@@ -4,7 +4,7 @@
 
 bool netcdf_built_in() { return false; }
 
-std::unique_ptr<RecordSink> open_netcdf(const std::string& path, const NetcdfDescription&) {
+std::unique_ptr<RecordFile> open_netcdf(const std::string& path, const NetcdfDescription&) {
   throw std::runtime_error(path +
                            ": NetCDF output is not built in: the NetCDF C library (Debian "
                            "libnetcdf-dev) was not found when this program was built");

@@ -14,7 +14,7 @@
 
 namespace {
 
-using Entry = RecordSink* (*)(const std::string&, const NetcdfDescription&);
+using Entry = RecordFile* (*)(const std::string&, const NetcdfDescription&);
 
 // The module of an installed copy, found from where the program lies (the
 // copy may have been moved), else the build tree's.
@@ -45,7 +45,7 @@ Entry writer_entry() {
 
 bool netcdf_built_in() { return true; }
 
-std::unique_ptr<RecordSink> open_netcdf(const std::string& path,
+std::unique_ptr<RecordFile> open_netcdf(const std::string& path,
                                         const NetcdfDescription& description) {
-  return std::unique_ptr<RecordSink>(writer_entry()(path, description));
+  return std::unique_ptr<RecordFile>(writer_entry()(path, description));
 }

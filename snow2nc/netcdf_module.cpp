@@ -2,7 +2,7 @@
 
 #include "netcdf_writer.hpp"
 
-extern "C" RecordSink* snow_netcdf_writer(const std::string& path,
+extern "C" RecordFile* snow_netcdf_writer(const std::string& path,
                                           const NetcdfDescription& description) {
   return make_netcdf_writer(path, description).release();
 }

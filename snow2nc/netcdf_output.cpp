@@ -45,7 +45,7 @@ std::string now_utc() {
   return date_time(s, 'T') + "Z";
 }
 
-class CfWriter final : public RecordSink {
+class CfWriter final : public RecordFile {
  public:
   CfWriter(const std::string& path, const OutputKind& kind, const NetcdfDescription& d)
       : kind_(kind),
@@ -267,7 +267,7 @@ class CfWriter final : public RecordSink {
 // The writer linked in (snow2nc): NetCDF is there.
 bool netcdf_built_in() { return true; }
 
-std::unique_ptr<RecordSink> make_netcdf_writer(const std::string& path,
+std::unique_ptr<RecordFile> make_netcdf_writer(const std::string& path,
                                                const NetcdfDescription& description) {
   const OutputKind* kind = output_kind(description.kind);
   if (!kind) throw std::logic_error("no output kind " + description.kind);

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "csv_time.hpp"
-#include "record_sink.hpp"
+#include "record_file.hpp"
 
 // Where the station is; what is not known is written as missing.
 struct Station {
@@ -71,5 +71,5 @@ bool netcdf_built_in();
 // record() throws RecordTimeError for a record that cannot be stored in time
 // order and OutputError when the file cannot be written. Throws OutputError
 // when it cannot be created, and std::runtime_error in a build without NetCDF.
-std::unique_ptr<RecordSink> open_netcdf(const std::string& path,
+std::unique_ptr<RecordFile> open_netcdf(const std::string& path,
                                         const NetcdfDescription& description);

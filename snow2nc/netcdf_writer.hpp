@@ -9,9 +9,9 @@
 #include "netcdf_output.hpp"
 
 // What open_netcdf() does (see netcdf_output.hpp).
-std::unique_ptr<RecordSink> make_netcdf_writer(const std::string& path,
+std::unique_ptr<RecordFile> make_netcdf_writer(const std::string& path,
                                                const NetcdfDescription& description);
 
 // The loadable module's one entry: make_netcdf_writer() through a plain name.
-extern "C" RecordSink* snow_netcdf_writer(const std::string& path,
+extern "C" RecordFile* snow_netcdf_writer(const std::string& path,
                                           const NetcdfDescription& description);
