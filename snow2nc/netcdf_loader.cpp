@@ -5,6 +5,8 @@
 
 #include <dlfcn.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -47,5 +49,9 @@ bool netcdf_built_in() { return true; }
 
 std::unique_ptr<RecordFile> open_netcdf(const std::string& path,
                                         const NetcdfDescription& description) {
+  // A file-size limit is a write error to report, as a full disk is, so that
+  // the file under its temporary name is removed; by default SIGXFSZ would
+  // kill the run and leave it.
+  std::signal(SIGXFSZ, SIG_IGN);
   return std::unique_ptr<RecordFile>(writer_entry()(path, description));
 }

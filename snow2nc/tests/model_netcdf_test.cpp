@@ -278,6 +278,21 @@ TEST(ModelNetcdf, ASignalEndsTheRunWithTheFileWhole) {
   EXPECT_FALSE(dir.exists("out/point.out"));
 }
 
+// A failed write (a file-size limit here, a full disk alike) ends the run
+// with the reason and leaves no NetCDF file, under its name or another.
+TEST(ModelNetcdf, AFailedWriteLeavesNoFile) {
+  Folder dir;
+  point_example(dir);
+  const Outcome r =
+      dir.shell("ulimit -f 64; '" SNOWPOINT "' --netcdf run.nc --no-text master.txt > /dev/null");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.substr(0, 24), "snowpoint: run.nc: canno") << r.err;
+  EXPECT_EQ(r.err.substr(r.err.size() - 15), "File too large\n") << r.err;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.dir()))
+    EXPECT_EQ(entry.path().filename().string().find("run.nc"), std::string::npos)
+        << "left: " << entry;
+}
+
 TEST(ModelNetcdf, OptionsThatCannotBeMetAreRefusedBeforeTheRun) {
   struct Case {
     const char *program, *args, *message;
