@@ -79,7 +79,7 @@ def test_a_point_run_is_a_station_time_series(tmp_path, xarray):
     assert first["Ta"].item() == ds["Ta"].values[0]
     assert pd.Timestamp(ds.time.values[-1]) == pd.Timestamp("2010-10-04T00:00:00")
     # The same numbers as the text output read with the same zone.
-    frame = io.read_point(tmp_path / "out" / "point.out", longitude=5.77)
+    frame = io.read_point(tmp_path / "out" / "point.out", longitude=5.77, names="labels")
     assert list(pd.DatetimeIndex(ds.time.values).tz_localize("UTC")) == list(frame.index)
     for name in ds.data_vars:
         label = ds[name].attrs["label"]
