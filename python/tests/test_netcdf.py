@@ -47,7 +47,10 @@ def test_a_point_run_is_a_station_time_series(tmp_path, xarray):
     forcing.write_text("\n".join(lines))
     args = ["--netcdf", "run.nc", "--station-name", "Col de Porte", "--longitude", "5.77",
             "--altitude", "1325", "master.txt"]
-    subprocess.run([snowpoint] + args, cwd=tmp_path, check=True, stdout=subprocess.DEVNULL)
+    run = subprocess.run([snowpoint] + args, cwd=tmp_path, capture_output=True, text=True)
+    if "not built in" in run.stderr:
+        pytest.skip(f"{snowpoint} is built without NetCDF: ./setup installs libnetcdf-dev")
+    assert run.returncode == 0, run.stderr
 
     ds = io.read_netcdf(tmp_path / "run.nc")
     # The file: CF and ACDD, the model, its version, its settings, the command.
