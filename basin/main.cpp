@@ -8,8 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "integration_summary.hpp"
 #include "interrupt.hpp"
 #include "program.hpp"
+#include "radiation.hpp"
 #include "real.hpp"
 #include "record_writer.hpp"
 #include "restart.hpp"
@@ -53,7 +55,19 @@ class OutputFiles final : public snowsuite::RecordSink {
     main_->close();
     detail_->close();
   }
-  void console(std::string_view line) override { console_line(line); }
+  void console(std::string_view line) override {
+    if (night_.pass(line)) console_line(line);
+  }
+  void step_integrated(int32_t halvings, bool melt_closure) override {
+    integration_.add({halvings, melt_closure});
+  }
+  // Held back the night-time warnings after the first `limit` (-1: none).
+  void limit_night_warnings(int64_t limit) { night_ = NightWarnings(limit); }
+  // The count of the night-time warnings held back, once the run has ended.
+  void report_night_warnings() const {
+    if (const std::string line = night_.summary(); !line.empty()) console_line(line);
+  }
+  const IntegrationSummary& integration() const { return integration_; }
   // A signal ends the run between two forcing records (see interrupt.hpp).
   bool stop_requested() override {
     if (interruption()) return true;
@@ -85,6 +99,8 @@ class OutputFiles final : public snowsuite::RecordSink {
   std::string main_path_, detail_path_;
   std::optional<RecordWriter> main_, detail_;
   int32_t steps_ = 0;
+  NightWarnings night_;
+  IntegrationSummary integration_;
 };
 
 // Where a signal stopped the run, for its message.
@@ -102,11 +118,14 @@ std::string interrupted_at(const snowsuite::BasinInput& in, const snowsuite::Bas
 }
 
 const ProgramInfo INFO{"snowbasin",
-                       "[--warn-only] [--restart STATE] [--save-state STATE] [masterfile]",
+                       "[--warn-only] [--night-warnings N] [--restart STATE] [--save-state "
+                       "STATE] [masterfile]",
                        "the seasonal snowpack of a basin: one basin-average water equivalent "
                        "whose snow-covered fraction follows a depletion curve\n"
                        "--warn-only: run on with forcing values that no weather gives (warned of "
                        "at the end) instead of stopping at the first\n"
+                       "--night-warnings N: write the night-time shortwave warning for its "
+                       "first N occurrences only, and their number at the end\n"
                        "--save-state STATE writes the state at the end of the run, from which "
                        "--restart STATE continues it."};
 
@@ -126,13 +145,21 @@ int main(int argc, char* argv[]) {
     std::optional<snowsuite::BasinState> start;
     if (state.restart) start = snowsuite::read_basin_state(*state.restart);
     OutputFiles out(in.files.main, in.files.detail);
-    const snowsuite::BasinState end =
-        snowsuite::run_basin(in.settings, *forcing, start ? &*start : nullptr, out);
+    out.limit_night_warnings(options.night_warnings);
+    snowsuite::BasinState end;
+    try {
+      end = snowsuite::run_basin(in.settings, *forcing, start ? &*start : nullptr, out);
+    } catch (...) {
+      out.report_night_warnings();
+      throw;
+    }
+    out.report_night_warnings();
     // A run that a signal ended has not read its forcing to the end: no state.
     if (state.save && !interruption())
       snowsuite::write_basin_state(*state.save, end, in.files.forcing);
     if (interruption()) end_interrupted("snowbasin", interrupted_at(in, end, out.steps()));
     std::printf("TOTAL MASS BALANCE ERROR = %s\n", format_real(end.errmbal).c_str());
+    console_line(out.integration().line());
     return 0;
   });
 }

@@ -7,8 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "integration_summary.hpp"
 #include "interrupt.hpp"
 #include "program.hpp"
+#include "radiation.hpp"
 #include "real.hpp"
 #include "record_writer.hpp"
 #include "restart.hpp"
@@ -37,7 +39,19 @@ class OutputFile final : public snowsuite::RecordSink {
     write(r, records);
   }
   void run_ended() override { out_->close(); }
-  void console(std::string_view line) override { console_line(line); }
+  void console(std::string_view line) override {
+    if (night_.pass(line)) console_line(line);
+  }
+  void step_integrated(int32_t halvings, bool melt_closure) override {
+    integration_.add({halvings, melt_closure});
+  }
+  // Held back the night-time warnings after the first `limit` (-1: none).
+  void limit_night_warnings(int64_t limit) { night_ = NightWarnings(limit); }
+  // The count of the night-time warnings held back, once the run has ended.
+  void report_night_warnings() const {
+    if (const std::string line = night_.summary(); !line.empty()) console_line(line);
+  }
+  const IntegrationSummary& integration() const { return integration_; }
   // A signal ends the run between two steps (see interrupt.hpp).
   bool stop_requested() override { return interruption(); }
   int32_t steps() const { return steps_; }
@@ -64,6 +78,8 @@ class OutputFile final : public snowsuite::RecordSink {
   std::string path_;
   std::optional<RecordWriter> out_;
   int32_t steps_ = 0;
+  NightWarnings night_;
+  IntegrationSummary integration_;
 };
 
 // Where a signal stopped the run, for its message.
@@ -78,11 +94,14 @@ std::string interrupted_at(const snowsuite::PointFiles& files, const snowsuite::
 }
 
 const ProgramInfo INFO{
-    "snowpoint", "[--warn-only] [--restart STATE] [--save-state STATE] [masterfile]",
+    "snowpoint",
+    "[--warn-only] [--night-warnings N] [--restart STATE] [--save-state STATE] [masterfile]",
     "Simulates the snowpack at one point from the files the master file "
     "names; without an argument it asks for the master file name.\n"
     "--warn-only: run on with forcing values that no weather gives (warned of at "
     "the end) instead of stopping at the first.\n"
+    "--night-warnings N: write the night-time shortwave warning for its first N "
+    "occurrences only, and their number at the end.\n"
     "--save-state STATE writes the state at the end of the run, from which "
     "--restart STATE continues it."};
 }  // namespace
@@ -103,12 +122,20 @@ int main(int argc, char* argv[]) {
     std::optional<snowsuite::PointState> start;
     if (state.restart) start = snowsuite::read_point_state(*state.restart);
     OutputFile out(f.output);
-    const snowsuite::PointState end =
-        snowsuite::run_point(in.settings, *forcing, start ? &*start : nullptr, out);
+    out.limit_night_warnings(options.night_warnings);
+    snowsuite::PointState end;
+    try {
+      end = snowsuite::run_point(in.settings, *forcing, start ? &*start : nullptr, out);
+    } catch (...) {
+      out.report_night_warnings();
+      throw;
+    }
+    out.report_night_warnings();
     // A run that a signal ended has not read its forcing to the end: no state.
     if (state.save && !interruption()) snowsuite::write_point_state(*state.save, end, f.forcing);
     if (interruption()) end_interrupted("snowpoint", interrupted_at(f, end, out.steps()));
     console_line("TOTAL MASS BALANCE ERROR = " + format_real(end.errmbal));
+    console_line(out.integration().line());
     return 0;
   });
 }

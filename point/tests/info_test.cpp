@@ -15,11 +15,11 @@ TEST(InfoOptions, HelpAndVersionAnswerAndExitZero) {
     std::vector<std::string> parts;  // what the answer holds
   };
   for (const auto& [args, parts] :
-       {Case{
-            "--help",
-            {"usage: snowpoint [--warn-only] [--restart STATE] [--save-state STATE] [masterfile]\n",
-             "--save-state STATE writes the state at the end of the run", "master file",
-             "docs/snowpoint.md"}},
+       {Case{"--help",
+             {"usage: snowpoint [--warn-only] [--night-warnings N] [--restart STATE] [--save-state "
+              "STATE] [masterfile]\n",
+              "--save-state STATE writes the state at the end of the run", "master file",
+              "docs/snowpoint.md"}},
         Case{"--version", {"snowpoint "}}}) {
     Scratch s("");  // no input files at all
     const RunResult r = s.run(args);
