@@ -303,7 +303,8 @@ TEST(SnowbasinBadInput, HelpAndVersionAnswerAndExitZero) {
   EXPECT_EQ(
       help.out.rfind(
           "usage: snowbasin [--warn-only] [--night-warnings N] [--restart STATE] [--save-state "
-          "STATE] [masterfile]\n",
+          "STATE] [--netcdf FILE] [--netcdf-detail FILE] [--no-text] [--station-name NAME] "
+          "[--longitude DEG] [--altitude M] [--utc-offset H] [--deflate N] [masterfile]\n",
           0),
       0u)
       << help.out;
