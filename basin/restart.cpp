@@ -2,16 +2,46 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <span>
 #include <vector>
 
 #include "distinct_files.hpp"
 #include "errors.hpp"
+#include "physical_ranges.hpp"
 #include "record_writer.hpp"
 
 namespace {
 
 constexpr std::string_view PROGRAM = "snowbasin";
+
+// A saved basin state gets the checks of the header's initial state and its
+// own: meltflag as the model writes it, the rounding carried for BAW, the
+// histories, the start water equivalent and the run totals.
+void check_saved_state(const StateReader& state, std::span<const real> statev, real bawcarry,
+                       std::span<const real> tsprevday, std::span<const real> taveprevday,
+                       const MassBalance& mb) {
+  std::vector<std::string> warnings;
+  std::array<int32_t, NBASINSTATE> lines;
+  lines.fill(state.line("statev"));
+  check_basin_state(state.name(), statev, lines, warnings);
+  if (statev[MELTFLAG] != 0 && statev[MELTFLAG] != 1)
+    throw InputError(state.name(), lines[MELTFLAG],
+                     "meltflag (state value 8) = " + format_real(statev[MELTFLAG]) +
+                         " must be 1 or 0");
+  check_state_carry(state, "bawcarry", 0, statev[SWE], bawcarry);
+  check_state_history(state, "tsprevday", tsprevday);
+  check_state_history(state, "taveprevday", taveprevday);
+  const std::string w0 = check_range(state.name(), state.line("W0"), "W0", mb.w0, ranges::w0);
+  if (!w0.empty()) warnings.push_back(w0);
+  check_state_total(state, "cump", mb.cump, true);
+  check_state_total(state, "cume", mb.cume, false);
+  check_state_total(state, "cummr", mb.cummr, false);
+  for (const std::string& w : warnings) {
+    std::fputs(w.c_str(), stdout);
+    std::fputc('\n', stdout);
+  }
+}
 
 }  // namespace
 
@@ -59,6 +89,7 @@ void restart_basin(BasinInputs& in, MassBalance& mb, const std::string& state_fi
   saved.cummr = state.get_total("cummr");
   saved.errmbal = state.get_real("errmbal");
   state.check_all_used();
+  check_saved_state(state, statev, bawcarry, tsprevday, taveprevday, saved);
 
   StateClock c{in.year, in.month, in.day, in.hour};
   pass_over_records(*in.forcing, in.nvalues, in.dt, c, in.records, clock, state_file);

@@ -132,10 +132,10 @@ const PhysicalRange WMAX_RANGE{0,  UNBOUNDED, false, false, 0, 10, "the depletio
 const PhysicalRange AREA{0, 1, false, false, 0, 1, "a snow-covered fraction", ""};
 const PhysicalRange WTGT_RANGE{0, UNBOUNDED, false, false, 0, 10, "a basin water equivalent", "m"};
 
-void check_state(const BasinInputs& in, std::span<const int32_t> lines,
-                 std::vector<std::string>& warnings) {
-  const std::string& file = in.forcing_file;
-  const auto& v = in.statev;
+}  // namespace
+
+void check_basin_state(const std::string& file, std::span<const real> v,
+                       std::span<const int32_t> lines, std::vector<std::string>& warnings) {
   const PhysicalRange& u = v[UB] < 0 ? COLD_U : v[SWE] > 0 ? WET_U : GROUND_U;
   struct Checked {
     int32_t index;
@@ -154,6 +154,8 @@ void check_state(const BasinInputs& in, std::span<const int32_t> lines,
                            {AFTGT, "Aftgt (state value 11)", AREA}})
     add(warnings, check_range(file, lines[c.index], c.label, v[c.index], c.range));
 }
+
+namespace {
 
 // The start of the first record must be a date and an hour of that day: the
 // clock only ever carries forward from one.
@@ -203,7 +205,7 @@ void read_forcing_header(BasinInputs& in, std::vector<std::string>& warnings) {
     throw InputError(file, state_lines[MELTFLAG],
                      "meltflag (initial state value 8) must be 1 or 0, found " +
                          format_real(in.statev[MELTFLAG]));
-  check_state(in, state_lines, warnings);
+  check_basin_state(file, std::span(in.statev).first(NBASINSTATE), state_lines, warnings);
   int32_t nskip = 0;
   if (r.read({nskip}) == ListReader::Status::End)
     throw InputError(file, r.line(), "the file ends before the number of records to skip");

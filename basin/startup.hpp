@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ struct BasinInputs {
 };
 
 BasinInputs start_up(const std::string& master);
+
+// The 11 values of a basin state (value k read from `file` at lines[k]), as
+// the forcing header's initial state is checked: an impossible one throws
+// InputError, an unusual one adds a warning line.
+void check_basin_state(const std::string& file, std::span<const real> statev,
+                       std::span<const int32_t> lines, std::vector<std::string>& warnings);
 
 // The depletion curve: one point per line, ratios increasing.
 std::vector<DepletionPoint> read_depletion_curve(const std::string& file);

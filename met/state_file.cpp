@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <algorithm>
 #include <sstream>
 #include <type_traits>
 
@@ -277,6 +279,64 @@ RunTotal StateReader::get_total(std::string_view name) const {
 real StateReader::get_real(std::string_view name) const { return get_reals(name, 1)[0]; }
 
 int32_t StateReader::get_int(std::string_view name) const { return get_ints(name, 1)[0]; }
+
+int32_t StateReader::line(std::string_view name) const {
+  const auto it = lines_.find(name);
+  return it == lines_.end() ? 0 : it->second.number;
+}
+
+std::string check_state_value(const StateReader& state, std::string_view name, size_t k,
+                              const char* what, real value, const PhysicalRange& range) {
+  return check_range(state.name(), state.line(name),
+                     std::string(name) + " value " + std::to_string(k + 1) + " (" + what + ")",
+                     value, range);
+}
+
+namespace {
+
+// Where no value is yet, as the start-up fills the histories.
+constexpr real NO_VALUE = -9999;
+
+const PhysicalRange HISTORY_TEMPERATURE{-273.15, 100,   false, true, -100, 40,
+                                        "a temperature of the pack and its ground", "C"};
+
+}  // namespace
+
+void check_state_history(const StateReader& state, std::string_view name,
+                         std::span<const real> history) {
+  for (size_t k = 0; k < history.size(); ++k)
+    if (history[k] != NO_VALUE) {
+      const int32_t line = state.line(name);
+      const std::string label = std::string(name) + " value " + std::to_string(k + 1);
+      const real v = history[k];
+      if (!(v >= HISTORY_TEMPERATURE.low && v < HISTORY_TEMPERATURE.high))
+        throw InputError(state.name(), line,
+                         label + " = " + format_real(v) + ": " + HISTORY_TEMPERATURE.meaning +
+                             " must be -9999 (no value yet) or at least -273.15 and below 100 C");
+    }
+}
+
+void check_state_carry(const StateReader& state, std::string_view name, size_t k, real sum,
+                       real carry) {
+  // Compensated addition leaves at most half a unit in the last place of the
+  // new sum; a sum at or near 0 may carry a few of the smallest reals.
+  const real ulp = std::max(std::abs(sum) * std::numeric_limits<real>::epsilon(),
+                            std::numeric_limits<real>::min());
+  if (!(std::abs(carry) <= ulp))
+    throw InputError(state.name(), state.line(name),
+                     std::string(name) + " value " + std::to_string(k + 1) + " = " +
+                         format_real(carry) + ": the rounding carried for the sum " +
+                         format_real(sum) + " must be at most its last digit, " + format_real(ulp));
+}
+
+void check_state_total(const StateReader& state, std::string_view name, const RunTotal& total,
+                       bool nonnegative) {
+  if (nonnegative && !(total.sum >= 0))
+    throw InputError(state.name(), state.line(name),
+                     std::string(name) + " value 1 = " + format_real(total.sum) +
+                         ": a total of amounts that are never negative must be at least 0 m");
+  check_state_carry(state, name, 1, total.sum, total.carry);
+}
 
 void StateReader::check_all_used() const {
   for (const auto& [name, line] : lines_)

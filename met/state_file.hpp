@@ -28,6 +28,7 @@
 
 #include "compensated_sum.hpp"
 #include "freeformat.hpp"
+#include "physical_ranges.hpp"
 #include "real.hpp"
 
 // The state files of a model's command line.
@@ -103,6 +104,8 @@ class StateReader {
   // know means a file of another kind.
   void check_all_used() const;
   const std::string& name() const { return path_; }
+  // The line the quantity was read from (0 when the file has none).
+  int32_t line(std::string_view name) const;
 
  private:
   struct Line {
@@ -120,6 +123,33 @@ class StateReader {
   std::string path_;
   std::map<std::string, Line, std::less<>> lines_;
 };
+
+// The checks a state gets beyond the start-up checks of the header's initial
+// state, which the models apply to it as well. Each throws InputError naming
+// the state file, the line and the quantity, or returns a warning line
+// ("" when there is none) for a value that is possible but unusual.
+
+// Value k (0-based) of the quantity `name`, against `range`; `what` names it
+// in the message ("W").
+std::string check_state_value(const StateReader& state, std::string_view name, size_t k,
+                              const char* what, real value, const PhysicalRange& range);
+
+// A 24-hour temperature history: each value is -9999 (no value yet) or a
+// temperature a pack and its ground can have, at or above absolute zero and
+// below the boiling point of water.
+void check_state_history(const StateReader& state, std::string_view name,
+                         std::span<const real> history);
+
+// A run total: its carry is the rounding the sum still owes itself, never
+// more than a unit in the last place of the sum. `nonnegative`: a sum of
+// amounts that are never below 0 (precipitation, melt outflow).
+void check_state_total(const StateReader& state, std::string_view name, const RunTotal& total,
+                       bool nonnegative);
+
+// The rounding carried for `sum` (a compensated sum's carry), at most a unit
+// in the last place of the sum.
+void check_state_carry(const StateReader& state, std::string_view name, size_t k, real sum,
+                       real carry);
 
 // The state's time step "dt", which must be the run's `dt`; throws, naming the
 // forcing file of the run, when it is not.

@@ -46,7 +46,7 @@ int main(int argc, char* argv[]) {
     check_state_files(state, options.master, in.files);
     ListReader forcing(in.files.forcing);
     PointState st = start_run(forcing, in);
-    if (state.restart) restart_point(forcing, *state.restart, st);
+    if (state.restart) restart_point(forcing, *state.restart, in, st);
     const int32_t skipped = st.nrecord;
     // Opened only now: a failure of the start-up leaves no output file behind.
     RecordWriter out(in.files.output);

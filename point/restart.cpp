@@ -1,15 +1,89 @@
 #include "restart.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <span>
 
+#include "arrays.hpp"
 #include "distinct_files.hpp"
 #include "errors.hpp"
+#include "physical_ranges.hpp"
 #include "record_writer.hpp"
 #include "state_file.hpp"
+#include "tavg.hpp"
 
 namespace {
 
 constexpr std::string_view PROGRAM = "snowpoint";
+
+// The ranges of the header's initial state, for a state at any time of a run.
+PhysicalRange for_a_state(PhysicalRange r, const char* meaning) {
+  r.meaning = meaning;
+  return r;
+}
+
+const PhysicalRange TAVE{-273.15, UNBOUNDED, false, false, -60, 40,
+                         "the average temperature of the snow and ground layer", "C"};
+const PhysicalRange DEPTH{0, UNBOUNDED, false, false, 0, UNBOUNDED, "a refreezing depth", "m"};
+
+// Rounding the stored U and W may put the liquid fraction of a wet pack
+// that the model keeps a few units in the last place above 1.
+constexpr double LIQUID_TOLERANCE = 1e-5;
+
+// U and W as the step uses them: the average temperature they give with
+// the run's ground layer, and a wet pack's liquid water, which cannot exceed
+// the pack (when it does, all the snow has melted, and the step that melts it
+// leaves no W).
+std::string check_energy(const StateReader& state, std::span<const real> statev,
+                         const PointInputs& in) {
+  using namespace constants;
+  const double U = statev[UB], W = statev[SWE];
+  const std::string line = "statev value 1 (U) = " + format_real(statev[UB]) +
+                           " with W = " + format_real(statev[SWE]);
+  if (U > 0 && W > 0) {
+    const double liquid = U / (rhow * hf * W);
+    if (liquid > 1 + LIQUID_TOLERANCE)
+      throw InputError(state.name(), state.line("statev"),
+                       line + " gives a liquid-water fraction U / (rhow hf W) of " +
+                           format_real(static_cast<real>(liquid)) +
+                           ": a pack holds at most its own water equivalent as liquid water "
+                           "(the fraction must be at most 1)");
+  }
+  const real tave = static_cast<real>(
+      TAVG(U, W, rhow, cs, T0, in.param[RHOG], in.param[DE], in.param[CG], hf));
+  return check_range(state.name(), state.line("statev"), line + " gives Tave", tave, TAVE);
+}
+
+// A saved state gets the checks of the header's initial state (the water
+// equivalent, the surface age, the surface and average temperatures) and its
+// own: the refreezing depths, the histories, the ground heat flux of the next
+// step, the start water equivalent and the run totals.
+std::vector<std::string> check_point_state(const StateReader& state, std::span<const real> statev,
+                                           std::span<const real> tsprevday,
+                                           std::span<const real> taveprevday, real qg, real W0,
+                                           const RunTotal& cump, const RunTotal& cume,
+                                           const RunTotal& cummr, const PointInputs& in) {
+  std::vector<std::string> warnings;
+  const auto add = [&](std::string w) {
+    if (!w.empty()) warnings.push_back(std::move(w));
+  };
+  const PhysicalRange water = for_a_state(ranges::w0, "the water equivalent");
+  add(check_state_value(state, "statev", SWE, "W", statev[SWE], water));
+  add(check_state_value(state, "statev", TAUSN, "tausn", statev[TAUSN],
+                        for_a_state(ranges::tausn0, "the age of the snow surface")));
+  add(check_state_value(state, "statev", REFDEPTH, "refDep", statev[REFDEPTH], DEPTH));
+  add(check_state_value(state, "statev", TOTREFDEPTH, "totRefDep", statev[TOTREFDEPTH], DEPTH));
+  add(check_energy(state, statev, in));
+  check_state_history(state, "tsprevday", tsprevday);
+  check_state_history(state, "taveprevday", taveprevday);
+  add(check_range(state.name(), state.line("qg"), "qg", qg, ranges::qg));
+  add(check_range(state.name(), state.line("W0"), "W0", W0,
+                  for_a_state(ranges::w0, "the water equivalent at the start of the run")));
+  check_state_total(state, "cump", cump, true);
+  check_state_total(state, "cume", cume, false);
+  check_state_total(state, "cummr", cummr, true);
+  return warnings;
+}
 
 }  // namespace
 
@@ -26,7 +100,8 @@ void check_state_files(const StateFiles& files, const std::string& master, const
     check_distinct_files(master, {{"state file", *files.restart}}, {{"output file", run.output}});
 }
 
-void restart_point(ListReader& forcing, const std::string& state_file, PointState& st) {
+void restart_point(ListReader& forcing, const std::string& state_file, const PointInputs& in,
+                   PointState& st) {
   const StateReader state(state_file, PROGRAM);
   const real dt = matching_dt(state, st.dt, forcing.name());
   const StateClock clock = state.get_clock("clock");
@@ -45,6 +120,11 @@ void restart_point(ListReader& forcing, const std::string& state_file, PointStat
   const RunTotal cummr = state.get_total("cummr");
   const real errmbal = state.get_real("errmbal");
   state.check_all_used();
+  for (const std::string& w : check_point_state(state, statev, tsprevday, taveprevday, qg, W0,
+                                                cump, cume, cummr, in)) {
+    std::fputs(w.c_str(), stdout);
+    std::fputc('\n', stdout);
+  }
 
   StateClock c{st.clock.year, st.clock.month, st.clock.day, st.clock.hour};
   pass_over_records(forcing, NRECORD, st.dt, c, st.nrecord, clock, state_file);

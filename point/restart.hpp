@@ -29,8 +29,10 @@ void check_state_files(const StateFiles& files, const std::string& master, const
 
 // Replaces the start-up state `st` (the forcing header's, after its skipped
 // records) by the saved one, and passes over the forcing records before the
-// state's clock.
-void restart_point(ListReader& forcing, const std::string& state_file, PointState& st);
+// state's clock. The saved state is checked as the header's initial state
+// is, and for what only a state holds (histories, run totals).
+void restart_point(ListReader& forcing, const std::string& state_file, const PointInputs& in,
+                   PointState& st);
 
 // Writes the state at the end of a run.
 void save_point_state(const std::string& state_file, const PointInputs& in, const PointState& st);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -217,6 +218,83 @@ TEST(Restart, RefusesAStateThatDoesNotContinueTheRun) {
     EXPECT_NE(r.err.find(c.message), std::string::npos)
         << "want: " << c.message << "\ngot:  " << r.err;
     EXPECT_FALSE(s.exists("bad.out")) << c.message;
+  }
+}
+
+// A saved state gets the start-up checks of the header's initial state and
+// checks of its own; each refusal names the state file, the line and the
+// quantity. The example's ground layer holds Cg = rhog de cg = 1700 * 0.1 *
+// 2.09 = 355.3 kJ/m2/K, so U = -355.3 * 274 on bare ground is Tave = -274 C,
+// and a wet pack of W = 1 m holds at most rhow hf W = 333500 kJ/m2.
+TEST(Restart, RefusesAStateNoPackCanBeIn) {
+  const SplitRun run(2, "0 4 1");
+  const Scratch& s = run.scratch();
+  run.forcing("first.dat", {"10 1 2010 0 1 0 0 0 -9999", "0 4 1"}, 0, 10);
+  run.master("first", "first.dat");
+  ASSERT_EQ(s.run("--save-state first.state first.txt").status, 0);
+  const std::string state = s.read("first.state");
+  // The state with the line that starts with `name ` replaced by `line`;
+  // the number of that line.
+  const auto with_line = [&](const std::string& name, const std::string& line) {
+    std::string t = state;
+    const size_t at = t.find("\n" + name + " ") + 1;
+    t.replace(at, t.find('\n', at) - at, line);
+    return t;
+  };
+  const auto line_number = [&](const std::string& name) {
+    const size_t at = state.find("\n" + name + " ");
+    return std::to_string(1 + std::count(state.begin(), state.begin() + at + 1, '\n'));
+  };
+  struct Case {
+    std::string name, line, message;  // message "" : accepted
+  };
+  const Case cases[] = {
+      {"statev", "statev -7117.5854 -0.1 0 0 0",
+       "statev value 2 (W) = -0.1: the water equivalent must be within 0 to 10000 m"},
+      {"statev", "statev 0 1e30 0 0 0", "statev value 2 (W) = 1e+30: the water equivalent"},
+      {"statev", "statev -1e30 0.2 0 0 0",
+       "the average temperature of the snow and ground layer must be at least -273.15 C"},
+      {"statev", "statev -97352.2 0 0 0 0",
+       "statev value 1 (U) = -97352.2 with W = 0 gives Tave = -274"},
+      {"statev", "statev -96996.9 0 0 0 0", ""},
+      {"statev", "statev 1e9 1 0 0 0",
+       "statev value 1 (U) = 1e+09 with W = 1 gives a liquid-water fraction U / (rhow hf W) of "
+       "2998.5"},
+      {"statev", "statev 333833.5 1 0 0 0", "liquid-water fraction U / (rhow hf W) of 1.001"},
+      {"statev", "statev 333000 1 0 0 0", ""},
+      {"statev", "statev 0 0.2 -1 0 0", "statev value 3 (tausn) = -1: the age of the snow surface"},
+      {"statev", "statev 0 0.2 0 -0.5 0", "statev value 4 (refDep) = -0.5: a refreezing depth"},
+      {"statev", "statev 0 0.2 0 0 -0.5", "statev value 5 (totRefDep) = -0.5"},
+      {"W0", "W0 -5", "W0 = -5: the water equivalent at the start of the run must be within 0"},
+      {"tsprevday", "tsprevday -9999 -500 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 "
+                    "-9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -2",
+       "tsprevday value 2 = -500: a temperature of the pack and its ground must be -9999"},
+      {"taveprevday", "taveprevday -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 "
+                      "-9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 "
+                      "-9999 100",
+       "taveprevday value 24 = 100"},
+      {"cump", "cump 0.5 1e30",
+       "cump value 2 = 1e+30: the rounding carried for the sum 0.5 must be at most its last digit"},
+      {"cump", "cump -1 0", "cump value 1 = -1: a total of amounts that are never negative"},
+      {"cummr", "cummr 0.25 0.001", "cummr value 2 = 0.001"},
+      {"cume", "cume -0.01 0", ""},
+  };
+  for (const Case& c : cases) {
+    s.write("bad.state", with_line(c.name, c.line));
+    run.forcing("forcing.dat", {"10 1 2010 0 1 0 0 0 -9999", "0 4 1"}, 0, 48);
+    std::filesystem::remove(s.dir() / "bad.out");
+    run.master("bad", "forcing.dat");
+    const RunResult r = s.run("--restart bad.state bad.txt");
+    if (c.message.empty()) {
+      EXPECT_EQ(r.status, 0) << c.line << ": " << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << c.line;
+    const std::string want = "snowpoint: bad.state line " + line_number(c.name) + ": ";
+    EXPECT_EQ(r.err.rfind(want, 0), 0u) << "want: " << want << "\ngot:  " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos)
+        << "want: " << c.message << "\ngot:  " << r.err;
+    EXPECT_FALSE(s.exists("bad.out")) << c.line;
   }
 }
 
