@@ -120,10 +120,7 @@ const PhysicalRange slope{0, 90, false, true, 0, 90, "the slope", "degrees"};
 const PhysicalRange azi{-NONE,    NONE, false, false, -360, 360, "the azimuth of the slope",
                         "degrees"};
 const PhysicalRange lat{-90, 90, false, false, -90, 90, "the latitude", "degrees"};
-// No ice sheet holds 10 km of water (the deepest Antarctic ice, some 4.8 km,
-// holds about 4.4 km): beyond it the water equivalent is in another unit, or
-// so large that a real no longer takes in a season's precipitation.
-const PhysicalRange w0{0, 1e4, false, false, 0, 10, "the initial water equivalent", "m"};
+const PhysicalRange w0{0, NONE, false, false, 0, 10, "the initial water equivalent", "m"};
 const PhysicalRange tausn0{0, NONE, false, false, 0, NONE, "the initial age of the snow surface",
                            ""};
 }  // namespace ranges

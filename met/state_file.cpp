@@ -292,6 +292,16 @@ std::string check_state_value(const StateReader& state, std::string_view name, s
                      value, range);
 }
 
+void check_state_water(const StateReader& state, std::string_view name, size_t k,
+                       const char* what, real W) {
+  constexpr real most = 1e4;
+  if (W > most)
+    throw InputError(state.name(), state.line(name),
+                     std::string(name) + " value " + std::to_string(k + 1) + " (" + what +
+                         ") = " + format_real(W) +
+                         ": a water equivalent must be at most 10000 m (no ice sheet holds as much)");
+}
+
 namespace {
 
 // Where no value is yet, as the start-up fills the histories.

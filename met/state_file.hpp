@@ -134,6 +134,12 @@ class StateReader {
 std::string check_state_value(const StateReader& state, std::string_view name, size_t k,
                               const char* what, real value, const PhysicalRange& range);
 
+// The water equivalent of a state, m: beyond 10 km (no ice sheet holds as
+// much: the deepest Antarctic ice, some 4.8 km, holds about 4.4 km) it is in
+// another unit, or edited beyond what a real can add a season's snow to.
+void check_state_water(const StateReader& state, std::string_view name, size_t k,
+                       const char* what, real W);
+
 // A 24-hour temperature history: each value is -9999 (no value yet) or a
 // temperature a pack and its ground can have, at or above absolute zero and
 // below the boiling point of water.

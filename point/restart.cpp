@@ -69,6 +69,7 @@ std::vector<std::string> check_point_state(const StateReader& state, std::span<c
   };
   const PhysicalRange water = for_a_state(ranges::w0, "the water equivalent");
   add(check_state_value(state, "statev", SWE, "W", statev[SWE], water));
+  check_state_water(state, "statev", SWE, "W", statev[SWE]);
   add(check_state_value(state, "statev", TAUSN, "tausn", statev[TAUSN],
                         for_a_state(ranges::tausn0, "the age of the snow surface")));
   add(check_state_value(state, "statev", REFDEPTH, "refDep", statev[REFDEPTH], DEPTH));
@@ -79,6 +80,7 @@ std::vector<std::string> check_point_state(const StateReader& state, std::span<c
   add(check_range(state.name(), state.line("qg"), "qg", qg, ranges::qg));
   add(check_range(state.name(), state.line("W0"), "W0", W0,
                   for_a_state(ranges::w0, "the water equivalent at the start of the run")));
+  check_state_water(state, "W0", 0, "W0", W0);
   check_state_total(state, "cump", cump, true);
   check_state_total(state, "cume", cume, false);
   check_state_total(state, "cummr", cummr, true);

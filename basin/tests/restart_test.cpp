@@ -270,6 +270,7 @@ TEST(BasinRestart, RefusesAStateNoBasinCanBeIn) {
       {"statev", "statev -5 0.2 0 0 0 0.2 1 1 0 0 -0.1", "Aftgt (state value 11) = -0.1"},
       {"bawcarry", "bawcarry 1e30", "bawcarry value 1 = 1e+30: the rounding carried for the sum"},
       {"W0", "W0 -5", "W0 = -5"},
+      {"statev", "statev -5 1e30 0 0 0 1e30 1 1 0 0 0", "statev value 2 (W) = 1e+30"},
       {"cump", "cump 1 -0.5", "cump value 2 = -0.5"},
   };
   run.forcing("forcing.dat", {"10 1 2024 0 1", "0 0 0 0 0 0 0 1 0 0 0", "0"}, 0, 48);

@@ -250,8 +250,10 @@ TEST(Restart, RefusesAStateNoPackCanBeIn) {
   };
   const Case cases[] = {
       {"statev", "statev -7117.5854 -0.1 0 0 0",
-       "statev value 2 (W) = -0.1: the water equivalent must be within 0 to 10000 m"},
-      {"statev", "statev 0 1e30 0 0 0", "statev value 2 (W) = 1e+30: the water equivalent"},
+       "statev value 2 (W) = -0.1: the water equivalent must be at least 0 m"},
+      {"statev", "statev 0 1e30 0 0 0",
+       "statev value 2 (W) = 1e+30: a water equivalent must be at most 10000 m"},
+      {"statev", "statev 0 10000 0 0 0", ""},
       {"statev", "statev -1e30 0.2 0 0 0",
        "the average temperature of the snow and ground layer must be at least -273.15 C"},
       {"statev", "statev -97352.2 0 0 0 0",
@@ -265,7 +267,7 @@ TEST(Restart, RefusesAStateNoPackCanBeIn) {
       {"statev", "statev 0 0.2 -1 0 0", "statev value 3 (tausn) = -1: the age of the snow surface"},
       {"statev", "statev 0 0.2 0 -0.5 0", "statev value 4 (refDep) = -0.5: a refreezing depth"},
       {"statev", "statev 0 0.2 0 0 -0.5", "statev value 5 (totRefDep) = -0.5"},
-      {"W0", "W0 -5", "W0 = -5: the water equivalent at the start of the run must be within 0"},
+      {"W0", "W0 -5", "W0 = -5: the water equivalent at the start of the run must be at least 0"},
       {"tsprevday", "tsprevday -9999 -500 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 "
                     "-9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -2",
        "tsprevday value 2 = -500: a temperature of the pack and its ground must be -9999"},
