@@ -12,6 +12,9 @@
 #include <sstream>
 #include <type_traits>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "calendar.hpp"
 #include "errors.hpp"
 #include "program.hpp"
@@ -50,6 +53,7 @@ StateFiles take_state_options(int& argc, char* argv[]) {
 void check_save_state(const StateFiles& state,
                       std::initializer_list<std::pair<const char*, const std::string*>> files) {
   if (!state.save) return;
+  state_file_target(*state.save);  // refused now, before the run, as at its end
   for (const auto& [role, file] : files)
     if (same_file(*state.save, *file))
       throw InputError(*state.save, std::string("--save-state would overwrite the ") + role +
@@ -87,10 +91,54 @@ void pass_over_records(ListReader& forcing, size_t nvalues, real dt, StateClock&
                                  : ": the records from the state's clock on are missing"));
 }
 
+std::string state_file_target(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path p = path;
+  std::error_code ec;
+  // A link names the file to write: the state goes to its target, and the
+  // link stays. Forty links deep is a loop, as for the system's own lookup.
+  for (int depth = 0; fs::is_symlink(fs::symlink_status(p, ec)); ++depth) {
+    if (depth == 40)
+      throw OutputError(path, "--save-state: too many levels of symbolic links");
+    const fs::path to = fs::read_symlink(p, ec);
+    if (ec) throw OutputError(path, "--save-state: cannot read the link: " + ec.message());
+    p = to.is_absolute() ? to : p.parent_path() / to;
+  }
+  const fs::file_status st = fs::status(p, ec);
+  if (fs::exists(st) && !fs::is_regular_file(st)) {
+    const char* kind = fs::is_directory(st)  ? "a folder"
+                       : fs::is_fifo(st)     ? "a FIFO"
+                       : fs::is_character_file(st) || fs::is_block_file(st) ? "a device"
+                       : fs::is_socket(st) ? "a socket"
+                                           : "no regular file";
+    throw OutputError(path, std::string("--save-state names ") + kind +
+                                ": only a regular file is replaced by the state");
+  }
+  return p.string();
+}
+
 StateWriter::StateWriter(std::string path, std::string_view program)
-    : path_(std::move(path)), temp_(path_ + ".tmp") {
-  file_ = std::fopen(temp_.c_str(), "wb");
-  if (!file_) throw OutputError(temp_, std::string("cannot create: ") + std::strerror(errno));
+    : path_(state_file_target(path)) {
+  // A name of its own beside the file, so that runs saving one state at once
+  // each put a whole state in place, the last one's.
+  std::string name = path_ + ".XXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) throw OutputError(path_, std::string("cannot create a temporary file beside it: ") +
+                                           std::strerror(errno));
+  temp_ = name;
+  // mkstemp makes the file for its owner alone: give it what a file created
+  // in its place would have, or the mode of the state it replaces.
+  struct stat old{};
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, ::stat(path_.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask));
+  file_ = ::fdopen(fd, "wb");
+  if (!file_) {
+    const int err = errno;
+    ::close(fd);
+    std::remove(temp_.c_str());
+    throw OutputError(temp_, std::string("cannot create: ") + std::strerror(err));
+  }
   text(header_word(program) + " " + std::to_string(STATE_FORMAT) + "\n");
   text("real " + std::string(REAL_NAME) + "\n");
 }

@@ -45,6 +45,12 @@ StateFiles take_state_options(int& argc, char* argv[]);
 void check_save_state(const StateFiles& state,
                       std::initializer_list<std::pair<const char*, const std::string*>> files);
 
+// The file a state written to `path` goes to: a symbolic link is followed to
+// its target; a target that is there and is no regular file (a FIFO, a
+// device, a folder) throws OutputError, since renaming over it would put a
+// regular file in its place.
+std::string state_file_target(const std::string& path);
+
 // A model clock: date and hour of day.
 struct StateClock {
   int32_t year = 0, month = 0, day = 0;
@@ -54,8 +60,8 @@ struct StateClock {
 // The number of the layout the models write; a file of another layout is refused.
 inline constexpr int32_t STATE_FORMAT = 1;
 
-// Writes a state file by way of a temporary file beside it, renamed over it
-// by commit(): a run that fails before commit() leaves an earlier state file
+// Writes a state file by way of a temporary file of a unique name beside it
+// (beside a link's target), renamed over it by commit(): a run that fails before commit() leaves an earlier state file
 // (which may be the one the run started from) as it was.
 class StateWriter {
  public:

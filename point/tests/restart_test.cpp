@@ -20,6 +20,15 @@ using testing_support::last_line;
 using testing_support::line_of;
 using testing_support::without_comments;
 
+// Files of the folder whose names start with `name` and a dot: the
+// temporary files a state written to `name` may leave.
+int files_beside(const Scratch& s, const std::string& name) {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(s.dir()))
+    n += e.path().filename().string().rfind(name + ".", 0) == 0;
+  return n;
+}
+
 // The example season's inputs, forcing.dat of `days` days from 1 October
 // 2010 with its second header line replaced, and a master file per part.
 class SplitRun {
@@ -142,7 +151,7 @@ TEST(Restart, ContinuesDayByDayFromOneStateFile) {
     out += s.read("day.out");
   }
   EXPECT_TRUE(out == s.read("whole.out"));
-  EXPECT_FALSE(s.exists("state.txt.tmp"));
+  EXPECT_EQ(files_beside(s, "state.txt"), 0);
 }
 
 // What a restart refuses: each message names the file and what is wrong, and
@@ -349,7 +358,7 @@ TEST(Restart, AFailedRunWritesNoState) {
   const RunResult r = s.run("--save-state old.state bad.txt");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(s.read("old.state"), "kept\n");
-  EXPECT_FALSE(s.exists("old.state.tmp"));
+  EXPECT_EQ(files_beside(s, "old.state"), 0);
 }
 
 // A run that a signal ended has not read its forcing to the end: it writes no
@@ -367,7 +376,69 @@ TEST(Restart, ARunEndedByASignalWritesNoState) {
   EXPECT_NE(s.read("err.txt").find("snowpoint: interrupted by SIGTERM"), std::string::npos)
       << s.read("err.txt");
   EXPECT_EQ(s.read("old.state"), "kept\n");
-  EXPECT_FALSE(s.exists("old.state.tmp"));
+  EXPECT_EQ(files_beside(s, "old.state"), 0);
+}
+
+// --save-state replaces only a regular file: a link is followed to its
+// target, which takes the state while the link stays; a FIFO, a device or a
+// folder is refused before the run, and stays what it was.
+TEST(Restart, TheStateReplacesOnlyARegularFile) {
+  const SplitRun run(1, "0 4 1");
+  const Scratch& s = run.scratch();
+  std::filesystem::create_directory(s.dir() / "states");
+  s.write("states/real.state", "old\n");
+  std::filesystem::create_symlink("states/real.state", s.dir() / "link.state");
+  ASSERT_EQ(s.run("--save-state link.state whole.txt").status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(s.dir() / "link.state"));
+  EXPECT_EQ(s.read("states/real.state"), s.read("whole.state"));
+  EXPECT_EQ(files_beside(s, "link.state"), 0);
+  EXPECT_EQ(s.shell("mkfifo pipe.state").status, 0);
+  std::filesystem::create_symlink("pipe.state", s.dir() / "to-pipe.state");
+  struct Case {
+    std::string target, message;
+  };
+  for (const auto& [target, message] :
+       {Case{"pipe.state", "snowpoint: pipe.state: --save-state names a FIFO: only a regular file "
+                           "is replaced by the state"},
+        {"to-pipe.state", "snowpoint: to-pipe.state: --save-state names a FIFO"},
+        {"/dev/null", "snowpoint: /dev/null: --save-state names a device"},
+        {"states", "snowpoint: states: --save-state names a folder"}}) {
+    std::filesystem::remove(s.dir() / "whole.out");
+    const RunResult r = s.run("--save-state " + target + " whole.txt");
+    EXPECT_EQ(r.status, 1) << target;
+    EXPECT_NE(r.err.find(message), std::string::npos) << "want: " << message << "\ngot:  " << r.err;
+    EXPECT_FALSE(s.exists("whole.out")) << target << ": the run went on";
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(s.dir() / "pipe.state"));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+// Twelve runs of different lengths that save one state file at once: every
+// run succeeds, and the state left is the whole state of one of them.
+TEST(Restart, RunsSavingOneStateAtOnceLeaveOneRunsState) {
+  const SplitRun run(1, "0 4 1");
+  const Scratch& s = run.scratch();
+  std::vector<std::string> alone;
+  std::string together;
+  for (int k = 1; k <= 12; ++k) {
+    const std::string name = "r" + std::to_string(k);
+    run.forcing(name + ".dat", {"10 1 2010 0 1 0 0 0 -9999", "0 4 1"}, 0, 2 * k);
+    run.master(name, name + ".dat");
+    ASSERT_EQ(s.run("--save-state " + name + ".state " + name + ".txt").status, 0);
+    alone.push_back(s.read(name + ".state"));
+    together += "('" SNOWPOINT "' --save-state shared.state " + name + ".txt > " + name +
+                ".log 2>&1; echo $? > " + name + ".status) & ";
+  }
+  for (int trial = 0; trial < 3; ++trial) {
+    ASSERT_EQ(s.shell(together + "wait").status, 0);
+    for (int k = 1; k <= 12; ++k) {
+      const std::string name = "r" + std::to_string(k);
+      EXPECT_EQ(s.read(name + ".status"), "0\n") << name << ": " << s.read(name + ".log");
+    }
+    EXPECT_NE(std::find(alone.begin(), alone.end(), s.read("shared.state")), alone.end())
+        << s.read("shared.state");
+    EXPECT_EQ(files_beside(s, "shared.state"), 0);
+  }
 }
 
 }  // namespace
