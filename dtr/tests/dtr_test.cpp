@@ -197,6 +197,8 @@ TEST(Dtr, WritesTheMeanRangeOfEachCompletedMonth) {
       {"January from hour 1", numbered_days(1, 2003, 1, 32), "1 16 31\n"},
       {"January from hour 12", numbered_days(1, 2003, 12, 32), "1 16 31\n"},
       {"December into the next year", numbered_days(12, 2003, 0, 32), "12 16 31\n"},
+      // January after December is month 1: (32 + ... + 62) / 31 = 47.
+      {"December and January", numbered_days(12, 2003, 0, 63), "12 16 31\n1 47 31\n"},
       // February of 1900 has 29 days in dtr's calendar: (1 + ... + 29) / 29 = 15.
       {"February 1900", numbered_days(2, 1900, 0, 30), "2 15 29\n"},
       {"February 2003", numbered_days(2, 2003, 5, 29), "2 14.5 28\n"},
@@ -310,13 +312,13 @@ TEST(DtrThenSnowpoint, FilledForcingFileRunsInThePointModel) {
 
 namespace {
 
-TEST(Dtr, AnswersHelpAndVersionAndIgnoresOtherArguments) {
+TEST(Dtr, AnswersHelpAndVersion) {
   struct Case {
     const char* args;
     const char* first_line;
   };
   for (auto [args, first_line] :
-       {Case{"--help", "usage: dtr < forcingfile > filledfile"}, {"--version", "dtr "}}) {
+       {Case{"--help", "usage: dtr [forcingfile] > filledfile"}, {"--version", "dtr "}}) {
     Folder dir;
     dir.write("forcing.dat", header(3, 1, 2003, 0, 1) + day_records(1, 24, 0, 10));
     const Outcome r = dir.run(DTR, args, "forcing.dat");
@@ -328,9 +330,9 @@ TEST(Dtr, AnswersHelpAndVersionAndIgnoresOtherArguments) {
   Folder dir;
   const Outcome help = dir.run(DTR, "--help");
   EXPECT_NE(help.out.find("docs/dtr.md"), std::string::npos) << help.out;
-  // Any other argument is no option: the filter runs as without one.
+  // The forcing file may be named instead of given on standard input.
   dir.write("forcing.dat", header(3, 1, 2003, 0, 1) + day_records(1, 24, 0, 10));
-  const Outcome r = dir.run(DTR, "-h extra", "forcing.dat");
+  const Outcome r = dir.run(DTR, "forcing.dat");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ranges(r), repeated({{24, 10}}));
 }
