@@ -266,7 +266,12 @@ BasinInputs start_up(const std::string& master) {
   read_parameters(in, warnings);
   read_site(in, warnings);
   real bca = 0, bcc = 0;
-  BCPARM(in.dtbar, bca, bcc, in.coeff_file);
+  CoefficientLines coef_lines;
+  BCPARM(in.dtbar, bca, bcc, in.coeff_file, coef_lines);
+  // The basin's transmission takes a = 0.8 and c = 2.4, not the file's: only
+  // the monthly ranges are its.
+  for (std::string& w : check_coefficients(in.coeff_file, coef_lines, in.dtbar, bca, bcc, false))
+    warnings.push_back(std::move(w));
   in.dc = read_depletion_curve(in.curve_file);
   check_distinct_files(
       master,

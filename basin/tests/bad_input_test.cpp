@@ -132,6 +132,12 @@ const Case start_up_cases[] = {
     {"month 13 in the coefficients",
      [](BasinRun& r) { replace_in(r.files["coeff.dat"], "12 10", "13 10"); },
      "coeff.dat line 13: month 13 outside 1..12", -1},
+    // The basin's transmission takes a and c of its own: only the ranges are checked.
+    {"a monthly range of 329.8",
+     [](BasinRun& r) { replace_in(r.files["coeff.dat"], "10 10", "10 329.8"); },
+     "coeff.dat line 11: the range of month 10 = 329.8: the mean diurnal temperature range of a "
+     "month must be within 0 to 60 C",
+     -1},
     {"30 February", [](BasinRun& r) { r.header = "2 30 2024 9 1"; },
      "forcing.dat line 1: day must be 1 to 29 in month 2 of 2024, found 30", -1},
     {"29 February of a common year", [](BasinRun& r) { r.header = "2 29 2025 9 1"; },

@@ -182,6 +182,21 @@ TEST(BadInput, EndsWithAMessageAndKeepsWhatWasWritten) {
       {"month 0 in the coefficient file",
        [](const Scratch& s) { s.write("coef.dat", "0.75 2\n3 10\n0 12\n"); },
        {"coef.dat", "line 3", "month 0"}},
+      // A monthly range that a -9999 turned into 329.8, one below 0; a clear
+      // sky that lets through more than all of the sun; a negative exponent.
+      {"a monthly range of 329.8",
+       [](const Scratch& s) { s.write("coef.dat", "0.75 2\n3 10\n10 329.8\n"); },
+       {"coef.dat line 3: the range of month 10 = 329.8: the mean diurnal temperature range of a "
+        "month must be within 0 to 60 C"}},
+      {"a monthly range of -500",
+       [](const Scratch& s) { s.write("coef.dat", "0.75 2\n3 -500\n"); },
+       {"coef.dat line 2: the range of month 3 = -500"}},
+      {"bca above 1",
+       [](const Scratch& s) { s.write("coef.dat", "1.5 2\n3 10\n"); },
+       {"coef.dat line 1: bca = 1.5: the clear-sky transmission bca must be within 0 to 1"}},
+      {"bcc below 0",
+       [](const Scratch& s) { s.write("coef.dat", "0.75 -1\n3 10\n"); },
+       {"coef.dat line 1: bcc = -1: the Bristow-Campbell exponent bcc must be within 0 to 10"}},
       {"31 April", header_date("4 31 2003 2"), {"forcing.dat", "line 1", "day = 31", "1 to 30"}},
       {"29 February of a common year",
        header_date("2 29 2003 2"),
