@@ -86,9 +86,12 @@ void check_air_temperature(const ListReader& in, const Reading& r, int32_t numbe
 }
 
 int32_t filter_records(ListReader& in, DailyRangeFilter& filter) {
-  Reading r{};  // a null value keeps the previous record's value; in the first record, 0
+  Reading r{};
   int32_t pushed = 0;
   while (!interruption() && in.read_reals(r) == ListReader::Status::Done) {
+    // A record that a slash ends early or that holds an empty field would
+    // take values of the record before: the model would run on them unseen.
+    check_whole_record(in, r.size(), pushed + 1);
     check_air_temperature(in, r, pushed + 1);
     filter.push(r);
     ++pushed;

@@ -261,6 +261,16 @@ TEST(BadInput, EndsWithAMessageAndKeepsWhatWasWritten) {
        forcing(HEADER + "0 4 1\n" + records(3) + "-4 0 windy 0.7 10 0 -200 2 800\n"),
        {"forcing.dat", "line 6", "windy"},
        9},
+      // The values a slash or an empty field leaves would be the record before's.
+      {"a slash in the second record",
+       forcing(HEADER + "0 4 1\n" + RECORD + "-1.0 0.002 /\n" + records(2)),
+       {"forcing.dat line 4: record 2: a slash ends the record after 2 of its 9 values: the rest "
+        "would be the record before's; give all 9"},
+       3},
+      {"an empty field in the second record",
+       forcing(HEADER + "0 4 1\n" + RECORD + "-4 0 2,,10 0 -200 2 800\n" + records(2)),
+       {"forcing.dat line 4: record 2: value 4 of 9 is empty: it would be the record before's"},
+       3},
       // the output itself
       {"output in a missing folder",
        [](const Scratch& s) {
