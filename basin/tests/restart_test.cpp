@@ -193,8 +193,10 @@ TEST(BasinRestart, RefusesAStateOfAnotherRun) {
     EXPECT_EQ(r.status, 1) << message;
     EXPECT_NE(r.err.find(message), std::string::npos) << "want: " << message << "\ngot:  " << r.err;
   }
-  // A point state is no basin state; the save-state file is none of the run's files.
+  // A point state is no basin state; the save-state file is none of the run's
+  // files, and no FIFO, which the state's rename would replace.
   run.write("point.state", "snowpoint-state 1\nreal float\n");
+  ASSERT_EQ(run.run("mkfifo pipe.state").status, 0);
   for (const auto& [args, message] : std::vector<std::pair<std::string, std::string>>{
            {"--restart point.state first.txt",
             "snowbasin: point.state line 1: not a snowbasin state file: it starts with "
@@ -207,6 +209,9 @@ TEST(BasinRestart, RefusesAStateOfAnotherRun) {
             "run"},
            {"--save-state first.txt first.txt",
             "snowbasin: first.txt: --save-state would overwrite the master file of the run"},
+           {"--save-state pipe.state first.txt",
+            "snowbasin: pipe.state: --save-state names a FIFO: only a regular file is replaced by "
+            "the state"},
        }) {
     const BasinSplit::Result r = run.run(SNOWBASIN_BIN " " + args);
     EXPECT_EQ(r.status, 1) << args;
