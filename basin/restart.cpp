@@ -26,9 +26,9 @@ void check_saved_state(const StateReader& state, std::span<const real> statev, r
   lines.fill(state.line("statev"));
   check_basin_state(state.name(), statev, lines, warnings);
   if (statev[MELTFLAG] != 0 && statev[MELTFLAG] != 1)
-    throw InputError(state.name(), lines[MELTFLAG],
-                     "meltflag (state value 8) = " + format_real(statev[MELTFLAG]) +
-                         " must be 1 or 0");
+    throw InputError(
+        state.name(), lines[MELTFLAG],
+        "meltflag (state value 8) = " + format_real(statev[MELTFLAG]) + " must be 1 or 0");
   check_state_water(state, "statev", SWE, "W", statev[SWE]);
   check_state_water(state, "W0", 0, "W0", mb.w0);
   check_state_carry(state, "bawcarry", 0, statev[SWE], bawcarry);

@@ -124,8 +124,8 @@ void check_start(const Header1& h, const ListReader& in, int32_t line) {
 // The forcing file: the one argument, or standard input without one (or "-").
 std::unique_ptr<ListReader> open_input(int argc, char* argv[]) {
   if (argc > 2)
-    throw InputError("command line", "dtr reads one forcing file, and " +
-                                         std::to_string(argc - 1) + " arguments are given");
+    throw InputError("command line", "dtr reads one forcing file, and " + std::to_string(argc - 1) +
+                                         " arguments are given");
   const std::string path = argc == 2 ? argv[1] : "-";
   const bool standard_input = path == "-";
   // "dtr.out" must not be the file that the input or standard output is, nor

@@ -540,8 +540,8 @@ void check_whole_record(const ListReader& in, size_t nvalues, int32_t number) {
   if (in.values_read() < static_cast<int32_t>(nvalues))
     throw InputError(in.name(), in.line(),
                      record + "a slash ends the record after " + std::to_string(in.values_read()) +
-                         " of its " + n + " values: the rest would be the record before's; give all " +
-                         n);
+                         " of its " + n +
+                         " values: the rest would be the record before's; give all " + n);
   if (in.nulls_read() > 0)
     throw InputError(in.name(), in.line(),
                      record + "value " + std::to_string(in.first_null()) + " of " + n +

@@ -1,7 +1,6 @@
 #include "program.hpp"
 
 #include <csignal>
-
 #include <cstdio>
 #include <exception>
 #include <filesystem>

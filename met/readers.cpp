@@ -65,8 +65,8 @@ namespace {
 // 60 is none of the Earth's (a value such as 329.8 comes of a -9999 taken as
 // a temperature). The Bristow-Campbell a is the transmission of a clear sky,
 // a fraction; c the exponent of the range, about 2.
-const PhysicalRange MONTH_RANGE{0, 60, false, false, 1, 30,
-                                "the mean diurnal temperature range of a month", "C"};
+const PhysicalRange MONTH_RANGE{
+    0, 60, false, false, 1, 30, "the mean diurnal temperature range of a month", "C"};
 const PhysicalRange BCA{0, 1, false, false, 0.4, 0.9, "the clear-sky transmission bca", ""};
 const PhysicalRange BCC{0, 10, false, false, 1, 3, "the Bristow-Campbell exponent bcc", ""};
 

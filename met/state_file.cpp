@@ -1,5 +1,9 @@
 #include "state_file.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -8,12 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <algorithm>
 #include <sstream>
 #include <type_traits>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "calendar.hpp"
 #include "errors.hpp"
@@ -98,19 +98,18 @@ std::string state_file_target(const std::string& path) {
   // A link names the file to write: the state goes to its target, and the
   // link stays. Forty links deep is a loop, as for the system's own lookup.
   for (int depth = 0; fs::is_symlink(fs::symlink_status(p, ec)); ++depth) {
-    if (depth == 40)
-      throw OutputError(path, "--save-state: too many levels of symbolic links");
+    if (depth == 40) throw OutputError(path, "--save-state: too many levels of symbolic links");
     const fs::path to = fs::read_symlink(p, ec);
     if (ec) throw OutputError(path, "--save-state: cannot read the link: " + ec.message());
     p = to.is_absolute() ? to : p.parent_path() / to;
   }
   const fs::file_status st = fs::status(p, ec);
   if (fs::exists(st) && !fs::is_regular_file(st)) {
-    const char* kind = fs::is_directory(st)  ? "a folder"
-                       : fs::is_fifo(st)     ? "a FIFO"
+    const char* kind = fs::is_directory(st)                                 ? "a folder"
+                       : fs::is_fifo(st)                                    ? "a FIFO"
                        : fs::is_character_file(st) || fs::is_block_file(st) ? "a device"
-                       : fs::is_socket(st) ? "a socket"
-                                           : "no regular file";
+                       : fs::is_socket(st)                                  ? "a socket"
+                                                                            : "no regular file";
     throw OutputError(path, std::string("--save-state names ") + kind +
                                 ": only a regular file is replaced by the state");
   }
@@ -123,12 +122,13 @@ StateWriter::StateWriter(std::string path, std::string_view program)
   // each put a whole state in place, the last one's.
   std::string name = path_ + ".XXXXXX";
   const int fd = ::mkstemp(name.data());
-  if (fd < 0) throw OutputError(path_, std::string("cannot create a temporary file beside it: ") +
-                                           std::strerror(errno));
+  if (fd < 0)
+    throw OutputError(
+        path_, std::string("cannot create a temporary file beside it: ") + std::strerror(errno));
   temp_ = name;
   // mkstemp makes the file for its owner alone: give it what a file created
   // in its place would have, or the mode of the state it replaces.
-  struct stat old{};
+  struct stat old {};
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(fd, ::stat(path_.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask));
@@ -340,14 +340,15 @@ std::string check_state_value(const StateReader& state, std::string_view name, s
                      value, range);
 }
 
-void check_state_water(const StateReader& state, std::string_view name, size_t k,
-                       const char* what, real W) {
+void check_state_water(const StateReader& state, std::string_view name, size_t k, const char* what,
+                       real W) {
   constexpr real most = 1e4;
   if (W > most)
-    throw InputError(state.name(), state.line(name),
-                     std::string(name) + " value " + std::to_string(k + 1) + " (" + what +
-                         ") = " + format_real(W) +
-                         ": a water equivalent must be at most 10000 m (no ice sheet holds as much)");
+    throw InputError(
+        state.name(), state.line(name),
+        std::string(name) + " value " + std::to_string(k + 1) + " (" + what +
+            ") = " + format_real(W) +
+            ": a water equivalent must be at most 10000 m (no ice sheet holds as much)");
 }
 
 namespace {
@@ -355,8 +356,8 @@ namespace {
 // Where no value is yet, as the start-up fills the histories.
 constexpr real NO_VALUE = -9999;
 
-const PhysicalRange HISTORY_TEMPERATURE{-273.15, 100,   false, true, -100, 40,
-                                        "a temperature of the pack and its ground", "C"};
+const PhysicalRange HISTORY_TEMPERATURE{
+    -273.15, 100, false, true, -100, 40, "a temperature of the pack and its ground", "C"};
 
 }  // namespace
 

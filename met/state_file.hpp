@@ -61,8 +61,8 @@ struct StateClock {
 inline constexpr int32_t STATE_FORMAT = 1;
 
 // Writes a state file by way of a temporary file of a unique name beside it
-// (beside a link's target), renamed over it by commit(): a run that fails before commit() leaves an earlier state file
-// (which may be the one the run started from) as it was.
+// (beside a link's target), renamed over it by commit(): a run that fails before commit() leaves an
+// earlier state file (which may be the one the run started from) as it was.
 class StateWriter {
  public:
   // `program` is the model's name ("snowpoint"); the first lines are written here.
@@ -143,8 +143,8 @@ std::string check_state_value(const StateReader& state, std::string_view name, s
 // The water equivalent of a state, m: beyond 10 km (no ice sheet holds as
 // much: the deepest Antarctic ice, some 4.8 km, holds about 4.4 km) it is in
 // another unit, or edited beyond what a real can add a season's snow to.
-void check_state_water(const StateReader& state, std::string_view name, size_t k,
-                       const char* what, real W);
+void check_state_water(const StateReader& state, std::string_view name, size_t k, const char* what,
+                       real W);
 
 // A 24-hour temperature history: each value is -9999 (no value yet) or a
 // temperature a pack and its ground can have, at or above absolute zero and

@@ -22,8 +22,14 @@ PhysicalRange for_a_state(PhysicalRange r, const char* meaning) {
   return r;
 }
 
-const PhysicalRange TAVE{-273.15, UNBOUNDED, false, false, -60, 40,
-                         "the average temperature of the snow and ground layer", "C"};
+const PhysicalRange TAVE{-273.15,
+                         UNBOUNDED,
+                         false,
+                         false,
+                         -60,
+                         40,
+                         "the average temperature of the snow and ground layer",
+                         "C"};
 const PhysicalRange DEPTH{0, UNBOUNDED, false, false, 0, UNBOUNDED, "a refreezing depth", "m"};
 
 // Rounding the stored U and W may put the liquid fraction of a wet pack
@@ -38,8 +44,8 @@ std::string check_energy(const StateReader& state, std::span<const real> statev,
                          const PointInputs& in) {
   using namespace constants;
   const double U = statev[UB], W = statev[SWE];
-  const std::string line = "statev value 1 (U) = " + format_real(statev[UB]) +
-                           " with W = " + format_real(statev[SWE]);
+  const std::string line =
+      "statev value 1 (U) = " + format_real(statev[UB]) + " with W = " + format_real(statev[SWE]);
   if (U > 0 && W > 0) {
     const double liquid = U / (rhow * hf * W);
     if (liquid > 1 + LIQUID_TOLERANCE)
@@ -49,8 +55,8 @@ std::string check_energy(const StateReader& state, std::span<const real> statev,
                            ": a pack holds at most its own water equivalent as liquid water "
                            "(the fraction must be at most 1)");
   }
-  const real tave = static_cast<real>(
-      TAVG(U, W, rhow, cs, T0, in.param[RHOG], in.param[DE], in.param[CG], hf));
+  const real tave =
+      static_cast<real>(TAVG(U, W, rhow, cs, T0, in.param[RHOG], in.param[DE], in.param[CG], hf));
   return check_range(state.name(), state.line("statev"), line + " gives Tave", tave, TAVE);
 }
 
@@ -122,8 +128,8 @@ void restart_point(ListReader& forcing, const std::string& state_file, const Poi
   const RunTotal cummr = state.get_total("cummr");
   const real errmbal = state.get_real("errmbal");
   state.check_all_used();
-  for (const std::string& w : check_point_state(state, statev, tsprevday, taveprevday, qg, W0,
-                                                cump, cume, cummr, in)) {
+  for (const std::string& w :
+       check_point_state(state, statev, tsprevday, taveprevday, qg, W0, cump, cume, cummr, in)) {
     std::fputs(w.c_str(), stdout);
     std::fputc('\n', stdout);
   }

@@ -88,8 +88,8 @@ std::vector<std::string> check_site_and_parameters(const PointInputs& in) {
   add(check_range(file, in.geometry_lines[2], "lat", in.lat, ranges::lat));
   // bca and bcc shape the transmission of irad 0 and the cloud factor of the
   // longwave estimate of irad 0 and 1.
-  for (std::string& w : check_coefficients(in.files.coef, in.coef_lines, in.dtbar, in.bca, in.bcc,
-                                           in.irad < 2))
+  for (std::string& w :
+       check_coefficients(in.files.coef, in.coef_lines, in.dtbar, in.bca, in.bcc, in.irad < 2))
     warnings.push_back(std::move(w));
   return warnings;
 }

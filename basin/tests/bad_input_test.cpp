@@ -211,12 +211,16 @@ const Case start_up_cases[] = {
     // A record that a slash ends early or that holds an empty field would
     // take the rest of its values from the record before.
     {"a slash in a record",
-     [](BasinRun& r) { r.records = {good_record, "-1.0 0.002 /", good_record}; },
+     [](BasinRun& r) {
+       r.records = {good_record, "-1.0 0.002 /", good_record};
+     },
      "forcing.dat line 5: record 2: a slash ends the record after 2 of its 7 values: the rest "
      "would be the record before's; give all 7",
      1},
     {"an empty field in a record",
-     [](BasinRun& r) { r.records = {good_record, good_record, "10 0,,0.5 8 0 0", good_record}; },
+     [](BasinRun& r) {
+       r.records = {good_record, good_record, "10 0,,0.5 8 0 0", good_record};
+     },
      "forcing.dat line 6: record 3: value 3 of 7 is empty", 2},
     {"a slash in a skipped record",
      [](BasinRun& r) {

@@ -119,8 +119,8 @@ TEST(Csv2forcing, RecognisesColumnsAndConvertsTheirUnits) {
            Case{"rh", "humidity (fraction)", "0.85", 3, "0.85"},
            Case{"rh", "RH", "85", 3, "0.85"},                   // unlabelled, above 1.5: percent
            Case{"rh", "relative_humidity", "0.85", 3, "0.85"},  // unlabelled, at most 1.5: fraction
-           Case{"rh", "RH", "1.5", 3, "1.5"},     // at the limit: still a (supersaturated) fraction
-           Case{"rh", "RH", "1.6", 3, "0.016"},   // just above it: percent
+           Case{"rh", "RH", "1.5", 3, "1.5"},    // at the limit: still a (supersaturated) fraction
+           Case{"rh", "RH", "1.6", 3, "0.016"},  // just above it: percent
            Case{"timestamp", "DateTime", "2010-10-01 00:00", 0, "1"},
            Case{"", "sw_in", "100", 5, "360"},  // 100 W/m2 = 100 J/m2/s x 3600 s/hr / 1000
            Case{"", "Shortwave_W/m2", "250", 5, "900"},

@@ -348,7 +348,8 @@ namespace {
 TEST(Dtr, NullValuesInTheHeadersAreZeroAndDataRecordsGiveEveryValue) {
   Folder dir;
   const std::string header = "3 1 2003 0 12,, 0.25 0 -9999\n0,,1\n";
-  const Outcome r = run_dtr(dir, header + "-2 0 2.5 0.7 -1 100 50 3 250\n4 0.001 2.5 0.7 -1 100 50 3 250\n");
+  const Outcome r =
+      run_dtr(dir, header + "-2 0 2.5 0.7 -1 100 50 3 250\n4 0.001 2.5 0.7 -1 100 50 3 250\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.substr(0, r.out.find("\n-2")), "3 1 2003 0 12 0 0.25 0 -9999\n0 0 1");
   // One day of two readings: range 4 - -2 = 6.
@@ -363,7 +364,8 @@ TEST(Dtr, NullValuesInTheHeadersAreZeroAndDataRecordsGiveEveryValue) {
              "dtr: standard input line 4: record 2: value 3 of 9 is empty: it would be the record "
              "before's; give all 9\n"},
         {"4 0.001 / wind and the rest as before",
-         "dtr: standard input line 4: record 2: a slash ends the record after 2 of its 9 values: the "
+         "dtr: standard input line 4: record 2: a slash ends the record after 2 of its 9 values: "
+         "the "
          "rest would be the record before's; give all 9\n"}}) {
     const Outcome bad = run_dtr(dir, header + "-2 0 2.5 0.7 -1 100 50 3 250\n" + record2 + "\n");
     EXPECT_EQ(bad.status, 1) << record2;

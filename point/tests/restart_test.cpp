@@ -277,12 +277,14 @@ TEST(Restart, RefusesAStateNoPackCanBeIn) {
       {"statev", "statev 0 0.2 0 -0.5 0", "statev value 4 (refDep) = -0.5: a refreezing depth"},
       {"statev", "statev 0 0.2 0 0 -0.5", "statev value 5 (totRefDep) = -0.5"},
       {"W0", "W0 -5", "W0 = -5: the water equivalent at the start of the run must be at least 0"},
-      {"tsprevday", "tsprevday -9999 -500 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 "
-                    "-9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -2",
+      {"tsprevday",
+       "tsprevday -9999 -500 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 "
+       "-9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -2",
        "tsprevday value 2 = -500: a temperature of the pack and its ground must be -9999"},
-      {"taveprevday", "taveprevday -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 "
-                      "-9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 "
-                      "-9999 100",
+      {"taveprevday",
+       "taveprevday -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 "
+       "-9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 "
+       "-9999 100",
        "taveprevday value 24 = 100"},
       {"cump", "cump 0.5 1e30",
        "cump value 2 = 1e+30: the rounding carried for the sum 0.5 must be at most its last digit"},
@@ -398,8 +400,9 @@ TEST(Restart, TheStateReplacesOnlyARegularFile) {
     std::string target, message;
   };
   for (const auto& [target, message] :
-       {Case{"pipe.state", "snowpoint: pipe.state: --save-state names a FIFO: only a regular file "
-                           "is replaced by the state"},
+       {Case{"pipe.state",
+             "snowpoint: pipe.state: --save-state names a FIFO: only a regular file "
+             "is replaced by the state"},
         {"to-pipe.state", "snowpoint: to-pipe.state: --save-state names a FIFO"},
         {"/dev/null", "snowpoint: /dev/null: --save-state names a device"},
         {"states", "snowpoint: states: --save-state names a folder"}}) {
