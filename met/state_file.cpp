@@ -377,15 +377,17 @@ void check_state_history(const StateReader& state, std::string_view name,
 
 void check_state_carry(const StateReader& state, std::string_view name, size_t k, real sum,
                        real carry) {
-  // Compensated addition leaves at most half a unit in the last place of the
-  // new sum; a sum at or near 0 may carry a few of the smallest reals.
-  const real ulp = std::max(std::abs(sum) * std::numeric_limits<real>::epsilon(),
+  // Compensated addition leaves about half a unit in the last place of the
+  // new sum (up to one and a half when the amount added exceeds the sum);
+  // a sum at or near 0 may carry a few of the smallest reals.
+  const real ulp = std::max(4 * std::abs(sum) * std::numeric_limits<real>::epsilon(),
                             std::numeric_limits<real>::min());
   if (!(std::abs(carry) <= ulp))
     throw InputError(state.name(), state.line(name),
                      std::string(name) + " value " + std::to_string(k + 1) + " = " +
                          format_real(carry) + ": the rounding carried for the sum " +
-                         format_real(sum) + " must be at most its last digit, " + format_real(ulp));
+                         format_real(sum) + " must be at most a few units in its last place, " +
+                         format_real(ulp));
 }
 
 void check_state_total(const StateReader& state, std::string_view name, const RunTotal& total,

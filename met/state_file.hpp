@@ -153,13 +153,13 @@ void check_state_history(const StateReader& state, std::string_view name,
                          std::span<const real> history);
 
 // A run total: its carry is the rounding the sum still owes itself, never
-// more than a unit in the last place of the sum. `nonnegative`: a sum of
+// more than a few units in the last place of the sum. `nonnegative`: a sum of
 // amounts that are never below 0 (precipitation, melt outflow).
 void check_state_total(const StateReader& state, std::string_view name, const RunTotal& total,
                        bool nonnegative);
 
-// The rounding carried for `sum` (a compensated sum's carry), at most a unit
-// in the last place of the sum.
+// The rounding carried for `sum` (a compensated sum's carry), at most a few
+// units in the last place of the sum.
 void check_state_carry(const StateReader& state, std::string_view name, size_t k, real sum,
                        real carry);
 

@@ -287,7 +287,8 @@ TEST(Restart, RefusesAStateNoPackCanBeIn) {
        "-9999 100",
        "taveprevday value 24 = 100"},
       {"cump", "cump 0.5 1e30",
-       "cump value 2 = 1e+30: the rounding carried for the sum 0.5 must be at most its last digit"},
+       "cump value 2 = 1e+30: the rounding carried for the sum 0.5 must be at most a few units in "
+       "its last place"},
       {"cump", "cump -1 0", "cump value 1 = -1: a total of amounts that are never negative"},
       {"cummr", "cummr 0.25 0.001", "cummr value 2 = 0.001"},
       {"cume", "cume -0.01 0", ""},
