@@ -22,14 +22,10 @@ PhysicalRange for_a_state(PhysicalRange r, const char* meaning) {
   return r;
 }
 
-const PhysicalRange TAVE{-273.15,
-                         UNBOUNDED,
-                         false,
-                         false,
-                         -60,
-                         40,
-                         "the average temperature of the snow and ground layer",
-                         "C"};
+// A step leaves bare ground at 10 C at most; water boils at 100.
+const PhysicalRange TAVE{
+    -273.15, 100, false, true, -60, 40, "the average temperature of the snow and ground layer",
+    "C"};
 const PhysicalRange DEPTH{0, UNBOUNDED, false, false, 0, UNBOUNDED, "a refreezing depth", "m"};
 
 // Rounding the stored U and W may put the liquid fraction of a wet pack

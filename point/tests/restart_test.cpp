@@ -264,10 +264,13 @@ TEST(Restart, RefusesAStateNoPackCanBeIn) {
        "statev value 2 (W) = 1e+30: a water equivalent must be at most 10000 m"},
       {"statev", "statev 0 10000 0 0 0", ""},
       {"statev", "statev -1e30 0.2 0 0 0",
-       "the average temperature of the snow and ground layer must be at least -273.15 C"},
+       "the average temperature of the snow and ground layer must be at least -273.15 and below "
+       "100 C"},
       {"statev", "statev -97352.2 0 0 0 0",
        "statev value 1 (U) = -97352.2 with W = 0 gives Tave = -274"},
       {"statev", "statev -96996.9 0 0 0 0", ""},
+      // Bare ground at 2814 C: U = 1e6 over Cg = 355.3 kJ/m2/K.
+      {"statev", "statev 1e6 0 0 0 0", "statev value 1 (U) = 1e+06 with W = 0 gives Tave = 2814.5"},
       {"statev", "statev 1e9 1 0 0 0",
        "statev value 1 (U) = 1e+09 with W = 1 gives a liquid-water fraction U / (rhow hf W) of "
        "2998.5"},
