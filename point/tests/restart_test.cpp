@@ -393,11 +393,21 @@ TEST(Restart, TheStateReplacesOnlyARegularFile) {
   const Scratch& s = run.scratch();
   std::filesystem::create_directory(s.dir() / "states");
   s.write("states/real.state", "old\n");
-  std::filesystem::create_symlink("states/real.state", s.dir() / "link.state");
+  namespace fs = std::filesystem;
+  fs::permissions(s.dir() / "states/real.state",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("states/real.state", s.dir() / "link.state");
   ASSERT_EQ(s.run("--save-state link.state whole.txt").status, 0);
-  EXPECT_TRUE(std::filesystem::is_symlink(s.dir() / "link.state"));
+  EXPECT_TRUE(fs::is_symlink(s.dir() / "link.state"));
   EXPECT_EQ(s.read("states/real.state"), s.read("whole.state"));
   EXPECT_EQ(files_beside(s, "link.state"), 0);
+  // The state it replaces keeps its permissions; a new one has those of any
+  // file the user creates (not the temporary file's owner-only ones).
+  EXPECT_EQ(fs::status(s.dir() / "states/real.state").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_EQ(s.shell("touch made.txt").status, 0);
+  EXPECT_EQ(fs::status(s.dir() / "whole.state").permissions(),
+            fs::status(s.dir() / "made.txt").permissions());
   EXPECT_EQ(s.shell("mkfifo pipe.state").status, 0);
   std::filesystem::create_symlink("pipe.state", s.dir() / "to-pipe.state");
   struct Case {
