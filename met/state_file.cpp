@@ -104,6 +104,12 @@ std::string state_file_target(const std::string& path) {
     if (ec) throw OutputError(path, "--save-state: cannot read the link: " + ec.message());
     p = to.is_absolute() ? to : p.parent_path() / to;
   }
+  // Its folder is where the temporary file goes: without one the run would
+  // only fail at its end.
+  const fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+  if (!fs::is_directory(folder, ec))
+    throw OutputError(
+        path, "--save-state: there is no folder " + folder.string() + " to put the state in");
   const fs::file_status st = fs::status(p, ec);
   if (fs::exists(st) && !fs::is_regular_file(st)) {
     const char* kind = fs::is_directory(st)                                 ? "a folder"

@@ -419,7 +419,9 @@ TEST(Restart, TheStateReplacesOnlyARegularFile) {
              "is replaced by the state"},
         {"to-pipe.state", "snowpoint: to-pipe.state: --save-state names a FIFO"},
         {"/dev/null", "snowpoint: /dev/null: --save-state names a device"},
-        {"states", "snowpoint: states: --save-state names a folder"}}) {
+        {"states", "snowpoint: states: --save-state names a folder"},
+        {"nodir/x.state",
+         "snowpoint: nodir/x.state: --save-state: there is no folder nodir to put the state in"}}) {
     std::filesystem::remove(s.dir() / "whole.out");
     const RunResult r = s.run("--save-state " + target + " whole.txt");
     EXPECT_EQ(r.status, 1) << target;
