@@ -361,7 +361,7 @@ namespace {
 constexpr real NO_VALUE = -9999;
 
 const PhysicalRange HISTORY_TEMPERATURE{
-    -273.15, 100, false, true, -100, 40, "a temperature of the pack and its ground", "C"};
+    -273.15, 100, false, false, -100, 40, "a temperature of the pack and its ground", "C"};
 
 }  // namespace
 
@@ -372,10 +372,10 @@ void check_state_history(const StateReader& state, std::string_view name,
       const int32_t line = state.line(name);
       const std::string label = std::string(name) + " value " + std::to_string(k + 1);
       const real v = history[k];
-      if (!(v >= HISTORY_TEMPERATURE.low && v < HISTORY_TEMPERATURE.high))
+      if (!(v >= HISTORY_TEMPERATURE.low && v <= HISTORY_TEMPERATURE.high))
         throw InputError(state.name(), line,
                          label + " = " + format_real(v) + ": " + HISTORY_TEMPERATURE.meaning +
-                             " must be -9999 (no value yet) or at least -273.15 and below 100 C");
+                             " must be -9999 (no value yet) or within -273.15 to 100 C");
     }
 }
 

@@ -24,7 +24,7 @@ PhysicalRange for_a_state(PhysicalRange r, const char* meaning) {
 
 // A step leaves bare ground at 10 C at most; water boils at 100.
 const PhysicalRange TAVE{
-    -273.15, 100, false, true, -60, 40, "the average temperature of the snow and ground layer",
+    -273.15, 100, false, false, -60, 40, "the average temperature of the snow and ground layer",
     "C"};
 const PhysicalRange DEPTH{0, UNBOUNDED, false, false, 0, UNBOUNDED, "a refreezing depth", "m"};
 

@@ -264,8 +264,7 @@ TEST(Restart, RefusesAStateNoPackCanBeIn) {
        "statev value 2 (W) = 1e+30: a water equivalent must be at most 10000 m"},
       {"statev", "statev 0 10000 0 0 0", ""},
       {"statev", "statev -1e30 0.2 0 0 0",
-       "the average temperature of the snow and ground layer must be at least -273.15 and below "
-       "100 C"},
+       "the average temperature of the snow and ground layer must be within -273.15 to 100 C"},
       {"statev", "statev -97352.2 0 0 0 0",
        "statev value 1 (U) = -97352.2 with W = 0 gives Tave = -274"},
       {"statev", "statev -96996.9 0 0 0 0", ""},
@@ -287,8 +286,8 @@ TEST(Restart, RefusesAStateNoPackCanBeIn) {
       {"taveprevday",
        "taveprevday -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 "
        "-9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 "
-       "-9999 100",
-       "taveprevday value 24 = 100"},
+       "-9999 100.5",
+       "taveprevday value 24 = 100.5"},
       {"cump", "cump 0.5 1e30",
        "cump value 2 = 1e+30: the rounding carried for the sum 0.5 must be at most a few units in "
        "its last place"},
