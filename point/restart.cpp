@@ -32,39 +32,41 @@ const PhysicalRange DEPTH{0, UNBOUNDED, false, false, 0, UNBOUNDED, "a refreezin
 // that the model keeps a few units in the last place above 1.
 constexpr double LIQUID_TOLERANCE = 1e-5;
 
-// U and W as the step uses them: the average temperature they give with
-// the run's ground layer, and a wet pack's liquid water, which cannot exceed
-// the pack (when it does, all the snow has melted, and the step that melts it
-// leaves no W).
-std::string check_energy(const StateReader& state, std::span<const real> statev,
-                         const PointInputs& in) {
+// A wet pack's liquid water cannot exceed the pack: when it does, all the
+// snow has melted, and the step that melts it leaves no W.
+void check_liquid_fraction(const StateReader& state, std::span<const real> statev) {
   using namespace constants;
   const double U = statev[UB], W = statev[SWE];
-  const std::string line =
-      "statev value 1 (U) = " + format_real(statev[UB]) + " with W = " + format_real(statev[SWE]);
-  if (U > 0 && W > 0) {
-    const double liquid = U / (rhow * hf * W);
-    if (liquid > 1 + LIQUID_TOLERANCE)
-      throw InputError(state.name(), state.line("statev"),
-                       line + " gives a liquid-water fraction U / (rhow hf W) of " +
-                           format_real(static_cast<real>(liquid)) +
-                           ": a pack holds at most its own water equivalent as liquid water "
-                           "(the fraction must be at most 1)");
-  }
-  const real tave =
-      static_cast<real>(TAVG(U, W, rhow, cs, T0, in.param[RHOG], in.param[DE], in.param[CG], hf));
-  return check_range(state.name(), state.line("statev"), line + " gives Tave", tave, TAVE);
+  if (!(U > 0 && W > 0)) return;
+  const double liquid = U / (rhow * hf * W);
+  if (liquid > 1 + LIQUID_TOLERANCE)
+    throw InputError(state.name(), state.line("statev"),
+                     "statev value 1 (U) = " + format_real(statev[UB]) +
+                         " with W = " + format_real(statev[SWE]) +
+                         " gives a liquid-water fraction U / (rhow hf W) of " +
+                         format_real(static_cast<real>(liquid)) +
+                         ": a pack holds at most its own water equivalent as liquid water "
+                         "(the fraction must be at most 1)");
 }
 
-// A saved state gets the checks of the header's initial state (the water
-// equivalent, the surface age, the surface and average temperatures) and its
-// own: the refreezing depths, the histories, the ground heat flux of the next
-// step, the start water equivalent and the run totals.
+}  // namespace
+
+std::string check_state_temperature(const std::string& file, int32_t line,
+                                    std::span<const real> statev, const PointInputs& in) {
+  using namespace constants;
+  const real tave = static_cast<real>(
+      TAVG(statev[UB], statev[SWE], rhow, cs, T0, in.param[RHOG], in.param[DE], in.param[CG], hf));
+  return check_range(file, line,
+                     "statev value 1 (U) = " + format_real(statev[UB]) +
+                         " with W = " + format_real(statev[SWE]) + " gives Tave",
+                     tave, TAVE);
+}
+
 std::vector<std::string> check_point_state(const StateReader& state, std::span<const real> statev,
                                            std::span<const real> tsprevday,
                                            std::span<const real> taveprevday, real qg, real W0,
                                            const RunTotal& cump, const RunTotal& cume,
-                                           const RunTotal& cummr, const PointInputs& in) {
+                                           const RunTotal& cummr) {
   std::vector<std::string> warnings;
   const auto add = [&](std::string w) {
     if (!w.empty()) warnings.push_back(std::move(w));
@@ -76,7 +78,7 @@ std::vector<std::string> check_point_state(const StateReader& state, std::span<c
                         for_a_state(ranges::tausn0, "the age of the snow surface")));
   add(check_state_value(state, "statev", REFDEPTH, "refDep", statev[REFDEPTH], DEPTH));
   add(check_state_value(state, "statev", TOTREFDEPTH, "totRefDep", statev[TOTREFDEPTH], DEPTH));
-  add(check_energy(state, statev, in));
+  check_liquid_fraction(state, statev);
   check_state_history(state, "tsprevday", tsprevday);
   check_state_history(state, "taveprevday", taveprevday);
   add(check_range(state.name(), state.line("qg"), "qg", qg, ranges::qg));
@@ -88,8 +90,6 @@ std::vector<std::string> check_point_state(const StateReader& state, std::span<c
   check_state_total(state, "cummr", cummr, true);
   return warnings;
 }
-
-}  // namespace
 
 void check_state_files(const StateFiles& files, const std::string& master, const PointFiles& run) {
   check_save_state(files, {{"master", &master},
@@ -124,8 +124,12 @@ void restart_point(ListReader& forcing, const std::string& state_file, const Poi
   const RunTotal cummr = state.get_total("cummr");
   const real errmbal = state.get_real("errmbal");
   state.check_all_used();
-  for (const std::string& w :
-       check_point_state(state, statev, tsprevday, taveprevday, qg, W0, cump, cume, cummr, in)) {
+  std::vector<std::string> warnings =
+      check_point_state(state, statev, tsprevday, taveprevday, qg, W0, cump, cume, cummr);
+  if (std::string w = check_state_temperature(state_file, state.line("statev"), statev, in);
+      !w.empty())
+    warnings.push_back(std::move(w));
+  for (const std::string& w : warnings) {
     std::fputs(w.c_str(), stdout);
     std::fputc('\n', stdout);
   }
