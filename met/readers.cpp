@@ -66,7 +66,7 @@ namespace {
 // a temperature). The Bristow-Campbell a is the transmission of a clear sky,
 // a fraction; c the exponent of the range, about 2.
 const PhysicalRange MONTH_RANGE{
-    0, 60, false, false, 1, 30, "the mean diurnal temperature range of a month", "C"};
+    0, 60, false, false, 0, 30, "the mean diurnal temperature range of a month", "C"};
 const PhysicalRange BCA{0, 1, false, false, 0.4, 0.9, "the clear-sky transmission bca", ""};
 const PhysicalRange BCC{0, 10, false, false, 1, 3, "the Bristow-Campbell exponent bcc", ""};
 
@@ -83,9 +83,9 @@ std::vector<std::string> check_coefficients(const std::string& file, const Coeff
     add(check_range(file, lines.bc, "bca", bca, BCA));
     add(check_range(file, lines.bc, "bcc", bcc, BCC));
   }
+  // A month the file does not give keeps 0, which is within the range.
   for (int32_t m = 0; m < 12; ++m)
-    if (lines.months[m] > 0)
-      add(check_range(file, lines.months[m], "the range of month " + std::to_string(m + 1),
-                      dtbar[m], MONTH_RANGE));
+    add(check_range(file, lines.months[m], "the range of month " + std::to_string(m + 1), dtbar[m],
+                    MONTH_RANGE));
   return warnings;
 }

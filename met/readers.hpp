@@ -36,7 +36,7 @@ void BCPARM(std::span<real, 12> dtbar, real& bca, real& bcc, const std::string& 
             CoefficientLines& lines);
 
 // The transmission coefficients against the values they can take: each
-// month's mean diurnal temperature range given in the file and, when
+// month's mean diurnal temperature range (0 where the file gives none) and, when
 // `bristow_campbell` (the run estimates the transmission with bca and bcc),
 // the two coefficients. An impossible value throws InputError naming the
 // file, the line and the value; the unusual ones are returned as warning lines.

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "freeformat.hpp"
+#include "snowsuite/model.hpp"
 #include "startup.hpp"
 #include "state_file.hpp"
 
@@ -31,9 +31,8 @@ void check_state_files(const StateFiles& files, const std::string& master, const
 
 // Replaces the start-up state `st` (the forcing header's, after its skipped
 // records) by the saved one, and passes over the forcing records before the
-// state's clock. The saved state is checked as the header's initial state
-// is, and for what only a state holds (histories, run totals).
-void restart_point(ListReader& forcing, const std::string& state_file, const PointInputs& in,
+// state's clock.
+void restart_point(snowsuite::ForcingSource& forcing, const snowsuite::PointState& saved,
                    PointState& st);
 
 // The checks of a saved state that need only the state file: those of the
@@ -42,6 +41,7 @@ void restart_point(ListReader& forcing, const std::string& state_file, const Poi
 // ground heat flux of the next step, the start water equivalent, the run
 // totals and their carries). An impossible value throws InputError naming the
 // file, the line and the quantity; the unusual ones are returned as warnings.
+// load_point_state applies them.
 std::vector<std::string> check_point_state(const StateReader& state, std::span<const real> statev,
                                            std::span<const real> tsprevday,
                                            std::span<const real> taveprevday, real qg, real W0,
@@ -54,5 +54,10 @@ std::vector<std::string> check_point_state(const StateReader& state, std::span<c
 std::string check_state_temperature(const std::string& file, int32_t line,
                                     std::span<const real> statev, const PointInputs& in);
 
-// Writes the state at the end of a run.
-void save_point_state(const std::string& state_file, const PointInputs& in, const PointState& st);
+// The run's state as the library hands it out, and back.
+snowsuite::PointState public_state(const PointState& st);
+
+// Reads and writes state files.
+snowsuite::PointState load_point_state(const std::string& state_file);
+void save_point_state(const std::string& state_file, const snowsuite::PointState& st,
+                      const std::string& forcing_file);

@@ -306,7 +306,12 @@ TEST(Restart, RefusesAStateNoPackCanBeIn) {
       continue;
     }
     EXPECT_EQ(r.status, 1) << c.line;
-    const std::string want = "snowpoint: bad.state line " + line_number(c.name) + ": ";
+    // The average temperature is checked with the run's ground layer, once
+    // the state is read: its message names the state file and the quantity.
+    const bool tave = c.message.find("gives Tave") != std::string::npos ||
+                      c.message.find("the average temperature") != std::string::npos;
+    const std::string want =
+        "snowpoint: bad.state" + (tave ? std::string(": ") : " line " + line_number(c.name) + ": ");
     EXPECT_EQ(r.err.rfind(want, 0), 0u) << "want: " << want << "\ngot:  " << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos)
         << "want: " << c.message << "\ngot:  " << r.err;
