@@ -45,20 +45,16 @@ for c in "${cases[@]}"; do
   (cd "$dir" && ulimit -f 2 && exec "$bin/$program" $args > ../out.txt 2> ../err.txt < "$input")
   status=$?
   err=$(cat err.txt)
-  # NetCDF reports the write of its library's own way.
-  reason="File too large"
-  [ "$program" = snow2nc ] && reason=""
   case "$err" in
-    *"$program: $file"*"$reason"*) ;;
+    *"$program: $file"*"File too large"*) ;;
     *) fail "$program: the message does not name $file and the reason: $err" ;;
   esac
-  # snow2nc's own handling of a failed NetCDF write is tested with snow2nc.
-  if [ "$program" != snow2nc ] && [ $status -ne 1 ]; then
-    fail "$program: exit status $status, not 1"
-  fi
+  [ $status -ne 1 ] && fail "$program: exit status $status, not 1"
   [ $status -eq 153 ] && fail "$program: killed by SIGXFSZ"
+  # What a program writes in place may stay, cut at its last whole record;
+  # what it writes through a temporary file (csv2forcing, snow2nc) may not.
   left=$(comm -13 <(echo "$before" | sort) <(ls -A "$dir" | sort) | grep -v -x -e point.out \
-         -e point.table -e basin.main -e basin.detail -e point.nc -e dtr.out -e forcing.dat)
+         -e point.table -e basin.main -e basin.detail -e dtr.out)
   if [ "$program" = csv2forcing ] && [ -e limited/forcing.dat ]; then
     fail "csv2forcing: left a partial forcing.dat"
   fi
