@@ -2,16 +2,49 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <span>
 #include <vector>
 
 #include "distinct_files.hpp"
 #include "errors.hpp"
+#include "physical_ranges.hpp"
 #include "record_writer.hpp"
 
 namespace {
 
 constexpr std::string_view PROGRAM = "snowbasin";
+
+// A saved basin state gets the checks of the header's initial state and its
+// own: meltflag as the model writes it, the rounding carried for BAW, the
+// histories, the start water equivalent and the run totals. The unusual
+// values are warned of on the console.
+void check_saved_state(const StateReader& state, std::span<const real> statev, real bawcarry,
+                       std::span<const real> tsprevday, std::span<const real> taveprevday, real w0,
+                       const RunTotal& cump, const RunTotal& cume, const RunTotal& cummr) {
+  std::vector<std::string> warnings;
+  std::array<int32_t, NBASINSTATE> lines;
+  lines.fill(state.line("statev"));
+  check_basin_state(state.name(), statev, lines, warnings);
+  if (statev[MELTFLAG] != 0 && statev[MELTFLAG] != 1)
+    throw InputError(
+        state.name(), lines[MELTFLAG],
+        "meltflag (state value 8) = " + format_real(statev[MELTFLAG]) + " must be 1 or 0");
+  check_state_water(state, "statev", SWE, "W", statev[SWE]);
+  check_state_water(state, "W0", 0, "W0", w0);
+  check_state_carry(state, "bawcarry", 0, statev[SWE], bawcarry);
+  check_state_history(state, "tsprevday", tsprevday);
+  check_state_history(state, "taveprevday", taveprevday);
+  const std::string w = check_range(state.name(), state.line("W0"), "W0", w0, ranges::w0);
+  if (!w.empty()) warnings.push_back(w);
+  check_state_total(state, "cump", cump, true);
+  check_state_total(state, "cume", cume, false);
+  check_state_total(state, "cummr", cummr, false);
+  for (const std::string& line : warnings) {
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+  }
+}
 
 }  // namespace
 
@@ -117,6 +150,8 @@ snowsuite::BasinState load_basin_state(const std::string& state_file) {
   s.cummr = external(state.get_total("cummr"));
   s.errmbal = state.get_real("errmbal");
   state.check_all_used();
+  check_saved_state(state, statev, s.bawcarry, s.tsprevday, s.taveprevday, s.W0, internal(s.cump),
+                    internal(s.cume), internal(s.cummr));
   return s;
 }
 

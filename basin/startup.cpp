@@ -155,8 +155,10 @@ const PhysicalRange WMAX_RANGE{0,  UNBOUNDED, false, false, 0, 10, "the depletio
 const PhysicalRange AREA{0, 1, false, false, 0, 1, "a snow-covered fraction", ""};
 const PhysicalRange WTGT_RANGE{0, UNBOUNDED, false, false, 0, 10, "a basin water equivalent", "m"};
 
-void check_state(const std::string& file, std::span<const int32_t> lines,
-                 std::span<const real> v, std::vector<std::string>& warnings) {
+}  // namespace
+
+void check_basin_state(const std::string& file, std::span<const real> v,
+                       std::span<const int32_t> lines, std::vector<std::string>& warnings) {
   const PhysicalRange& u = v[UB] < 0 ? COLD_U : v[SWE] > 0 ? WET_U : GROUND_U;
   struct Checked {
     int32_t index;
@@ -175,6 +177,8 @@ void check_state(const std::string& file, std::span<const int32_t> lines,
                            {AFTGT, "Aftgt (state value 11)", AREA}})
     add(warnings, check_range(file, lines[c.index], c.label, v[c.index], c.range));
 }
+
+namespace {
 
 // The start of the first record must be a date and an hour of that day: the
 // clock only ever carries forward from one.
@@ -221,7 +225,7 @@ void check_initial_state(const snowsuite::BasinSettings& s, std::vector<std::str
     throw InputError(file, lines[MELTFLAG],
                      "meltflag (initial state value 8) must be 1 or 0, found " +
                          format_real(s.state[MELTFLAG]));
-  check_state(file, lines, s.state, warnings);
+  check_basin_state(file, s.state, lines, warnings);
 }
 
 // Every sub-step sums both 24-hour histories, which hold 24/dt x nsub
@@ -289,7 +293,11 @@ void read_coefficients(const std::string& file, snowsuite::BasinSettings& s,
                        std::vector<std::string>& notes) {
   if (s.irad >= 2) return;
   real bca = 0, bcc = 0;
-  BCPARM(s.dtbar, bca, bcc, file);
+  CoefficientLines lines;
+  BCPARM(s.dtbar, bca, bcc, file, lines);
+  // Only the monthly ranges are the basin's, checked as snowpoint checks them.
+  for (std::string& w : check_coefficients(file, lines, s.dtbar, bca, bcc, false))
+    notes.push_back(std::move(w));
   if (bca != real(0.8) || bcc != real(2.4))
     notes.push_back("Warning ! " + file + ": a = " + format_real(bca) + " and c = " +
                     format_real(bcc) +

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,12 @@ struct BasinInputs {
 // Lines for the console about values the files give in vain go to `notes`.
 void read_basin_files(const std::string& master, snowsuite::BasinInput& out,
                       std::vector<std::string>& notes);
+
+// The 11 values of a basin state (value k read from `file` at lines[k]), as
+// the forcing header's initial state is checked: an impossible one throws
+// InputError, an unusual one adds a warning line.
+void check_basin_state(const std::string& file, std::span<const real> statev,
+                       std::span<const int32_t> lines, std::vector<std::string>& warnings);
 
 // The forcing file's header: start, step, initial state, nskip; checked as read.
 void read_forcing_header(ListReader& r, snowsuite::BasinSettings& s);

@@ -1,4 +1,4 @@
-// dtr: reads a point forcing file on standard input and writes it to standard
+// dtr: reads a point forcing file (named, or on standard input) and writes it to standard
 // output with each record's fifth value replaced by its day's temperature
 // range; writes the mean daily range of each completed month to "dtr.out".
 //
@@ -71,10 +71,28 @@ void copy_header2(ListReader& in, RecordWriter& out) {
 // the input cuts short is dropped. A signal stops the pushing between two
 // records and leaves the days not yet written unwritten: their ranges need
 // the days after them. Returns the number of records pushed.
+// The air temperature is the one value dtr reads. One that no air has (a
+// logger's -9999 for a missing reading, a temperature in kelvin) would become
+// a range of thousands of degrees and a monthly mean to match: it stops the
+// run, as the models stop at it, before its day is written.
+void check_air_temperature(const ListReader& in, const Reading& r, int32_t number) {
+  const real ta = r[DTR_TA];
+  if (ta >= limits::tamin_impossible && ta <= limits::tamax_impossible) return;
+  throw InputError(in.name(), in.first_value_line(),
+                   "record " + std::to_string(number) + ": air temperature " + format_real(ta) +
+                       " is outside -100..70 C, which no air gives (" +
+                       (ta == -9999 ? "-9999 marks a missing value" : "a value of another unit?") +
+                       "): the day's range cannot be formed; fill or remove the record");
+}
+
 int32_t filter_records(ListReader& in, DailyRangeFilter& filter) {
-  Reading r{};  // a null value keeps the previous record's value; in the first record, 0
+  Reading r{};
   int32_t pushed = 0;
   while (!interruption() && in.read_reals(r) == ListReader::Status::Done) {
+    // A record that a slash ends early or that holds an empty field would
+    // take values of the record before: the model would run on them unseen.
+    check_whole_record(in, r.size(), pushed + 1);
+    check_air_temperature(in, r, pushed + 1);
     filter.push(r);
     ++pushed;
   }
@@ -103,13 +121,27 @@ void check_start(const Header1& h, const ListReader& in, int32_t line) {
                          " in month " + std::to_string(h.month) + " of " + std::to_string(h.year));
 }
 
-int run_dtr() {
+// The forcing file: the one argument, or standard input without one (or "-").
+std::unique_ptr<ListReader> open_input(int argc, char* argv[]) {
+  if (argc > 2)
+    throw InputError("command line", "dtr reads one forcing file, and " + std::to_string(argc - 1) +
+                                         " arguments are given");
+  const std::string path = argc == 2 ? argv[1] : "-";
+  const bool standard_input = path == "-";
+  // "dtr.out" must not be the file that the input or standard output is, nor
+  // may standard output be the input (an appending redirection of it).
+  check_distinct_files(
+      "command line",
+      {{standard_input ? "standard input" : "forcing file", standard_input ? "/dev/stdin" : path}},
+      {{"standard output", "/dev/stdout"}, {"monthly means file", DTR_OUT}});
+  if (standard_input) return std::make_unique<ListReader>(stdin, "standard input");
+  return std::make_unique<ListReader>(path);
+}
+
+int run_dtr(int argc, char* argv[]) {
   const InterruptWatch interrupts;
-  // "dtr.out" must not be the file that standard input or output is, nor may
-  // standard output be standard input (an appending redirection of the input).
-  check_distinct_files("command line", {{"standard input", "/dev/stdin"}},
-                       {{"standard output", "/dev/stdout"}, {"monthly means file", DTR_OUT}});
-  ListReader in(stdin, "standard input");
+  const std::unique_ptr<ListReader> input = open_input(argc, argv);
+  ListReader& in = *input;
   RecordWriter out(stdout, "standard output");
 
   const Header1 h = read_header1(in);
@@ -146,8 +178,10 @@ int run_dtr() {
 
 int main(int argc, char* argv[]) {
   static const ProgramInfo INFO{
-      "dtr", "< forcingfile > filledfile",
+      "dtr", "[forcingfile] > filledfile",
       "Fills the daily temperature range (value 5) of every record of a point forcing "
-      "file read on standard input; writes the mean range of each month to dtr.out."};
-  return run_program("dtr", [&] { return info_option(argc, argv, INFO) ? 0 : run_dtr(); });
+      "file, read from the file named or else from standard input (also for \"-\"); "
+      "writes the mean range of each month to dtr.out."};
+  return run_program("dtr",
+                     [&] { return info_option(argc, argv, INFO) ? 0 : run_dtr(argc, argv); });
 }

@@ -251,7 +251,7 @@ void ListReader::begin_statement(int32_t n, int32_t line_stop) {
   if (!at_line_start_) next_line();  // the rest of the line the last statement used is ignored
   at_line_start_ = false;
   statement_line_ = first_value_line_ = line_;
-  values_read_ = 0;
+  values_read_ = nulls_read_ = first_null_ = 0;
   wanted_ = n;
   line_stop_ = line_stop;
   need_sep_ = false;
@@ -463,6 +463,7 @@ ListReader::Status ListReader::statement(int32_t n, Assign assign, Plain plain, 
     if (i == 0) first_value_line_ = token_line_;
     if (!lines.empty()) lines[i] = token_line_;
     if (item == Item::Value) assign(i);
+    if (item == Item::Null && nulls_read_++ == 0) first_null_ = i + 1;
     ++values_read_;
   }
   return Status::Done;
@@ -509,9 +510,26 @@ ListReader::Status ListReader::read_ints(std::span<int32_t> values) {
 }
 
 ListReader::Status read_record(ListReader& in, std::span<real> values, int32_t number) {
+  ListReader::Status status;
   try {
-    return in.read_reals(values);
+    status = in.read_reals(values);
   } catch (const InputError& e) {
     throw InputError(e.file, e.line, "record " + std::to_string(number) + ": " + e.reason);
   }
+  if (status == ListReader::Status::Done) check_whole_record(in, values.size(), number);
+  return status;
+}
+
+void check_whole_record(const ListReader& in, size_t nvalues, int32_t number) {
+  const std::string n = std::to_string(nvalues);
+  const std::string record = "record " + std::to_string(number) + ": ";
+  if (in.values_read() < static_cast<int32_t>(nvalues))
+    throw InputError(in.name(), in.line(),
+                     record + "a slash ends the record after " + std::to_string(in.values_read()) +
+                         " of its " + n +
+                         " values: the rest would be the record before's; give all " + n);
+  if (in.nulls_read() > 0)
+    throw InputError(in.name(), in.line(),
+                     record + "value " + std::to_string(in.first_null()) + " of " + n +
+                         " is empty: it would be the record before's; give all " + n);
 }

@@ -79,6 +79,10 @@ class ListReader {
   // Targets that received a value or a null in the last statement; a slash
   // and the end of input stop the count.
   int32_t values_read() const { return values_read_; }
+  // Targets of the last statement that a null value (an empty field, r*)
+  // left unchanged, and the number (1-based) of the first of them; 0: none.
+  int32_t nulls_read() const { return nulls_read_; }
+  int32_t first_null() const { return first_null_; }
   // Line number (1-based) where the last statement started.
   int32_t line() const { return statement_line_; }
   // Line of the first value (or null) of the last statement.
@@ -124,6 +128,8 @@ class ListReader {
   int32_t statement_line_ = 0;
   int32_t first_value_line_ = 0;
   int32_t values_read_ = 0;
+  int32_t nulls_read_ = 0;
+  int32_t first_null_ = 0;
   int32_t wanted_ = 0;         // targets of the last statement
   int32_t line_stop_ = 0;      // values that end the statement at its first line's end; 0: none
   bool at_line_start_ = true;  // no statement has used the cursor line yet
@@ -143,4 +149,9 @@ class ListReader {
 // Reads one data record (values.size() reals) of a forcing file; an
 // unreadable value's message names the record after the file and line:
 // "forcing.dat line 57: record 55: expected a real number, found "windy"".
+// A record gives every one of its values: one that a slash ends early, or
+// that holds an empty field, would take the values it does not give from the
+// record before, and is refused with its line.
 ListReader::Status read_record(ListReader& in, std::span<real> values, int32_t number);
+// That check alone, for the statement just read into a record of `nvalues`.
+void check_whole_record(const ListReader& in, size_t nvalues, int32_t number);

@@ -1,6 +1,7 @@
 #include "program.hpp"
 
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -146,6 +147,10 @@ bool info_option(int argc, char* argv[], const ProgramInfo& info) {
 }
 
 int run_program(const char* program, const std::function<int()>& body) {
+  // A file grown to the size limit of the process (ulimit -f) is then a write
+  // that fails with EFBIG, reported as a full disk is, and not a death by
+  // SIGXFSZ without a word that leaves temporary files behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   int status = 1;
   try {
     status = body();

@@ -1,5 +1,9 @@
 #include "state_file.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -7,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <type_traits>
 
@@ -49,6 +54,7 @@ StateFiles take_state_options(int& argc, char* argv[]) {
 void check_save_state(const StateFiles& state,
                       std::initializer_list<std::pair<const char*, const std::string*>> files) {
   if (!state.save) return;
+  state_file_target(*state.save);  // refused now, before the run, as at its end
   for (const auto& [role, file] : files)
     if (same_file(*state.save, *file))
       throw InputError(*state.save, std::string("--save-state would overwrite the ") + role +
@@ -86,10 +92,60 @@ void pass_over_records(snowsuite::ForcingSource& forcing, size_t nvalues, real d
                                  : ": the records from the state's clock on are missing"));
 }
 
+std::string state_file_target(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path p = path;
+  std::error_code ec;
+  // A link names the file to write: the state goes to its target, and the
+  // link stays. Forty links deep is a loop, as for the system's own lookup.
+  for (int depth = 0; fs::is_symlink(fs::symlink_status(p, ec)); ++depth) {
+    if (depth == 40) throw OutputError(path, "--save-state: too many levels of symbolic links");
+    const fs::path to = fs::read_symlink(p, ec);
+    if (ec) throw OutputError(path, "--save-state: cannot read the link: " + ec.message());
+    p = to.is_absolute() ? to : p.parent_path() / to;
+  }
+  // Its folder is where the temporary file goes: without one the run would
+  // only fail at its end.
+  const fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+  if (!fs::is_directory(folder, ec))
+    throw OutputError(
+        path, "--save-state: there is no folder " + folder.string() + " to put the state in");
+  const fs::file_status st = fs::status(p, ec);
+  if (fs::exists(st) && !fs::is_regular_file(st)) {
+    const char* kind = fs::is_directory(st)                                 ? "a folder"
+                       : fs::is_fifo(st)                                    ? "a FIFO"
+                       : fs::is_character_file(st) || fs::is_block_file(st) ? "a device"
+                       : fs::is_socket(st)                                  ? "a socket"
+                                                                            : "no regular file";
+    throw OutputError(path, std::string("--save-state names ") + kind +
+                                ": only a regular file is replaced by the state");
+  }
+  return p.string();
+}
+
 StateWriter::StateWriter(std::string path, std::string_view program)
-    : path_(std::move(path)), temp_(path_ + ".tmp") {
-  file_ = std::fopen(temp_.c_str(), "wb");
-  if (!file_) throw OutputError(temp_, std::string("cannot create: ") + std::strerror(errno));
+    : path_(state_file_target(path)) {
+  // A name of its own beside the file, so that runs saving one state at once
+  // each put a whole state in place, the last one's.
+  std::string name = path_ + ".XXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0)
+    throw OutputError(
+        path_, std::string("cannot create a temporary file beside it: ") + std::strerror(errno));
+  temp_ = name;
+  // mkstemp makes the file for its owner alone: give it what a file created
+  // in its place would have, or the mode of the state it replaces.
+  struct stat old {};
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, ::stat(path_.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask));
+  file_ = ::fdopen(fd, "wb");
+  if (!file_) {
+    const int err = errno;
+    ::close(fd);
+    std::remove(temp_.c_str());
+    throw OutputError(temp_, std::string("cannot create: ") + std::strerror(err));
+  }
   text(header_word(program) + " " + std::to_string(STATE_FORMAT) + "\n");
   text("real " + std::string(REAL_NAME) + "\n");
 }
@@ -275,6 +331,77 @@ RunTotal StateReader::get_total(std::string_view name) const {
 real StateReader::get_real(std::string_view name) const { return get_reals(name, 1)[0]; }
 
 int32_t StateReader::get_int(std::string_view name) const { return get_ints(name, 1)[0]; }
+
+int32_t StateReader::line(std::string_view name) const {
+  const auto it = lines_.find(name);
+  return it == lines_.end() ? 0 : it->second.number;
+}
+
+std::string check_state_value(const StateReader& state, std::string_view name, size_t k,
+                              const char* what, real value, const PhysicalRange& range) {
+  return check_range(state.name(), state.line(name),
+                     std::string(name) + " value " + std::to_string(k + 1) + " (" + what + ")",
+                     value, range);
+}
+
+void check_state_water(const StateReader& state, std::string_view name, size_t k, const char* what,
+                       real W) {
+  constexpr real most = 1e4;
+  if (W > most)
+    throw InputError(
+        state.name(), state.line(name),
+        std::string(name) + " value " + std::to_string(k + 1) + " (" + what +
+            ") = " + format_real(W) +
+            ": a water equivalent must be at most 10000 m (no ice sheet holds as much)");
+}
+
+namespace {
+
+// Where no value is yet, as the start-up fills the histories.
+constexpr real NO_VALUE = -9999;
+
+const PhysicalRange HISTORY_TEMPERATURE{
+    -273.15, 100, false, false, -100, 40, "a temperature of the pack and its ground", "C"};
+
+}  // namespace
+
+void check_state_history(const StateReader& state, std::string_view name,
+                         std::span<const real> history) {
+  for (size_t k = 0; k < history.size(); ++k)
+    if (history[k] != NO_VALUE) {
+      const int32_t line = state.line(name);
+      const std::string label = std::string(name) + " value " + std::to_string(k + 1);
+      const real v = history[k];
+      if (!(v >= HISTORY_TEMPERATURE.low && v <= HISTORY_TEMPERATURE.high))
+        throw InputError(state.name(), line,
+                         label + " = " + format_real(v) + ": " + HISTORY_TEMPERATURE.meaning +
+                             " must be -9999 (no value yet) or within -273.15 to 100 C");
+    }
+}
+
+void check_state_carry(const StateReader& state, std::string_view name, size_t k, real sum,
+                       real carry) {
+  // Compensated addition leaves about half a unit in the last place of the
+  // new sum (up to one and a half when the amount added exceeds the sum);
+  // a sum at or near 0 may carry a few of the smallest reals.
+  const real ulp = std::max(4 * std::abs(sum) * std::numeric_limits<real>::epsilon(),
+                            std::numeric_limits<real>::min());
+  if (!(std::abs(carry) <= ulp))
+    throw InputError(state.name(), state.line(name),
+                     std::string(name) + " value " + std::to_string(k + 1) + " = " +
+                         format_real(carry) + ": the rounding carried for the sum " +
+                         format_real(sum) + " must be at most a few units in its last place, " +
+                         format_real(ulp));
+}
+
+void check_state_total(const StateReader& state, std::string_view name, const RunTotal& total,
+                       bool nonnegative) {
+  if (nonnegative && !(total.sum >= 0))
+    throw InputError(state.name(), state.line(name),
+                     std::string(name) + " value 1 = " + format_real(total.sum) +
+                         ": a total of amounts that are never negative must be at least 0 m");
+  check_state_carry(state, name, 1, total.sum, total.carry);
+}
 
 void StateReader::check_all_used() const {
   for (const auto& [name, line] : lines_)

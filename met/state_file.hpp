@@ -28,6 +28,7 @@
 
 #include "compensated_sum.hpp"
 #include "freeformat.hpp"
+#include "physical_ranges.hpp"
 #include "real.hpp"
 #include "snowsuite/model.hpp"
 
@@ -45,6 +46,12 @@ StateFiles take_state_options(int& argc, char* argv[]);
 void check_save_state(const StateFiles& state,
                       std::initializer_list<std::pair<const char*, const std::string*>> files);
 
+// The file a state written to `path` goes to: a symbolic link is followed to
+// its target; a target that is there and is no regular file (a FIFO, a
+// device, a folder) throws OutputError, since renaming over it would put a
+// regular file in its place.
+std::string state_file_target(const std::string& path);
+
 // A model clock: date and hour of day.
 struct StateClock {
   int32_t year = 0, month = 0, day = 0;
@@ -54,9 +61,9 @@ struct StateClock {
 // The number of the layout the models write; a file of another layout is refused.
 inline constexpr int32_t STATE_FORMAT = 1;
 
-// Writes a state file by way of a temporary file beside it, renamed over it
-// by commit(): a run that fails before commit() leaves an earlier state file
-// (which may be the one the run started from) as it was.
+// Writes a state file by way of a temporary file of a unique name beside it
+// (beside a link's target), renamed over it by commit(): a run that fails before commit() leaves an
+// earlier state file (which may be the one the run started from) as it was.
 class StateWriter {
  public:
   // `program` is the model's name ("snowpoint"); the first lines are written here.
@@ -104,6 +111,8 @@ class StateReader {
   // know means a file of another kind.
   void check_all_used() const;
   const std::string& name() const { return path_; }
+  // The line the quantity was read from (0 when the file has none).
+  int32_t line(std::string_view name) const;
 
  private:
   struct Line {
@@ -121,6 +130,39 @@ class StateReader {
   std::string path_;
   std::map<std::string, Line, std::less<>> lines_;
 };
+
+// The checks a state gets beyond the start-up checks of the header's initial
+// state, which the models apply to it as well. Each throws InputError naming
+// the state file, the line and the quantity, or returns a warning line
+// ("" when there is none) for a value that is possible but unusual.
+
+// Value k (0-based) of the quantity `name`, against `range`; `what` names it
+// in the message ("W").
+std::string check_state_value(const StateReader& state, std::string_view name, size_t k,
+                              const char* what, real value, const PhysicalRange& range);
+
+// The water equivalent of a state, m: beyond 10 km (no ice sheet holds as
+// much: the deepest Antarctic ice, some 4.8 km, holds about 4.4 km) it is in
+// another unit, or edited beyond what a real can add a season's snow to.
+void check_state_water(const StateReader& state, std::string_view name, size_t k, const char* what,
+                       real W);
+
+// A 24-hour temperature history: each value is -9999 (no value yet) or a
+// temperature a pack and its ground can have, at or above absolute zero and
+// below the boiling point of water.
+void check_state_history(const StateReader& state, std::string_view name,
+                         std::span<const real> history);
+
+// A run total: its carry is the rounding the sum still owes itself, never
+// more than a few units in the last place of the sum. `nonnegative`: a sum of
+// amounts that are never below 0 (precipitation, melt outflow).
+void check_state_total(const StateReader& state, std::string_view name, const RunTotal& total,
+                       bool nonnegative);
+
+// The rounding carried for `sum` (a compensated sum's carry), at most a few
+// units in the last place of the sum.
+void check_state_carry(const StateReader& state, std::string_view name, size_t k, real sum,
+                       real carry);
 
 // The state's time step "dt", which must be the run's `dt`; throws, naming the
 // forcing file of the run, when it is not.

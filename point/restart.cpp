@@ -1,17 +1,95 @@
 #include "restart.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <span>
 
+#include "arrays.hpp"
 #include "distinct_files.hpp"
 #include "errors.hpp"
+#include "physical_ranges.hpp"
 #include "record_writer.hpp"
 #include "state_file.hpp"
+#include "tavg.hpp"
 
 namespace {
 
 constexpr std::string_view PROGRAM = "snowpoint";
 
+// The ranges of the header's initial state, for a state at any time of a run.
+PhysicalRange for_a_state(PhysicalRange r, const char* meaning) {
+  r.meaning = meaning;
+  return r;
+}
+
+// A step leaves bare ground at 10 C at most; water boils at 100.
+const PhysicalRange TAVE{
+    -273.15, 100, false, false, -60, 40, "the average temperature of the snow and ground layer",
+    "C"};
+const PhysicalRange DEPTH{0, UNBOUNDED, false, false, 0, UNBOUNDED, "a refreezing depth", "m"};
+
+// Rounding the stored U and W may put the liquid fraction of a wet pack
+// that the model keeps a few units in the last place above 1.
+constexpr double LIQUID_TOLERANCE = 1e-5;
+
+// A wet pack's liquid water cannot exceed the pack: when it does, all the
+// snow has melted, and the step that melts it leaves no W.
+void check_liquid_fraction(const StateReader& state, std::span<const real> statev) {
+  using namespace constants;
+  const double U = statev[UB], W = statev[SWE];
+  if (!(U > 0 && W > 0)) return;
+  const double liquid = U / (rhow * hf * W);
+  if (liquid > 1 + LIQUID_TOLERANCE)
+    throw InputError(state.name(), state.line("statev"),
+                     "statev value 1 (U) = " + format_real(statev[UB]) +
+                         " with W = " + format_real(statev[SWE]) +
+                         " gives a liquid-water fraction U / (rhow hf W) of " +
+                         format_real(static_cast<real>(liquid)) +
+                         ": a pack holds at most its own water equivalent as liquid water "
+                         "(the fraction must be at most 1)");
+}
+
 }  // namespace
+
+std::string check_state_temperature(const std::string& file, int32_t line,
+                                    std::span<const real> statev, const PointInputs& in) {
+  using namespace constants;
+  const real tave = static_cast<real>(
+      TAVG(statev[UB], statev[SWE], rhow, cs, T0, in.param[RHOG], in.param[DE], in.param[CG], hf));
+  return check_range(file, line,
+                     "statev value 1 (U) = " + format_real(statev[UB]) +
+                         " with W = " + format_real(statev[SWE]) + " gives Tave",
+                     tave, TAVE);
+}
+
+std::vector<std::string> check_point_state(const StateReader& state, std::span<const real> statev,
+                                           std::span<const real> tsprevday,
+                                           std::span<const real> taveprevday, real qg, real W0,
+                                           const RunTotal& cump, const RunTotal& cume,
+                                           const RunTotal& cummr) {
+  std::vector<std::string> warnings;
+  const auto add = [&](std::string w) {
+    if (!w.empty()) warnings.push_back(std::move(w));
+  };
+  const PhysicalRange water = for_a_state(ranges::w0, "the water equivalent");
+  add(check_state_value(state, "statev", SWE, "W", statev[SWE], water));
+  check_state_water(state, "statev", SWE, "W", statev[SWE]);
+  add(check_state_value(state, "statev", TAUSN, "tausn", statev[TAUSN],
+                        for_a_state(ranges::tausn0, "the age of the snow surface")));
+  add(check_state_value(state, "statev", REFDEPTH, "refDep", statev[REFDEPTH], DEPTH));
+  add(check_state_value(state, "statev", TOTREFDEPTH, "totRefDep", statev[TOTREFDEPTH], DEPTH));
+  check_liquid_fraction(state, statev);
+  check_state_history(state, "tsprevday", tsprevday);
+  check_state_history(state, "taveprevday", taveprevday);
+  add(check_range(state.name(), state.line("qg"), "qg", qg, ranges::qg));
+  add(check_range(state.name(), state.line("W0"), "W0", W0,
+                  for_a_state(ranges::w0, "the water equivalent at the start of the run")));
+  check_state_water(state, "W0", 0, "W0", W0);
+  check_state_total(state, "cump", cump, true);
+  check_state_total(state, "cume", cume, false);
+  check_state_total(state, "cummr", cummr, true);
+  return warnings;
+}
 
 void check_state_files(const StateFiles& files, const std::string& master, const PointFiles& run) {
   check_save_state(files, {{"master", &master},
@@ -101,6 +179,12 @@ snowsuite::PointState load_point_state(const std::string& state_file) {
   s.cummr = external(state.get_total("cummr"));
   s.errmbal = state.get_real("errmbal");
   state.check_all_used();
+  for (const std::string& w :
+       check_point_state(state, statev, s.tsprevday, s.taveprevday, s.qg, s.W0, internal(s.cump),
+                         internal(s.cume), internal(s.cummr))) {
+    std::fputs(w.c_str(), stdout);
+    std::fputc('\n', stdout);
+  }
   return s;
 }
 

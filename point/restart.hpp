@@ -17,7 +17,9 @@
 // state's clock. Either way the record to continue with must start at the
 // state's clock, and the time step must be the state's.
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "snowsuite/model.hpp"
 #include "startup.hpp"
@@ -32,6 +34,25 @@ void check_state_files(const StateFiles& files, const std::string& master, const
 // state's clock.
 void restart_point(snowsuite::ForcingSource& forcing, const snowsuite::PointState& saved,
                    PointState& st);
+
+// The checks of a saved state that need only the state file: those of the
+// header's initial state (the water equivalent, the surface age) and its own
+// (the liquid-water fraction, the refreezing depths, the histories, the
+// ground heat flux of the next step, the start water equivalent, the run
+// totals and their carries). An impossible value throws InputError naming the
+// file, the line and the quantity; the unusual ones are returned as warnings.
+// load_point_state applies them.
+std::vector<std::string> check_point_state(const StateReader& state, std::span<const real> statev,
+                                           std::span<const real> tsprevday,
+                                           std::span<const real> taveprevday, real qg, real W0,
+                                           const RunTotal& cump, const RunTotal& cume,
+                                           const RunTotal& cummr);
+
+// The check that needs the run's parameters: the average temperature U and W
+// give with the run's ground layer (rhog, de, cg), as the header's initial
+// state is checked; a warning line or "". `line`: of statev in `file` (0: none).
+std::string check_state_temperature(const std::string& file, int32_t line,
+                                    std::span<const real> statev, const PointInputs& in);
 
 // The run's state as the library hands it out, and back.
 snowsuite::PointState public_state(const PointState& st);

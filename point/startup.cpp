@@ -80,6 +80,11 @@ std::vector<std::string> check_site_and_parameters(const PointInputs& in) {
   add(check_range(file, in.geometry_lines[0], "slope", in.slope, ranges::slope));
   add(check_range(file, in.geometry_lines[1], "azi", in.azi, ranges::azi));
   add(check_range(file, in.geometry_lines[2], "lat", in.lat, ranges::lat));
+  // bca and bcc shape the transmission of irad 0 and the cloud factor of the
+  // longwave estimate of irad 0 and 1.
+  for (std::string& w :
+       check_coefficients(in.files.coef, in.coef_lines, in.dtbar, in.bca, in.bcc, in.irad < 2))
+    warnings.push_back(std::move(w));
   return warnings;
 }
 
@@ -187,7 +192,7 @@ PointInputs read_inputs(const std::string& master) {
   READVALS(in.param, in.files.param, NPARAM, in.param_lines);
   READSV(in.sitev, in.files.site, NSITE, in.slope, in.azi, in.lat, in.site_lines,
          in.geometry_lines);
-  BCPARM(in.dtbar, in.bca, in.bcc, in.files.coef);
+  BCPARM(in.dtbar, in.bca, in.bcc, in.files.coef, in.coef_lines);
   const PointFiles& f = in.files;
   check_distinct_files(master,
                        {{"master file", master},
@@ -229,6 +234,8 @@ PointInputs point_inputs(const snowsuite::PointSettings& s) {
   in.bcc = s.bcc;
   std::copy(s.sources.param_lines.begin(), s.sources.param_lines.end(), in.param_lines.begin());
   std::copy(s.sources.site_lines.begin(), s.sources.site_lines.end(), in.site_lines.begin());
+  in.coef_lines.bc = s.sources.coef_line;
+  in.coef_lines.months = s.sources.month_lines;
   std::copy(s.sources.geometry_lines.begin(), s.sources.geometry_lines.end(),
             in.geometry_lines.begin());
   return in;

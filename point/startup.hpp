@@ -11,6 +11,7 @@
 #include "arrays.hpp"
 #include "compensated_sum.hpp"
 #include "freeformat.hpp"
+#include "readers.hpp"
 #include "real.hpp"
 #include "sink.hpp"
 #include "snowsuite/model.hpp"
@@ -34,6 +35,7 @@ struct PointInputs {
   std::array<int32_t, NPARAM> param_lines{};
   std::array<int32_t, NSITE> site_lines{};
   std::array<int32_t, 3> geometry_lines{};
+  CoefficientLines coef_lines;
 };
 
 // The model clock.

@@ -136,6 +136,12 @@ const Case start_up_cases[] = {
     {"month 13 in the coefficients",
      [](BasinRun& r) { replace_in(r.files["coeff.dat"], "12 10", "13 10"); },
      "coeff.dat line 13: month 13 outside 1..12", -1},
+    // The basin's transmission takes a and c of its own: only the ranges are checked.
+    {"a monthly range of 329.8",
+     [](BasinRun& r) { replace_in(r.files["coeff.dat"], "10 10", "10 329.8"); },
+     "coeff.dat line 11: the range of month 10 = 329.8: the mean diurnal temperature range of a "
+     "month must be within 0 to 60 C",
+     -1},
     {"30 February", [](BasinRun& r) { r.header = "2 30 2024 9 1"; },
      "forcing.dat line 1: day must be 1 to 29 in month 2 of 2024, found 30", -1},
     {"29 February of a common year", [](BasinRun& r) { r.header = "2 29 2025 9 1"; },
@@ -206,6 +212,26 @@ const Case start_up_cases[] = {
        r.records = {good_record, "10 0 windy 0.5 8 0 0", good_record};
      },
      "forcing.dat line 5: record 2: expected a real number, found \"windy\"", 1},
+    // A record that a slash ends early or that holds an empty field would
+    // take the rest of its values from the record before.
+    {"a slash in a record",
+     [](BasinRun& r) {
+       r.records = {good_record, "-1.0 0.002 /", good_record};
+     },
+     "forcing.dat line 5: record 2: a slash ends the record after 2 of its 7 values: the rest "
+     "would be the record before's; give all 7",
+     1},
+    {"an empty field in a record",
+     [](BasinRun& r) {
+       r.records = {good_record, good_record, "10 0,,0.5 8 0 0", good_record};
+     },
+     "forcing.dat line 6: record 3: value 3 of 7 is empty", 2},
+    {"a slash in a skipped record",
+     [](BasinRun& r) {
+       r.nskip = 1;
+       r.records = {"10 /", good_record};
+     },
+     "forcing.dat line 4: record 1: a slash ends the record after 1 of its 7 values", -1},
     {"skipped records cut short",
      [](BasinRun& r) {
        r.nskip = 3;

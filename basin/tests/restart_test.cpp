@@ -192,8 +192,10 @@ TEST(BasinRestart, RefusesAStateOfAnotherRun) {
     EXPECT_EQ(r.status, 1) << message;
     EXPECT_NE(r.err.find(message), std::string::npos) << "want: " << message << "\ngot:  " << r.err;
   }
-  // A point state is no basin state; the save-state file is none of the run's files.
+  // A point state is no basin state; the save-state file is none of the run's
+  // files, and no FIFO, which the state's rename would replace.
   run.write("point.state", "snowpoint-state 1\nreal float\n");
+  ASSERT_EQ(run.run("mkfifo pipe.state").status, 0);
   for (const auto& [args, message] : std::vector<std::pair<std::string, std::string>>{
            {"--restart point.state first.txt",
             "snowbasin: point.state line 1: not a snowbasin state file: it starts with "
@@ -206,6 +208,9 @@ TEST(BasinRestart, RefusesAStateOfAnotherRun) {
             "run"},
            {"--save-state first.txt first.txt",
             "snowbasin: first.txt: --save-state would overwrite the master file of the run"},
+           {"--save-state pipe.state first.txt",
+            "snowbasin: pipe.state: --save-state names a FIFO: only a regular file is replaced by "
+            "the state"},
        }) {
     const BasinSplit::Result r = run.run(SNOWBASIN_BIN " " + args);
     EXPECT_EQ(r.status, 1) << args;
@@ -230,6 +235,68 @@ TEST(BasinRestart, RefusesAStateOfAnotherRun) {
               std::string::npos)
         << r.err;
     EXPECT_EQ(run.read(output), state) << output;
+  }
+}
+
+// A saved state gets the header's checks of the initial basin state and its
+// own (meltflag as the model writes it, the rounding carried for BAW, the
+// histories, the run totals), each naming the state file, its line and the
+// quantity. The base state: -5 C snow, 0.2 m over the whole basin.
+TEST(BasinRestart, RefusesAStateNoBasinCanBeIn) {
+  const BasinSplit run(2, 4);
+  run.forcing("first.dat", {"10 1 2024 0 1", "0 0 0 0 0 0 0 1 0 0 0", "0"}, 0, 10);
+  run.master("first", "first.dat");
+  ASSERT_EQ(run.run(SNOWBASIN_BIN " --save-state first.state first.txt").status, 0);
+  const std::string saved = run.read("first.state");
+  const auto with_line = [&](const std::string& name, const std::string& line) {
+    std::string t = saved;
+    const size_t at = t.find("\n" + name + " ") + 1;
+    t.replace(at, t.find('\n', at) - at, line);
+    return t;
+  };
+  const std::string base = "statev -5 0.2 0 0 0 0.2 1 1 0 0 0";
+  struct Case {
+    std::string name, line, message;  // "" : accepted
+  };
+  const Case cases[] = {
+      {"statev", base, ""},
+      {"statev", "statev -5 0.2 0 0 0 0.2 1.7 1 0 0 0",
+       "Afrac (state value 7) = 1.7: a snow-covered fraction must be within 0 to 1"},
+      {"statev", "statev -5 0.2 0 0 0 0.2 1 7 0 0 0",
+       "meltflag (state value 8) = 7 must be 1 or 0"},
+      {"statev", "statev -5 0.2 0 0 0 0.2 1 0.5 0 0 0",
+       "meltflag (state value 8) = 0.5 must be 1 or 0"},
+      {"statev", "statev -5 -0.3 0 0 0 0.2 1 1 0 0 0", "W (state value 2) = -0.3"},
+      {"statev", "statev -300 0.2 0 0 0 0.2 1 1 0 0 0",
+       "U (state value 1) = -300: the temperature of the snow and ground layer must be at least "
+       "-273.15"},
+      {"statev", "statev 1.2 0.2 0 0 0 0.2 1 1 0 0 0",
+       "U (state value 1) = 1.2: the liquid-water fraction of the snow must be within 0 to 1"},
+      {"statev", "statev -5 0.2 0 0 0 0.2 1 1 0 0 -0.1", "Aftgt (state value 11) = -0.1"},
+      {"bawcarry", "bawcarry 1e30", "bawcarry value 1 = 1e+30: the rounding carried for the sum"},
+      {"W0", "W0 -5", "W0 = -5"},
+      {"statev", "statev -5 1e30 0 0 0 1e30 1 1 0 0 0", "statev value 2 (W) = 1e+30"},
+      {"cump", "cump 1 -0.5", "cump value 2 = -0.5"},
+  };
+  run.forcing("forcing.dat", {"10 1 2024 0 1", "0 0 0 0 0 0 0 1 0 0 0", "0"}, 0, 48);
+  run.master("bad", "forcing.dat");
+  for (const Case& c : cases) {
+    // The base state under every case but the statev ones.
+    std::string state = with_line(c.name, c.line);
+    if (c.name != "statev") {
+      const size_t at = state.find("\nstatev ") + 1;
+      state.replace(at, state.find('\n', at) - at, base);
+    }
+    run.write("bad.state", state);
+    const BasinSplit::Result r = run.run(SNOWBASIN_BIN " --restart bad.state bad.txt");
+    if (c.message.empty()) {
+      EXPECT_EQ(r.status, 0) << c.line << ": " << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << c.line;
+    EXPECT_EQ(r.err.rfind("snowbasin: bad.state line ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos)
+        << "want: " << c.message << "\ngot:  " << r.err;
   }
 }
 

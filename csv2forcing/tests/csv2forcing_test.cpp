@@ -119,6 +119,8 @@ TEST(Csv2forcing, RecognisesColumnsAndConvertsTheirUnits) {
            Case{"rh", "humidity (fraction)", "0.85", 3, "0.85"},
            Case{"rh", "RH", "85", 3, "0.85"},                   // unlabelled, above 1.5: percent
            Case{"rh", "relative_humidity", "0.85", 3, "0.85"},  // unlabelled, at most 1.5: fraction
+           Case{"rh", "RH", "1.5", 3, "1.5"},    // at the limit: still a (supersaturated) fraction
+           Case{"rh", "RH", "1.6", 3, "0.016"},  // just above it: percent
            Case{"timestamp", "DateTime", "2010-10-01 00:00", 0, "1"},
            Case{"", "sw_in", "100", 5, "360"},  // 100 W/m2 = 100 J/m2/s x 3600 s/hr / 1000
            Case{"", "Shortwave_W/m2", "250", 5, "900"},
@@ -237,6 +239,8 @@ TEST(Csv2forcing, FaultsNameTheLineAndTheColumn) {
        "in.csv line 4: column 4 \"ws\": missing value \"NA\""},
       {h + "2010-10-01 00:00,NaN,0,2,50\n" + r1, "",
        "in.csv line 2: column 2 \"ta\": missing value \"NaN\""},
+      {h + r0 + "2010-10-01 01:00,1,0,n/a,50\n", "",
+       "in.csv line 3: column 4 \"ws\": missing value \"n/a\""},
       {h + r0 + "2010-10-01 01:00,1,0,windy,50\n", "",
        "in.csv line 3: column 4 \"ws\": expected a number, found \"windy\""},
       {h + r0 + "2010-10-01 01:00,+-1,0,2,50\n", "",

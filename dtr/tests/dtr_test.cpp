@@ -197,6 +197,8 @@ TEST(Dtr, WritesTheMeanRangeOfEachCompletedMonth) {
       {"January from hour 1", numbered_days(1, 2003, 1, 32), "1 16 31\n"},
       {"January from hour 12", numbered_days(1, 2003, 12, 32), "1 16 31\n"},
       {"December into the next year", numbered_days(12, 2003, 0, 32), "12 16 31\n"},
+      // January after December is month 1: (32 + ... + 62) / 31 = 47.
+      {"December and January", numbered_days(12, 2003, 0, 63), "12 16 31\n1 47 31\n"},
       // February of 1900 has 29 days in dtr's calendar: (1 + ... + 29) / 29 = 15.
       {"February 1900", numbered_days(2, 1900, 0, 30), "2 15 29\n"},
       {"February 2003", numbered_days(2, 2003, 5, 29), "2 14.5 28\n"},
@@ -310,13 +312,13 @@ TEST(DtrThenSnowpoint, FilledForcingFileRunsInThePointModel) {
 
 namespace {
 
-TEST(Dtr, AnswersHelpAndVersionAndIgnoresOtherArguments) {
+TEST(Dtr, AnswersHelpAndVersion) {
   struct Case {
     const char* args;
     const char* first_line;
   };
   for (auto [args, first_line] :
-       {Case{"--help", "usage: dtr < forcingfile > filledfile"}, {"--version", "dtr "}}) {
+       {Case{"--help", "usage: dtr [forcingfile] > filledfile"}, {"--version", "dtr "}}) {
     Folder dir;
     dir.write("forcing.dat", header(3, 1, 2003, 0, 1) + day_records(1, 24, 0, 10));
     const Outcome r = dir.run(DTR, args, "forcing.dat");
@@ -328,9 +330,9 @@ TEST(Dtr, AnswersHelpAndVersionAndIgnoresOtherArguments) {
   Folder dir;
   const Outcome help = dir.run(DTR, "--help");
   EXPECT_NE(help.out.find("docs/dtr.md"), std::string::npos) << help.out;
-  // Any other argument is no option: the filter runs as without one.
+  // The forcing file may be named instead of given on standard input.
   dir.write("forcing.dat", header(3, 1, 2003, 0, 1) + day_records(1, 24, 0, 10));
-  const Outcome r = dir.run(DTR, "-h extra", "forcing.dat");
+  const Outcome r = dir.run(DTR, "forcing.dat");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ranges(r), repeated({{24, 10}}));
 }
@@ -339,21 +341,36 @@ TEST(Dtr, AnswersHelpAndVersionAndIgnoresOtherArguments) {
 
 namespace {
 
-// An empty field between commas keeps the value the previous record had
-// there; in the first record and the headers, 0.
-TEST(Dtr, NullValuesKeepThePreviousRecordsValues) {
+// An empty field between commas in a header gives 0. In a data record it
+// would keep the value of the record before, as the rest of a record that a
+// slash ends would: the filled file would hand the model another record's
+// values, so either stops dtr at its record.
+TEST(Dtr, NullValuesInTheHeadersAreZeroAndDataRecordsGiveEveryValue) {
   Folder dir;
-  const std::string input =
-      "3 1 2003 0 12,, 0.25 0 -9999\n0,,1\n-2,,2.5 0.7 -1 100 50 3 250\n4 0.001,,0.7 -1 100 50 3 "
-      "250\n";
-  const Outcome r = run_dtr(dir, input);
+  const std::string header = "3 1 2003 0 12,, 0.25 0 -9999\n0,,1\n";
+  const Outcome r =
+      run_dtr(dir, header + "-2 0 2.5 0.7 -1 100 50 3 250\n4 0.001 2.5 0.7 -1 100 50 3 250\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.substr(0, r.out.find("\n-2")), "3 1 2003 0 12 0 0.25 0 -9999\n0 0 1");
   // One day of two readings: range 4 - -2 = 6.
   const auto recs = records(r.out);
   ASSERT_EQ(recs.size(), 4u);
-  EXPECT_EQ(recs[2], (std::vector<float>{-2, 0, 2.5f, 0.7f, 6, 100, 50, 3, 250}));
   EXPECT_EQ(recs[3], (std::vector<float>{4, 0.001f, 2.5f, 0.7f, 6, 100, 50, 3, 250}));
+  struct Case {
+    const char *record2, *message;
+  };
+  for (const auto& [record2, message] :
+       {Case{"4 0.001,,0.7 -1 100 50 3 250",
+             "dtr: standard input line 4: record 2: value 3 of 9 is empty: it would be the record "
+             "before's; give all 9\n"},
+        {"4 0.001 / wind and the rest as before",
+         "dtr: standard input line 4: record 2: a slash ends the record after 2 of its 9 values: "
+         "the "
+         "rest would be the record before's; give all 9\n"}}) {
+    const Outcome bad = run_dtr(dir, header + "-2 0 2.5 0.7 -1 100 50 3 250\n" + record2 + "\n");
+    EXPECT_EQ(bad.status, 1) << record2;
+    EXPECT_EQ(bad.err, message);
+  }
 }
 
 }  // namespace

@@ -70,6 +70,35 @@ TEST(DtrReliability, BadInputsStopWithTheirMessageAndNoFileIsLost) {
        "/dev/stdin: "
        "nothing was written; give it a name of its own\n",
        lines(two_days)},
+      // The air temperature is the one value dtr reads: a missing mark or a
+      // value beyond any air stops the run at its record, before its day is
+      // written (here only the two header records are out).
+      {"a missing air temperature", HEADER + days(1) + record(-9999) + days(1),
+       dtr + " < in.dat > out.dat", 1,
+       "dtr: standard input line 27: record 25: air temperature -9999 is outside -100..70 C, which "
+       "no air gives (-9999 marks a missing value): the day's range cannot be formed; fill or "
+       "remove the record\n",
+       2},
+      {"an air temperature in kelvin", HEADER + days(1) + record(0) + record(71) + days(1),
+       dtr + " in.dat > out.dat", 1,
+       "dtr: in.dat line 28: record 26: air temperature 71 is outside -100..70 C, which no air "
+       "gives (a value of another unit?): the day's range cannot be formed; fill or remove the "
+       "record\n",
+       2},
+      {"the coldest and the hottest air", HEADER + record(-100) + record(70) + days(1),
+       dtr + " in.dat > out.dat", 0, "", lines(HEADER) + 26},
+      // The forcing file named on the command line; "-" is standard input.
+      {"a named forcing file", two_days, dtr + " in.dat > out.dat", 0, "", lines(two_days)},
+      {"- for standard input", two_days, dtr + " - < in.dat > out.dat", 0, "", lines(two_days)},
+      {"two forcing files", two_days, dtr + " in.dat in.dat > out.dat", 1,
+       "dtr: command line: dtr reads one forcing file, and 2 arguments are given\n", 0},
+      {"a missing forcing file", two_days, dtr + " nodtr.dat > out.dat", 1,
+       "dtr: nodtr.dat: cannot open: No such file or directory\n", 0},
+      {"dtr.out as the named input", two_days, "cp in.dat dtr.out && " + dtr + " dtr.out > out.dat",
+       1,
+       "dtr: command line: the monthly means file dtr.out is the same file as the forcing file "
+       "dtr.out: nothing was written; give it a name of its own\n",
+       0},
       {"a byte-order mark", "\xEF\xBB\xBF" + two_days, dtr + " < in.dat > out.dat", 0, "",
        lines(two_days)},
       {"CR line ends",

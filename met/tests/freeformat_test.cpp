@@ -87,19 +87,30 @@ TEST(ListReader, NullValuesLeaveTheirTargetsUnchanged) {
   struct Case {
     const char* text;
     V want;
+    int nulls, first;  // how many nulls, and the number of the first
   };
-  for (const auto& [text, want] : {
-           Case{"1,,3", {1, 9, 3}},
-           {",2,3", {9, 2, 3}},
-           {"1, ,3", {1, 9, 3}},
-           {"1 , , 3", {1, 9, 3}},
-           {",,,", {9, 9, 9}},
-           {"1,\n,3", {1, 9, 3}},  // the line end between two commas is a blank
+  for (const auto& [text, want, nulls, first] : {
+           Case{"1,,3", {1, 9, 3}, 1, 2},
+           {",2,3", {9, 2, 3}, 1, 1},
+           {"1, ,3", {1, 9, 3}, 1, 2},
+           {"1 , , 3", {1, 9, 3}, 1, 2},
+           {",,,", {9, 9, 9}, 3, 1},
+           {"1,\n,3", {1, 9, 3}, 1, 2},  // the line end between two commas is a blank
+           {"1 2*", {1, 9, 9}, 2, 2},
+           {"1 2 3", {1, 2, 3}, 0, 0},
        }) {
     Input in(text);
     EXPECT_EQ(reals(*in, 3), want) << text;
     EXPECT_EQ(in->values_read(), 3) << text;
+    EXPECT_EQ(in->nulls_read(), nulls) << text;
+    EXPECT_EQ(in->first_null(), first) << text;
   }
+  // The count starts again with each statement.
+  Input in("1,,3\n4 5 6\n");
+  reals(*in, 3);
+  EXPECT_EQ(reals(*in, 3), (V{4, 5, 6}));
+  EXPECT_EQ(in->nulls_read(), 0);
+  EXPECT_EQ(in->first_null(), 0);
 }
 
 TEST(ListReader, RepeatCountsGiveCopiesOrNulls) {

@@ -20,7 +20,12 @@ PointState run_point(const PointSettings& s, ForcingSource& forcing, const Point
   const PointInputs in = point_inputs(s);
   ConsoleOf console(sink);
   ::PointState st = start_run(forcing, in, s, console);
-  if (start) restart_point(forcing, *start, st);
+  if (start) {
+    restart_point(forcing, *start, st);
+    // The saved U and W with this run's ground layer.
+    const std::string w = check_state_temperature(start->source, 0, start->statev, in);
+    if (!w.empty()) console.console(w);
+  }
   ImpossibleValues warnings = point_forcing_warnings(
       in_memory(forcing) ? MEMORY_FORCING : in.files.forcing, in.irad, st.iqgopt, s.warn_only);
   sink.run_started();
@@ -69,6 +74,8 @@ PointInput read_point_input(const std::string& master, bool forcing_header) {
   s.sources.forcing = in.files.forcing;
   std::copy(in.param_lines.begin(), in.param_lines.end(), s.sources.param_lines.begin());
   std::copy(in.site_lines.begin(), in.site_lines.end(), s.sources.site_lines.begin());
+  s.sources.coef_line = in.coef_lines.bc;
+  s.sources.month_lines = in.coef_lines.months;
   std::copy(in.geometry_lines.begin(), in.geometry_lines.end(),
             s.sources.geometry_lines.begin());
   if (forcing_header) point_forcing_file(in.files.forcing, &s);

@@ -182,6 +182,21 @@ TEST(BadInput, EndsWithAMessageAndKeepsWhatWasWritten) {
       {"month 0 in the coefficient file",
        [](const Scratch& s) { s.write("coef.dat", "0.75 2\n3 10\n0 12\n"); },
        {"coef.dat", "line 3", "month 0"}},
+      // A monthly range that a -9999 turned into 329.8, one below 0; a clear
+      // sky that lets through more than all of the sun; a negative exponent.
+      {"a monthly range of 329.8",
+       [](const Scratch& s) { s.write("coef.dat", "0.75 2\n3 10\n10 329.8\n"); },
+       {"coef.dat line 3: the range of month 10 = 329.8: the mean diurnal temperature range of a "
+        "month must be within 0 to 60 C"}},
+      {"a monthly range of -500",
+       [](const Scratch& s) { s.write("coef.dat", "0.75 2\n3 -500\n"); },
+       {"coef.dat line 2: the range of month 3 = -500"}},
+      {"bca above 1",
+       [](const Scratch& s) { s.write("coef.dat", "1.5 2\n3 10\n"); },
+       {"coef.dat line 1: bca = 1.5: the clear-sky transmission bca must be within 0 to 1"}},
+      {"bcc below 0",
+       [](const Scratch& s) { s.write("coef.dat", "0.75 -1\n3 10\n"); },
+       {"coef.dat line 1: bcc = -1: the Bristow-Campbell exponent bcc must be within 0 to 10"}},
       {"31 April", header_date("4 31 2003 2"), {"forcing.dat", "line 1", "day = 31", "1 to 30"}},
       {"29 February of a common year",
        header_date("2 29 2003 2"),
@@ -246,6 +261,16 @@ TEST(BadInput, EndsWithAMessageAndKeepsWhatWasWritten) {
        forcing(HEADER + "0 4 1\n" + records(3) + "-4 0 windy 0.7 10 0 -200 2 800\n"),
        {"forcing.dat", "line 6", "windy"},
        9},
+      // The values a slash or an empty field leaves would be the record before's.
+      {"a slash in the second record",
+       forcing(HEADER + "0 4 1\n" + RECORD + "-1.0 0.002 /\n" + records(2)),
+       {"forcing.dat line 4: record 2: a slash ends the record after 2 of its 9 values: the rest "
+        "would be the record before's; give all 9"},
+       3},
+      {"an empty field in the second record",
+       forcing(HEADER + "0 4 1\n" + RECORD + "-4 0 2,,10 0 -200 2 800\n" + records(2)),
+       {"forcing.dat line 4: record 2: value 4 of 9 is empty: it would be the record before's"},
+       3},
       // the output itself
       {"output in a missing folder",
        [](const Scratch& s) {

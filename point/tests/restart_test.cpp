@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -17,6 +18,15 @@ namespace {
 
 using testing_support::line_of;
 using testing_support::without_comments;
+
+// Files of the folder whose names start with `name` and a dot: the
+// temporary files a state written to `name` may leave.
+int files_beside(const Scratch& s, const std::string& name) {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(s.dir()))
+    n += e.path().filename().string().rfind(name + ".", 0) == 0;
+  return n;
+}
 
 // The example season's inputs, forcing.dat of `days` days from 1 October
 // 2010 with its second header line replaced, and a master file per part.
@@ -140,7 +150,7 @@ TEST(Restart, ContinuesDayByDayFromOneStateFile) {
     out += s.read("day.out");
   }
   EXPECT_TRUE(out == s.read("whole.out"));
-  EXPECT_FALSE(s.exists("state.txt.tmp"));
+  EXPECT_EQ(files_beside(s, "state.txt"), 0);
 }
 
 // What a restart refuses: each message names the file and what is wrong, and
@@ -219,6 +229,95 @@ TEST(Restart, RefusesAStateThatDoesNotContinueTheRun) {
   }
 }
 
+// A saved state gets the start-up checks of the header's initial state and
+// checks of its own; each refusal names the state file, the line and the
+// quantity. The example's ground layer holds Cg = rhog de cg = 1700 * 0.1 *
+// 2.09 = 355.3 kJ/m2/K, so U = -355.3 * 274 on bare ground is Tave = -274 C,
+// and a wet pack of W = 1 m holds at most rhow hf W = 333500 kJ/m2.
+TEST(Restart, RefusesAStateNoPackCanBeIn) {
+  const SplitRun run(2, "0 4 1");
+  const Scratch& s = run.scratch();
+  run.forcing("first.dat", {"10 1 2010 0 1 0 0 0 -9999", "0 4 1"}, 0, 10);
+  run.master("first", "first.dat");
+  ASSERT_EQ(s.run("--save-state first.state first.txt").status, 0);
+  const std::string state = s.read("first.state");
+  // The state with the line that starts with `name ` replaced by `line`;
+  // the number of that line.
+  const auto with_line = [&](const std::string& name, const std::string& line) {
+    std::string t = state;
+    const size_t at = t.find("\n" + name + " ") + 1;
+    t.replace(at, t.find('\n', at) - at, line);
+    return t;
+  };
+  const auto line_number = [&](const std::string& name) {
+    const size_t at = state.find("\n" + name + " ");
+    return std::to_string(1 + std::count(state.begin(), state.begin() + at + 1, '\n'));
+  };
+  struct Case {
+    std::string name, line, message;  // message "" : accepted
+  };
+  const Case cases[] = {
+      {"statev", "statev -7117.5854 -0.1 0 0 0",
+       "statev value 2 (W) = -0.1: the water equivalent must be at least 0 m"},
+      {"statev", "statev 0 1e30 0 0 0",
+       "statev value 2 (W) = 1e+30: a water equivalent must be at most 10000 m"},
+      {"statev", "statev 0 10000 0 0 0", ""},
+      {"statev", "statev -1e30 0.2 0 0 0",
+       "the average temperature of the snow and ground layer must be within -273.15 to 100 C"},
+      {"statev", "statev -97352.2 0 0 0 0",
+       "statev value 1 (U) = -97352.2 with W = 0 gives Tave = -274"},
+      {"statev", "statev -96996.9 0 0 0 0", ""},
+      // Bare ground at 2814 C: U = 1e6 over Cg = 355.3 kJ/m2/K.
+      {"statev", "statev 1e6 0 0 0 0", "statev value 1 (U) = 1e+06 with W = 0 gives Tave = 2814.5"},
+      {"statev", "statev 1e9 1 0 0 0",
+       "statev value 1 (U) = 1e+09 with W = 1 gives a liquid-water fraction U / (rhow hf W) of "
+       "2998.5"},
+      {"statev", "statev 333833.5 1 0 0 0", "liquid-water fraction U / (rhow hf W) of 1.001"},
+      {"statev", "statev 333000 1 0 0 0", ""},
+      {"statev", "statev 0 0.2 -1 0 0", "statev value 3 (tausn) = -1: the age of the snow surface"},
+      {"statev", "statev 0 0.2 0 -0.5 0", "statev value 4 (refDep) = -0.5: a refreezing depth"},
+      {"statev", "statev 0 0.2 0 0 -0.5", "statev value 5 (totRefDep) = -0.5"},
+      {"W0", "W0 -5", "W0 = -5: the water equivalent at the start of the run must be at least 0"},
+      {"tsprevday",
+       "tsprevday -9999 -500 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 "
+       "-9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -2",
+       "tsprevday value 2 = -500: a temperature of the pack and its ground must be -9999"},
+      {"taveprevday",
+       "taveprevday -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 "
+       "-9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 -9999 "
+       "-9999 100.5",
+       "taveprevday value 24 = 100.5"},
+      {"cump", "cump 0.5 1e30",
+       "cump value 2 = 1e+30: the rounding carried for the sum 0.5 must be at most a few units in "
+       "its last place"},
+      {"cump", "cump -1 0", "cump value 1 = -1: a total of amounts that are never negative"},
+      {"cummr", "cummr 0.25 0.001", "cummr value 2 = 0.001"},
+      {"cume", "cume -0.01 0", ""},
+  };
+  for (const Case& c : cases) {
+    s.write("bad.state", with_line(c.name, c.line));
+    run.forcing("forcing.dat", {"10 1 2010 0 1 0 0 0 -9999", "0 4 1"}, 0, 48);
+    std::filesystem::remove(s.dir() / "bad.out");
+    run.master("bad", "forcing.dat");
+    const RunResult r = s.run("--restart bad.state bad.txt");
+    if (c.message.empty()) {
+      EXPECT_EQ(r.status, 0) << c.line << ": " << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << c.line;
+    // The average temperature is checked with the run's ground layer, once
+    // the state is read: its message names the state file and the quantity.
+    const bool tave = c.message.find("gives Tave") != std::string::npos ||
+                      c.message.find("the average temperature") != std::string::npos;
+    const std::string want =
+        "snowpoint: bad.state" + (tave ? std::string(": ") : " line " + line_number(c.name) + ": ");
+    EXPECT_EQ(r.err.rfind(want, 0), 0u) << "want: " << want << "\ngot:  " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos)
+        << "want: " << c.message << "\ngot:  " << r.err;
+    EXPECT_FALSE(s.exists("bad.out")) << c.line;
+  }
+}
+
 TEST(Restart, TheStateFileIsNoneOfTheRunsFilesAndNeedsAName) {
   const SplitRun run(1, "0 4 1");
   const Scratch& s = run.scratch();
@@ -268,7 +367,7 @@ TEST(Restart, AFailedRunWritesNoState) {
   const RunResult r = s.run("--save-state old.state bad.txt");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(s.read("old.state"), "kept\n");
-  EXPECT_FALSE(s.exists("old.state.tmp"));
+  EXPECT_EQ(files_beside(s, "old.state"), 0);
 }
 
 // A run that a signal ended has not read its forcing to the end: it writes no
@@ -286,7 +385,82 @@ TEST(Restart, ARunEndedByASignalWritesNoState) {
   EXPECT_NE(s.read("err.txt").find("snowpoint: interrupted by SIGTERM"), std::string::npos)
       << s.read("err.txt");
   EXPECT_EQ(s.read("old.state"), "kept\n");
-  EXPECT_FALSE(s.exists("old.state.tmp"));
+  EXPECT_EQ(files_beside(s, "old.state"), 0);
+}
+
+// --save-state replaces only a regular file: a link is followed to its
+// target, which takes the state while the link stays; a FIFO, a device or a
+// folder is refused before the run, and stays what it was.
+TEST(Restart, TheStateReplacesOnlyARegularFile) {
+  const SplitRun run(1, "0 4 1");
+  const Scratch& s = run.scratch();
+  std::filesystem::create_directory(s.dir() / "states");
+  s.write("states/real.state", "old\n");
+  namespace fs = std::filesystem;
+  fs::permissions(s.dir() / "states/real.state",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("states/real.state", s.dir() / "link.state");
+  ASSERT_EQ(s.run("--save-state link.state whole.txt").status, 0);
+  EXPECT_TRUE(fs::is_symlink(s.dir() / "link.state"));
+  EXPECT_EQ(s.read("states/real.state"), s.read("whole.state"));
+  EXPECT_EQ(files_beside(s, "link.state"), 0);
+  // The state it replaces keeps its permissions; a new one has those of any
+  // file the user creates (not the temporary file's owner-only ones).
+  EXPECT_EQ(fs::status(s.dir() / "states/real.state").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_EQ(s.shell("touch made.txt").status, 0);
+  EXPECT_EQ(fs::status(s.dir() / "whole.state").permissions(),
+            fs::status(s.dir() / "made.txt").permissions());
+  EXPECT_EQ(s.shell("mkfifo pipe.state").status, 0);
+  std::filesystem::create_symlink("pipe.state", s.dir() / "to-pipe.state");
+  struct Case {
+    std::string target, message;
+  };
+  for (const auto& [target, message] :
+       {Case{"pipe.state",
+             "snowpoint: pipe.state: --save-state names a FIFO: only a regular file "
+             "is replaced by the state"},
+        {"to-pipe.state", "snowpoint: to-pipe.state: --save-state names a FIFO"},
+        {"/dev/null", "snowpoint: /dev/null: --save-state names a device"},
+        {"states", "snowpoint: states: --save-state names a folder"},
+        {"nodir/x.state",
+         "snowpoint: nodir/x.state: --save-state: there is no folder nodir to put the state in"}}) {
+    std::filesystem::remove(s.dir() / "whole.out");
+    const RunResult r = s.run("--save-state " + target + " whole.txt");
+    EXPECT_EQ(r.status, 1) << target;
+    EXPECT_NE(r.err.find(message), std::string::npos) << "want: " << message << "\ngot:  " << r.err;
+    EXPECT_FALSE(s.exists("whole.out")) << target << ": the run went on";
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(s.dir() / "pipe.state"));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+// Twelve runs of different lengths that save one state file at once: every
+// run succeeds, and the state left is the whole state of one of them.
+TEST(Restart, RunsSavingOneStateAtOnceLeaveOneRunsState) {
+  const SplitRun run(1, "0 4 1");
+  const Scratch& s = run.scratch();
+  std::vector<std::string> alone;
+  std::string together;
+  for (int k = 1; k <= 12; ++k) {
+    const std::string name = "r" + std::to_string(k);
+    run.forcing(name + ".dat", {"10 1 2010 0 1 0 0 0 -9999", "0 4 1"}, 0, 2 * k);
+    run.master(name, name + ".dat");
+    ASSERT_EQ(s.run("--save-state " + name + ".state " + name + ".txt").status, 0);
+    alone.push_back(s.read(name + ".state"));
+    together += "('" SNOWPOINT "' --save-state shared.state " + name + ".txt > " + name +
+                ".log 2>&1; echo $? > " + name + ".status) & ";
+  }
+  for (int trial = 0; trial < 3; ++trial) {
+    ASSERT_EQ(s.shell(together + "wait").status, 0);
+    for (int k = 1; k <= 12; ++k) {
+      const std::string name = "r" + std::to_string(k);
+      EXPECT_EQ(s.read(name + ".status"), "0\n") << name << ": " << s.read(name + ".log");
+    }
+    EXPECT_NE(std::find(alone.begin(), alone.end(), s.read("shared.state")), alone.end())
+        << s.read("shared.state");
+    EXPECT_EQ(files_beside(s, "shared.state"), 0);
+  }
 }
 
 }  // namespace

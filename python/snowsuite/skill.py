@@ -1,15 +1,25 @@
 """Skill of a point run against daily snow observations.
 
-    python3 -m snowsuite.skill RUN OBS [--daily mean|HOUR] [--swe-column N]
-                               [--depth-column N] [--rho KG_M3 | --param FILE]
+    python3 -m snowsuite.skill RUN OBS [--daily mean|HOUR] [--swe-column N|NAME]
+                               [--depth-column N|NAME] [--rho KG_M3 | --param FILE]
 
 RUN is a table written by pointtable (the plain one, not --csv) or the
-model's output file itself (36 numbers per step). OBS is a file of daily
-observations, one day per line, in any order: year, month, day, then values
-in blank-separated columns; water equivalent in kg/m2 (column 7 by default,
-as in the Col de Porte file) and optionally snow depth in m (column 6). A
-negative value is a missing one (the files use -99 or -9999): neither can be
-snow.
+model's output file itself (36 numbers per step), its steps in time order.
+OBS is a file of daily observations, one day per line, in any order, in one
+of two formats:
+
+- text: year, month, day, then values in blank-separated columns; water
+  equivalent in kg/m2 (column 7 by default, as in the Col de Porte file) and
+  optionally snow depth in m (column 6);
+- CSV (told by a comma in its first line, a header of column names): a
+  column "date" (YYYY-MM-DD), the water equivalent in kg/m2 = mm in the
+  column whose name starts with "swe" (date,swe_mm) and optionally the depth
+  in m in one whose name starts with "depth"; --swe-column and
+  --depth-column take a name or a number (the date is column 1).
+
+A negative value or (CSV) an empty field is a missing one (the files use -99
+or -9999): neither can be snow. A value that is no finite number (nan, inf)
+is an error naming its line.
 
 The figures:
 
@@ -74,7 +84,30 @@ def read_run(path):
     if unknown.any():
         raise SkillError(f"{path}: the water equivalent of the step ending {swe.index[unknown][0]} is "
                          f"{swe[unknown].iloc[0]}, no number")
+    _check_time_order(path, swe.index, table=first.split()[:1] == [b"Year"])
     return (swe * RHOW).rename("swe")
+
+
+def _step_line(path, step, table):
+    """The line a step starts on: a table's data row (after its header line,
+    blank lines holding none), or the first number of a model output's step
+    of 36."""
+    if table:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            rows = (n for n, text in enumerate(f, start=1) if n > 1 and text.strip())
+            return next(itertools.islice(rows, step, None))
+    return io._bad_token(path, step * len(io.POINT_LABELS))[0]
+
+
+def _check_time_order(path, index, table):
+    """Steps go forward in time: a run written backwards, or one step twice,
+    would pair its days with other observations than its own."""
+    back = np.flatnonzero(np.diff(index.asi8) <= 0)
+    if back.size:
+        k = int(back[0]) + 1
+        how = "repeats the time of" if index[k] == index[k - 1] else "comes before"
+        raise SkillError(f"{path} line {_step_line(path, k, table)}: the step ending {index[k]} {how} "
+                         f"the step before it, ending {index[k - 1]}: the steps of a run go forward in time")
 
 
 def _data_line(path, row):
@@ -85,10 +118,107 @@ def _data_line(path, row):
         return next(itertools.islice(lines, row, None))
 
 
-def read_obs(path, swe_column=7, depth_column=None):
+def _is_csv(path):
+    """Whether the observations are CSV: a comma in the first line that is
+    neither blank nor a comment."""
+    with open(path, encoding="utf-8-sig", errors="replace") as f:
+        for text in f:
+            if text.split("#", 1)[0].strip():
+                return "," in text
+    return False
+
+
+def _csv_column(path, names, want, prefix, what):
+    """The index of a CSV column: `want` a name, a number (1 the first
+    column) or None for the first whose name starts with `prefix`."""
+    lower = [n.strip().lower() for n in names]
+    if want is None:
+        found = [k for k, n in enumerate(lower) if n.startswith(prefix)]
+        if not found:
+            return None
+        return found[0]
+    if isinstance(want, int) or str(want).isdigit():
+        k = int(want) - 1
+        if not 1 <= k < len(names):
+            raise SkillError(f"{path}: {what} column {want}: the file has columns 2 to {len(names)} after "
+                             "its date")
+        return k
+    if str(want).strip().lower() not in lower:
+        raise SkillError(f'{path}: no column "{want}" in the header ({", ".join(names)})')
+    return lower.index(str(want).strip().lower())
+
+
+def _read_csv_obs(path, swe_column, depth_column):
+    """Observations as CSV: a header of names, a "date" column of days
+    (YYYY-MM-DD), values in kg/m2 and m; an empty field is missing."""
+    import csv
+    with open(path, encoding="utf-8-sig", errors="replace", newline="") as f:
+        lines = [(n, text) for n, text in enumerate(f, start=1)
+                 if text.strip() and not text.lstrip().startswith("#")]
+    rows = [(n, row) for (n, _), row in zip(lines, csv.reader(text for _, text in lines))]
+    if not rows:
+        raise SkillError(f"{path}: no observations")
+    (_, names), data = rows[0], rows[1:]
+    lower = [c.strip().lower() for c in names]
+    if "date" not in lower:
+        raise SkillError(f'{path} line {rows[0][0]}: no column "date" in the header ({", ".join(names)}): '
+                         "CSV observations have a date column of days, YYYY-MM-DD")
+    date = lower.index("date")
+    swe = _csv_column(path, names, swe_column, "swe", "the water equivalent")
+    if swe is None:
+        raise SkillError(f'{path}: no column of the water equivalent: name it "swe..." (swe_mm) or give '
+                         "--swe-column")
+    depth = _csv_column(path, names, depth_column, "depth", "the depth") if depth_column is not False else None
+    if not data:
+        raise SkillError(f"{path}: no observations")
+    days, values, numbers = [], {"swe": [], "depth": []}, []
+    for n, row in data:
+        if len(row) != len(names):
+            raise SkillError(f"{path} line {n}: {len(row)} fields, the header names {len(names)}")
+        day = pd.to_datetime(row[date].strip(), format="%Y-%m-%d", errors="coerce")
+        if pd.isna(day):
+            raise SkillError(f'{path} line {n}: "{row[date]}" is no date (YYYY-MM-DD)')
+        days.append(day)
+        numbers.append(n)
+        for key, k in (("swe", swe), ("depth", depth)):
+            if k is None:
+                continue
+            text = row[k].strip()
+            values[key].append(math.nan if text == "" else _finite(path, n, names[k], text))
+    obs = pd.DataFrame({k: v for k, v in values.items() if v}, index=pd.DatetimeIndex(days))
+    return obs, numbers
+
+
+def _finite(path, line, name, text):
+    try:
+        v = float(text)
+    except ValueError:
+        raise SkillError(f'{path} line {line}: {name} "{text}" is no number') from None
+    if not math.isfinite(v):
+        raise SkillError(f'{path} line {line}: {name} "{text}" is no finite number: a missing value is '
+                         "written as a negative number (-99) or left empty")
+    return v
+
+
+def read_obs(path, swe_column=None, depth_column=None):
     """Daily observations: a DataFrame indexed by day, in order, with "swe"
-    (kg/m2) and, when a column is given, "depth" (m); missing values are NaN."""
+    (kg/m2) and, when a column is given, "depth" (m); missing values are NaN.
+    A column is a number (text: 7 for the water equivalent by default) or, in
+    a CSV file, also a name (by default the first named "swe..."; the depth
+    column only when given, or True for the first named "depth...")."""
+    if _is_csv(path):
+        depth = None if depth_column is True else (depth_column if depth_column else False)
+        obs, lines = _read_csv_obs(path, swe_column, depth)
+        return _checked_obs(path, obs, lambda row: lines[row])
+    swe_column = 7 if swe_column is None else swe_column
+    if depth_column is True:
+        depth_column = 6
     columns = [swe_column] + ([depth_column] if depth_column else [])
+    if not all(isinstance(c, int) or str(c).isdigit() for c in columns):
+        raise SkillError(f"{path}: a column of a text file is a number, not a name")
+    columns = [int(c) for c in columns]
+    swe_column = columns[0]
+    depth_column = columns[1] if len(columns) > 1 else None
     for c in columns:
         if c < 4:
             raise SkillError(f"observation column {c}: the values are in columns 4 and up, after year, "
@@ -111,15 +241,28 @@ def read_obs(path, swe_column=7, depth_column=None):
         row = bad[0]
         raise SkillError(f'{path} line {_data_line(path, row)}: "{" ".join(f"{v:g}" for v in date[row])}" '
                          "is no date (year month day)")
+    obs = pd.DataFrame({"swe": raw[:, swe_column - 1]}, index=pd.DatetimeIndex(days))
+    if depth_column:
+        obs["depth"] = raw[:, depth_column - 1]
+    for column, name in (("swe", f"column {swe_column}"), ("depth", f"column {depth_column}")):
+        if column in obs:
+            bad = np.flatnonzero(~np.isfinite(obs[column].to_numpy()))
+            if bad.size:
+                raise SkillError(f"{path} line {_data_line(path, bad[0])}: {name} = {obs[column].iloc[bad[0]]} "
+                                 "is no finite number: a missing value is written as a negative number (-99)")
+    return _checked_obs(path, obs, lambda row: _data_line(path, row))
+
+
+def _checked_obs(path, obs, line):
+    """Each day once; negative values are missing; in the order of the days.
+    line(row) is the line of data row `row` (0 first)."""
+    days = pd.Series(obs.index)
     again = np.flatnonzero(days.duplicated().to_numpy())
     if again.size:
         row = again[0]
         first = np.flatnonzero((days == days[row]).to_numpy())[0]
-        raise SkillError(f"{path} line {_data_line(path, row)}: {days[row]:%Y-%m-%d} again (first on line "
-                         f"{_data_line(path, first)})")
-    obs = pd.DataFrame({"swe": raw[:, swe_column - 1]}, index=pd.DatetimeIndex(days))
-    if depth_column:
-        obs["depth"] = raw[:, depth_column - 1]
+        raise SkillError(f"{path} line {line(row)}: {days[row]:%Y-%m-%d} again (first on line "
+                         f"{line(first)})")
     return obs.where(obs >= 0).sort_index()
 
 
@@ -189,7 +332,7 @@ def skill(sim_swe, obs, sim_depth=None):
     return r
 
 
-def run_skill(run, obs_path, how="mean", swe_column=7, depth_column=None, rho=None):
+def run_skill(run, obs_path, how="mean", swe_column=None, depth_column=None, rho=None):
     """skill() of a run file against an observation file."""
     steps = read_run(run)
     obs = read_obs(obs_path, swe_column, depth_column if rho else None)
@@ -232,17 +375,35 @@ def _how(text):
     return hour
 
 
+def _column(text):
+    """A column option: a number, or a name (of a CSV column)."""
+    if text is None:
+        return None
+    return int(text) if str(text).strip().isdigit() else text
+
+
 def main(argv=None):
-    p = argparse.ArgumentParser(prog="python3 -m snowsuite.skill",
-                                description="Skill of a point run against daily snow observations.")
+    p = argparse.ArgumentParser(
+        prog="python3 -m snowsuite.skill",
+        description="Skill of a point run against daily snow observations.",
+        formatter_class=argparse.RawDescriptionHelpFormatter,
+        epilog="observation formats:\n"
+               "  text  year month day, then values in blank-separated columns (the Col de Porte\n"
+               "        file): SWE in kg/m2 in column 7, depth in m in column 6 by default\n"
+               "  CSV   a header line of names and a column \"date\" (YYYY-MM-DD), as date,swe_mm:\n"
+               "        SWE in kg/m2 (mm) in the first column named swe..., depth in m in the\n"
+               "        first named depth...; an empty field is missing\n"
+               "A negative value is a missing one; nan or inf is an error naming its line.")
     p.add_argument("run", help="a pointtable table, or the model's output file")
-    p.add_argument("obs", help="daily observations: year month day, then values in columns")
+    p.add_argument("obs", help="daily observations, text or CSV (below)")
     p.add_argument("--daily", type=_how, default="mean", metavar="mean|HOUR",
                    help="the daily simulated value: the day's mean (default) or the state at HOUR")
-    p.add_argument("--swe-column", type=int, default=7, metavar="N",
-                   help="column of the water equivalent in kg/m2 (default 7)")
-    p.add_argument("--depth-column", type=int, default=6, metavar="N",
-                   help="column of the snow depth in m (default 6), compared with --rho or --param")
+    p.add_argument("--swe-column", default=None, metavar="N|NAME",
+                   help="column of the water equivalent in kg/m2 (text: default 7; CSV: a name or "
+                        "number, default the first named swe...)")
+    p.add_argument("--depth-column", default=None, metavar="N|NAME",
+                   help="column of the snow depth in m (text: default 6; CSV: default the first named "
+                        "depth...), compared with --rho or --param")
     g = p.add_mutually_exclusive_group()
     g.add_argument("--rho", type=float, metavar="KG_M3", help="the run's snow density")
     g.add_argument("--param", metavar="FILE", help="the run's parameter file, for its snow density rho")
@@ -251,7 +412,8 @@ def main(argv=None):
         rho = paramfile.read_param(a.param)["rho"] if a.param else a.rho
         if rho is not None and not rho > 0:
             raise SkillError(f"the snow density must be above 0, found {rho:g}")
-        r = run_skill(a.run, a.obs, a.daily, a.swe_column, a.depth_column, rho)
+        r = run_skill(a.run, a.obs, a.daily, _column(a.swe_column),
+                      _column(a.depth_column) if a.depth_column is not None else True, rho)
     except (SkillError, paramfile.ParamFileError, OSError) as e:
         print(f"skill: {e}", file=sys.stderr)
         return 1

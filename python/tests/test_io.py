@@ -96,6 +96,7 @@ def test_stamps_to_the_second_with_the_hour_carried_into_the_date(tmp_path, hour
     ({"utc_offset": 1}, "2011-01-15 01:00:00+01:00"),
     ({"utc_offset": -3.5}, "2011-01-15 01:00:00-03:30"),
     ({"utc_offset": "+05:45"}, "2011-01-15 01:00:00+05:45"),
+    ({"utc_offset": "-02:30"}, "2011-01-15 01:00:00-02:30"),
     # Solar time at 15 E runs an hour ahead of UTC; at 5.5 W 22 minutes behind.
     ({"longitude": 15}, "2011-01-15 00:00:00+00:00"),
     ({"longitude": -5.5}, "2011-01-15 01:22:00+00:00"),

@@ -158,6 +158,29 @@ def test_the_command_prints_the_figures(files, capsys):
     ("obs.txt", OBS + "2006 3 3 0.8 0 0.22 60 -99 -99\n", [], "obs.txt line 8: 2006-03-03 again (first on line 3)"),
     ("obs.txt", OBS, ["--swe-column", "3"], "observation column 3: the values are in columns 4 and up"),
     ("obs.txt", OBS, ["--rho", "0"], "the snow density must be above 0, found 0"),
+    # A value that is no number is no missing one either: only a negative value is.
+    ("obs.txt", OBS.replace("2006 3 3 0.8 0 0.22 60", "2006 3 3 0.8 0 0.22 inf"), [],
+     "obs.txt line 3: column 7 = inf is no finite number"),
+    ("obs.txt", OBS.replace("2006 3 4 0.8 0 0.08 20", "2006 3 4 0.8 0 0.08 nan"), [],
+     "obs.txt line 4: column 7 = nan is no finite number"),
+    ("obs.txt", OBS.replace("2006 3 4 0.8 0 0.08", "2006 3 4 0.8 0 nan"), ["--rho", "250"],
+     "obs.txt line 4: column 6 = nan is no finite number"),
+    # A run written backwards, or with a step twice: its days would meet other observations.
+    ("run.table", "Year Month Day Hour Ta(C) SWE(m)\n2006 3 2 0 -1 0.02\n\n2006 3 1 12 -1 0.01\n", [],
+     "run.table line 4: the step ending 2006-03-01 12:00:00 comes before the step before it, ending "
+     "2006-03-02 00:00:00: the steps of a run go forward in time"),
+    ("run.table", "Year Month Day Hour Ta(C) SWE(m)\n2006 3 1 12 -1 0.01\n2006 3 1 12 -1 0.02\n", [],
+     "run.table line 3: the step ending 2006-03-01 12:00:00 repeats the time of the step before it"),
+    # CSV observations name their columns.
+    ("obs.txt", "date,swe_mm\n2006-03-01,10\n2006-03-02,inf\n", [],
+     'obs.txt line 3: swe_mm "inf" is no finite number'),
+    ("obs.txt", "date,swe_mm\n2006-03-01,10\n2006-02-30,20\n", [],
+     'obs.txt line 3: "2006-02-30" is no date (YYYY-MM-DD)'),
+    ("obs.txt", "day,swe_mm\n2006-03-01,10\n", [], 'no column "date" in the header (day, swe_mm)'),
+    ("obs.txt", "date,hs\n2006-03-01,0.1\n", [], 'no column of the water equivalent'),
+    ("obs.txt", "date,swe_mm\n2006-03-01,10\n# a note\n2006-03-01,12\n", [],
+     "obs.txt line 4: 2006-03-01 again (first on line 2)"),
+    ("obs.txt", "date,swe_mm\n2006-03-01,10\n", ["--swe-column", "snow"], 'no column "snow" in the header'),
 ])
 def test_faults_are_named(files, capsys, name, text, args, message):
     (files / name).write_text(text)
@@ -165,3 +188,46 @@ def test_faults_are_named(files, capsys, name, text, args, message):
     assert skill.main([str(run), str(files / "obs.txt")] + args) == 1
     err = capsys.readouterr().err
     assert err.startswith("skill: ") and message in err, err
+
+
+def test_a_run_file_in_reversed_time_is_named_at_its_step(files, capsys):
+    # The model output's steps of 36 numbers over three lines each: the second
+    # step, stamped before the first, starts on line 4.
+    text = (files / "run.out").read_text().splitlines(keepends=True)
+    (files / "run.out").write_text("".join(text[3:6] + text[0:3] + text[6:]))
+    assert skill.main([str(files / "run.out"), str(files / "obs.txt")]) == 1
+    assert "run.out line 4: the step ending 2006-03-01 12:00:00 comes before" in capsys.readouterr().err
+
+
+# The observations of OBS as CSV, in another column order, with an empty
+# field for a missing value: the same figures as the text file.
+CSV_OBS = """\
+date,depth_m,swe_mm
+2006-03-01,0.05,10
+2006-03-02,0.15,
+2006-03-03,0.22,60
+2006-03-04,0.08,20
+2006-03-05,-99,10
+2006-03-06,0,0
+2006-03-07,0,0
+"""
+
+
+def test_csv_observations_give_the_figures_of_the_text_file(files, capsys):
+    (files / "obs.csv").write_text(CSV_OBS)
+    text = skill.run_skill(files / "run.table", files / "obs.txt", depth_column=6, rho=250)
+    csv = skill.run_skill(files / "run.table", files / "obs.csv", depth_column=True, rho=250)
+    assert csv == text
+    # By name or by number (the date is column 1), from the command line too.
+    assert skill.run_skill(files / "run.table", files / "obs.csv", swe_column="SWE_mm") == \
+        skill.run_skill(files / "run.table", files / "obs.csv", swe_column=3) == \
+        skill.run_skill(files / "run.table", files / "obs.txt")
+    assert skill.main([str(files / "run.out"), str(files / "obs.csv"), "--rho", "250"]) == 0
+    assert capsys.readouterr().out.splitlines()[0] == "SWE RMSE:   6.1 kg/m2 over 5 days"
+
+
+def test_the_help_names_both_formats(capsys):
+    with pytest.raises(SystemExit):
+        skill.main(["--help"])
+    out = capsys.readouterr().out
+    assert "CSV" in out and "date,swe_mm" in out and "year month day" in out

@@ -75,6 +75,8 @@ struct PointSources {
   std::array<int32_t, 22> param_lines{};
   std::array<int32_t, 5> site_lines{};
   std::array<int32_t, 3> geometry_lines{};  // slope, azi, lat
+  int32_t coef_line = 0;                    // bca, bcc
+  std::array<int32_t, 12> month_lines{};    // each month's range; 0: not in the file
   int32_t header_line = 0;                  // where the forcing header starts
   std::array<int32_t, 9> header_lines{};    // month day year hour dt U W tausn ts0
 };
