@@ -71,7 +71,7 @@ CASE_KEYS = {"name", "master", "observations", "swe_column", "daily", "weight", 
 OPTIMIZER = {"method": "differential_evolution", "budget": 1000, "popsize": 10, "seed": 1, "workers": 0}
 EQUIFINALITY = {"margin": 0.05, "sets": 30}
 TOP_KEYS = {"output", "case", "objective", "prior", "optimizer", "parameters", "fixed", "equifinality",
-            "validation"} | CASE_KEYS - {"name", "weight", "from", "to"}
+            "validation"} | CASE_KEYS
 # The snowfall multiplier takes up any error in the mass the model keeps as
 # readily as the gauge's; it is calibrated only where the undercatch is known.
 MULTIPLIER = "df"
@@ -638,26 +638,42 @@ def run_calibration(problem, config, eng, what):
         eng.progress = None
 
 
-def leave_one_out(problem, config, eng, best_terms, documented_terms):
-    """Calibrates on all cases but one and scores the one left out, for
-    each case in turn; the lines of the table."""
+def leave_one_out(names, fit, score):
+    """Leave-one-case-out validation: for each case, `fit` (the names of the
+    cases to calibrate on) gives a set, and `score` (a case name, a set) the
+    case's (RMSE, melt-out days missed) with it. Returns per case the set
+    fitted without it and its out-of-sample terms."""
+    rows = []
+    for name in names:
+        x = fit([n for n in names if n != name])
+        rows.append((name, x, score(name, x)))
+    return rows
+
+
+def validate(problem, config, eng, best_terms, documented_terms):
+    """leave_one_out on the engine; the lines of its table and its rows."""
+
+    def fit(names):
+        ev = run_calibration(problem.subset(set(names)), config, eng, "without " + ", ".join(
+            c.name for c in problem.cases if c.name not in names))
+        if ev.best[1] is None:
+            raise CalibrationError(f"calibrated on {', '.join(names)}: every run failed; the first: "
+                                   f"{ev.failures[0][1]}")
+        return ev.best[1]
+
+    def score(name, x):
+        _, terms, failure = eng.map(evaluate, [x], problem.subset({name}))[0]
+        if failure is not None:
+            raise CalibrationError(f"{name} with the set calibrated without it: {failure}")
+        return terms[0]
+
+    rows = leave_one_out([c.name for c in problem.cases], fit, score)
     lines = [f"{'left out':<16}   {'SWE RMSE documented':>19} {'in-sample':>10} {'out-of-sample':>13}   "
              f"{'melt-out missed: in':>19} {'out':>5}"]
-    rows = []
-    for k, case in enumerate(problem.cases):
-        rest = problem.subset({c.name for c in problem.cases if c is not case})
-        ev = run_calibration(rest, config, eng, f"without {case.name}")
-        if ev.best[1] is None:
-            raise CalibrationError(f"without {case.name}: every run failed; the first: {ev.failures[0][1]}")
-        held = problem.subset({case.name})
-        _, terms, failure = eng.map(evaluate, [ev.best[1]], held)[0]
-        if failure is not None:
-            raise CalibrationError(f"{case.name} with the set calibrated without it: {failure}")
-        (r_out, m_out), = terms
-        r_in, m_in = best_terms[k]
-        rows.append((case.name, documented_terms[k][0], r_in, r_out, ev.best[1]))
-        lines.append(f"{case.name:<16}   {documented_terms[k][0]:>19.1f} {r_in:>10.1f} {r_out:>13.1f}   "
-                     f"{m_in:>17d} d {m_out:>3d} d")
+    for (name, x, (r_out, m_out)), (r_in, m_in), (r0, _) in zip(rows, best_terms, documented_terms):
+        lines.append(f"{name:<16}   {r0:>19.1f} {r_in:>10.1f} {r_out:>13.1f}   {m_in:>17d} d {m_out:>3d} d")
+    for name, x, _ in rows:
+        lines.append(f"  set without {name}: " + ", ".join(f"{n} {v:.4g}" for n, v in zip(problem.names, x)))
     return lines, rows
 
 
@@ -672,8 +688,7 @@ def calibrate(config, snowpoint, eng):
         print(f"calibrate: {MULTIPLIER}, the snowfall multiplier, is calibrated: it takes up any mass error of "
               "the model as readily as the gauge's undercatch; hold it fixed unless the undercatch is known",
               file=sys.stderr)
-    root = tempfile.mkdtemp(prefix="snowcal-")
-    eng.cleanup.append(lambda: shutil.rmtree(root, ignore_errors=True))
+    root = eng.scratch
     problem.scratch = root
     # The documented run of each case lays out its days, in this process.
     for case in cases:
@@ -723,7 +738,7 @@ def calibrate(config, snowpoint, eng):
 
     loo = None
     if len(cases) > 1 and config["validation"]["leave_one_out"]:
-        lines, loo = leave_one_out(problem, config, eng, best_terms, documented_terms)
+        lines, loo = validate(problem, config, eng, best_terms, documented_terms)
         print("leave-one-case-out (SWE RMSE in kg/m2 of the case left out: calibrated on all cases, "
               "and on all the others):")
         print("\n".join(lines))

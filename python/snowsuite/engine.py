@@ -19,8 +19,10 @@ that signal, so that whoever sent it sees it was obeyed.
 
 import contextlib
 import os
+import shutil
 import signal
 import sys
+import tempfile
 
 STOP_SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
 
@@ -49,6 +51,7 @@ class Engine:
         self.progress = progress  # called with the number of results just come in
         self.client = None
         self.cluster = None
+        self.scratch = None
         self.cleanup = []  # callables that remove what the computation made, run once it ends
 
     def describe(self):
@@ -60,6 +63,10 @@ class Engine:
         return f"{self.workers} worker{'s' if self.workers != 1 else ''} of a local Dask cluster"
 
     def __enter__(self):
+        # One temporary folder holds everything this machine's runs and
+        # workers write; it goes when the engine closes.
+        self.scratch = tempfile.mkdtemp(prefix="snowsuite-")
+        self.cleanup.append(lambda: shutil.rmtree(self.scratch, ignore_errors=True))
         if self.serial:
             return self
         try:
@@ -82,7 +89,8 @@ class Engine:
                     raise EngineError(f"no Dask scheduler at {self.scheduler}: {e}") from None
             else:
                 self.cluster = LocalCluster(n_workers=self.workers, threads_per_worker=1, processes=True,
-                                            host="127.0.0.1", dashboard_address=None, silence_logs=40)
+                                            host="127.0.0.1", dashboard_address=None, silence_logs=40,
+                                            local_directory=os.path.join(self.scratch, "dask"))
                 self.client = Client(self.cluster)
         return self
 
