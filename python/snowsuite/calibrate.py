@@ -68,7 +68,8 @@ OUTPUT = backend.OUTPUT
 AT_BOUND = 0.01  # a value within this share of its range from a bound is at the bound
 METHODS = ("differential_evolution", "minimize")
 CASE_KEYS = {"name", "master", "observations", "swe_column", "daily", "weight", "from", "to"}
-OPTIMIZER = {"method": "differential_evolution", "budget": 1000, "popsize": 10, "seed": 1, "workers": 0}
+OPTIMIZER = {"method": "differential_evolution", "budget": 1000, "popsize": 10, "seed": 1, "workers": 0,
+             "tol": 0.01}
 EQUIFINALITY = {"margin": 0.05, "sets": 30}
 TOP_KEYS = {"output", "case", "objective", "prior", "optimizer", "parameters", "fixed", "equifinality",
             "validation"} | CASE_KEYS
@@ -116,6 +117,8 @@ def load_config(path):
         if isinstance(opt[k], bool) or not isinstance(opt[k], int) or opt[k] < (0 if k in ("workers", "seed") else 1):
             raise CalibrationError(f"{path}: optimizer.{k} must be a whole number"
                                    f"{' of 0 or more' if k in ('workers', 'seed') else ' of 1 or more'}")
+    if isinstance(opt["tol"], bool) or not isinstance(opt["tol"], (int, float)) or not opt["tol"] >= 0:
+        raise CalibrationError(f"{path}: optimizer.tol must be a number of 0 or more")
     sets = c["equifinality"]["sets"]
     if isinstance(sets, bool) or not isinstance(sets, int) or sets < 1:
         raise CalibrationError(f"{path}: equifinality.sets must be a whole number of 1 or more")
@@ -442,6 +445,7 @@ def optimise(problem, optimizer, eng):
         maxiter = optimizer["budget"] // per_generation - 1
         optimize.differential_evolution(_unused, problem.bounds, maxiter=maxiter,
                                         popsize=optimizer["popsize"], seed=optimizer["seed"], x0=x0,
+                                        tol=optimizer["tol"],
                                         workers=lambda f, xs: ev.map(xs), updating="deferred",
                                         polish=False, init="latinhypercube")
     else:
@@ -703,7 +707,7 @@ def calibrate(config, snowpoint, eng):
     (v0, documented_terms, f0), (v1, best_terms, _) = eng.map(evaluate, [x0, ev.best[1]], problem)
     if f0 is not None:
         raise CalibrationError(f"the documented values: {f0}")
-    print(f"calibration: {ev.count} runs on {eng.describe()} in {seconds:.1f} s "
+    print(f"calibration: {ev.count} runs {eng.describe()} in {seconds:.1f} s "
           f"({ev.count / seconds:.1f} runs/s); objective {v1:.4g} (the documented values"
           f"{'' if np.array_equal(x0, problem.documented) else ' within the bounds'}: {v0:.4g})")
     print(parameter_table(problem, ev.best[1], config["fixed"]))

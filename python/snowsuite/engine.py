@@ -59,8 +59,8 @@ class Engine:
             return "in this process"
         if self.scheduler:
             n = len(self.client.scheduler_info()["workers"])
-            return f"{n} worker{'s' if n != 1 else ''} of the scheduler at {self.scheduler}"
-        return f"{self.workers} worker{'s' if self.workers != 1 else ''} of a local Dask cluster"
+            return f"on {n} worker{'s' if n != 1 else ''} of the scheduler at {self.scheduler}"
+        return f"on {self.workers} worker{'s' if self.workers != 1 else ''} of a local Dask cluster"
 
     def __enter__(self):
         # One temporary folder holds everything this machine's runs and
@@ -126,11 +126,25 @@ class Engine:
 
         if not hasattr(self, "_shared") or self._shared[0] is not shared:
             self._shared = (shared, self.client.scatter(shared, broadcast=True, hash=False))
-        futures = self.client.map(function, [self._shared[1]] * len(items), items, pure=False)
-        for _ in as_completed(futures):
+        # A few tasks per worker, each a run of consecutive items: a task
+        # costs the scheduler about as much as a short model run.
+        workers = max(1, len(self.client.scheduler_info()["workers"]))
+        size = max(1, -(-len(items) // (workers * CHUNKS_PER_WORKER)))
+        chunks = [items[i:i + size] for i in range(0, len(items), size)]
+        futures = self.client.map(_apply, [function] * len(chunks), [self._shared[1]] * len(chunks), chunks,
+                                  pure=False)
+        sizes = {f.key: len(c) for f, c in zip(futures, chunks)}
+        for future in as_completed(futures):
             if self.progress:
-                self.progress(1)
-        return self.client.gather(futures)
+                self.progress(sizes[future.key])
+        return [r for chunk in self.client.gather(futures) for r in chunk]
+
+
+CHUNKS_PER_WORKER = 4
+
+
+def _apply(function, shared, chunk):
+    return [function(shared, item) for item in chunk]
 
 
 class EngineError(Exception):
