@@ -25,6 +25,7 @@ import sys
 import tempfile
 
 STOP_SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+LOOPBACK = "127.0.0.1"
 
 
 class Stopped(BaseException):
@@ -88,8 +89,14 @@ class Engine:
                 except (OSError, TimeoutError) as e:
                     raise EngineError(f"no Dask scheduler at {self.scheduler}: {e}") from None
             else:
+                # Every server of the cluster (the scheduler's and the
+                # workers' HTTP servers too, which start even without a
+                # dashboard) listens on this machine's loopback only.
                 self.cluster = LocalCluster(n_workers=self.workers, threads_per_worker=1, processes=True,
-                                            host="127.0.0.1", dashboard_address=None, silence_logs=40,
+                                            host=LOOPBACK, dashboard_address=None,
+                                            scheduler_kwargs={"dashboard": False,
+                                                              "dashboard_address": f"{LOOPBACK}:0"},
+                                            worker_dashboard_address=f"{LOOPBACK}:0", silence_logs=40,
                                             local_directory=os.path.join(self.scratch, "dask"))
                 self.client = Client(self.cluster)
         return self

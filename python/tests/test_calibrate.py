@@ -276,7 +276,7 @@ def start_dask_cluster(tmp_path):
     """A scheduler and two workers on 127.0.0.1, as a user starts them."""
     env = dict(os.environ, PYTHONPATH=PYTHON_DIR + os.pathsep + os.environ.get("PYTHONPATH", ""))
     file = tmp_path / "scheduler.json"
-    common = ["--no-dashboard"]
+    common = ["--no-dashboard", "--dashboard-address", "127.0.0.1:0"]
     procs = [subprocess.Popen([sys.executable, "-m", "distributed.cli.dask_scheduler", "--host", "127.0.0.1",
                                "--port", "0", "--scheduler-file", str(file), *common],
                               env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
@@ -297,16 +297,44 @@ def start_dask_cluster(tmp_path):
     return address, procs
 
 
+def listening(pid):
+    """The addresses on which a process and its children listen (TCP), from /proc."""
+    inodes = set()
+    for p in [pid] + descendants(pid):
+        try:
+            for fd in os.listdir(f"/proc/{p}/fd"):
+                target = os.readlink(f"/proc/{p}/fd/{fd}")
+                if target.startswith("socket:["):
+                    inodes.add(target[8:-1])
+        except OSError:
+            continue
+    found = []
+    for table, width in (("/proc/net/tcp", 8), ("/proc/net/tcp6", 32)):
+        with open(table) as f:
+            for line in f.readlines()[1:]:
+                fields = line.split()
+                if fields[3] == "0A" and fields[9] in inodes:  # LISTEN
+                    host, port = fields[1].split(":")
+                    if width == 8:
+                        host = ".".join(str(int(host[i:i + 2], 16)) for i in (6, 4, 2, 0))
+                    found.append(f"{host}:{int(port, 16)}")
+    return found
+
+
 def test_the_same_numbers_serial_on_a_local_cluster_and_on_a_scheduler(case, tmpdir_of, capsys):
     pytest.importorskip("distributed", reason="Dask not found: ./setup installs python3-distributed")
     tmpdir_of(case / "tmp")
     config = calibrate.load_config(case / "calibrate.toml")
     config["optimizer"]["budget"] = 20
     address, procs = start_dask_cluster(case)
+    assert all(a.startswith("127.0.0.1:") for p in procs for a in listening(p.pid)), \
+        [listening(p.pid) for p in procs]
     found = []
     try:
         for eng in (engine.Engine(serial=True), engine.Engine(workers=2), engine.Engine(scheduler=address)):
             with eng:
+                if eng.cluster is not None:  # the local cluster listens on the loopback only
+                    assert all(a.startswith("127.0.0.1:") for a in listening(os.getpid())), listening(os.getpid())
                 r = calibrate.calibrate(config, str(case / "snowpoint"), eng)
             found.append((r["evaluations"].xs, r["evaluations"].values, r["best"][0]))
         assert "2 workers of the scheduler at " + address in capsys.readouterr().out
