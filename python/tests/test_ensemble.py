@@ -113,8 +113,8 @@ def test_keep_runs_keeps_each_runs_folder_and_a_failed_run_keeps_its_row(tmp_pat
 
 def documented_rows():
     text = open(os.path.join(ROOT, "docs", "ensemble.md"), encoding="utf-8").read()
-    block = re.search(r"For N = 4:\n\n```\n(.*?)```", text, re.S)
-    assert block, "docs/ensemble.md: no example block after \"For N = 4:\""
+    block = re.search(r"For N = 4\b.*?```\n(.*?)```", text, re.S)
+    assert block, "docs/ensemble.md: no example block after \"For N = 4\""
     return block.group(1).splitlines()
 
 
