@@ -17,7 +17,8 @@ if(TARGET snow2nc)
   install(TARGETS snow2nc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 install(PROGRAMS plot/snowplot DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES plot/common.gp plot/point.gp plot/basin.gp
+install(FILES VERSION DESTINATION ${CMAKE_INSTALL_DATADIR}/snowsuite)
+install(FILES plot/common.gp plot/point.gp plot/basin.gp plot/series.awk
         DESTINATION ${CMAKE_INSTALL_DATADIR}/snowsuite/plot)
 install(TARGETS make_point_forcing make_basin_forcing RUNTIME DESTINATION ${SNOW_LIBEXEC_DIR})
 install(DIRECTORY python/snowsuite DESTINATION ${CMAKE_INSTALL_DATADIR}/snowsuite/python

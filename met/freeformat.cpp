@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "errors.hpp"
+#include "plain_decimal.hpp"
 #include "real.hpp"
 
 namespace {
@@ -417,12 +418,10 @@ void ListReader::throw_cut_short() const {
                        std::to_string(wanted_) + " values");
 }
 
-// The fast path of the forcing records: a plain decimal of at most 7 digits
-// (-3.25, 0.0012, 850) ended by a separator, after blanks and line ends. Then
-// the digits m < 2^24 and 10^k are exact floats, and IEEE division rounds their
-// exact quotient once. Anything else leaves the cursor for next_item().
+// The fast path of the forcing records: a plain decimal (plain_decimal.hpp)
+// ended by a separator, after blanks and line ends. Anything else leaves the
+// cursor for next_item().
 bool ListReader::plain_real(real& v) {
-  static constexpr real POWERS[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
   if (repeat_left_ > 0) return false;
   const char* b = buf_.data();
   const char* p = b + pos_;
@@ -437,23 +436,10 @@ bool ListReader::plain_real(real& v) {
     e = b + line_end_;
   }
   pos_ = p - b;
-  const bool negative = *p == '-';
-  p += negative;
-  uint32_t m = 0;  // wraps on long digit strings, which are refused below
-  const char* first = p;
-  while (p < e && is_digit(*p)) m = m * 10 + static_cast<uint32_t>(*p++ - '0');
-  const auto whole = p - first;
-  int32_t decimals = 0;
-  if (p < e && *p == '.') {
-    const char* point = ++p;
-    while (p < e && is_digit(*p)) m = m * 10 + static_cast<uint32_t>(*p++ - '0');
-    decimals = static_cast<int32_t>(p - point);
-  }
-  const auto digits = whole + decimals;
-  if (digits < 1 || digits > 7 || (p < e && !ENDS_VALUE[static_cast<unsigned char>(*p)]))
+  real x = 0;  // the target keeps its value unless the fast path takes the whole value
+  if (!plain_decimal(p, e, x) || (p < e && !ENDS_VALUE[static_cast<unsigned char>(*p)]))
     return false;
-  const real x = static_cast<real>(m) / POWERS[decimals];
-  v = negative ? -x : x;
+  v = x;
   token_line_ = line_;
   pos_ = p - b;
   need_sep_ = true;

@@ -5,7 +5,8 @@
 //
 // Turning reals into text is most of the cost of a model run's output, as
 // much as the physics itself, so each value is formatted straight into the
-// writer's buffer and a full buffer goes to the file in one write. Everything
+// writer's buffer (write_shortest: Dragonbox's digits) and a full buffer goes
+// to the file in one write. Everything
 // happens in the caller's thread: a model run is one thread, and an ensemble
 // or a calibration fills the machine's cores with runs.
 
@@ -19,6 +20,7 @@
 
 #include "format_real.hpp"
 #include "real.hpp"
+#include "shortest_text.hpp"
 
 class RecordWriter {
  public:
@@ -41,8 +43,8 @@ class RecordWriter {
     char* p = room();
     // A whole number below 10^4 in magnitude (0 above all: a quarter of a
     // model's values) has no shorter form than its digits, and its digits
-    // read back exactly: the text std::to_chars gives the real, at the cost
-    // of an integer's. -0 keeps its sign through the real's path.
+    // read back exactly: the real's shortest text, at the cost of an
+    // integer's. -0 keeps its sign through the real's path.
     if (v > -10000 && v < 10000) {
       const int32_t i = static_cast<int32_t>(v);
       if (static_cast<real>(i) == v && (i != 0 || !std::signbit(v))) {
@@ -50,7 +52,7 @@ class RecordWriter {
         return;
       }
     }
-    p_ = std::to_chars(p, end_, v).ptr;
+    p_ = write_shortest(p, v);
   }
   void put(std::span<const real> values) {
     for (real v : values) put(v);
@@ -82,7 +84,8 @@ class RecordWriter {
   void drain();  // the buffered text goes to the file; throws OutputError
   [[noreturn]] void fail(std::string error);  // keeps the first write error and throws it
 
-  static constexpr std::ptrdiff_t LONGEST_VALUE = 32;  // a separator and the longest value text
+  // a separator and the longest value text
+  static constexpr std::ptrdiff_t LONGEST_VALUE = 1 + SHORTEST_TEXT_MAX;
 
   std::FILE* file_ = nullptr;
   bool owns_ = false;

@@ -14,6 +14,7 @@
 #include "errors.hpp"
 #include "program.hpp"
 #include "record_writer.hpp"
+#include "shortest_text.hpp"
 
 namespace {
 
@@ -108,10 +109,9 @@ void StateWriter::comment(std::string_view line) { text("# " + std::string(line)
 
 void StateWriter::put(std::string_view name, std::span<const real> values) {
   std::string line(name);
-  char buf[40];
   for (real v : values) {
     line += ' ';
-    line.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    line += shortest_text(v);
   }
   text(line + "\n");
 }
@@ -126,10 +126,8 @@ void StateWriter::put(std::string_view name, std::span<const int32_t> values) {
 }
 
 void StateWriter::put(std::string_view name, const StateClock& c) {
-  char buf[40];
   text(std::string(name) + " " + std::to_string(c.year) + " " + std::to_string(c.month) + " " +
-       std::to_string(c.day) + " " +
-       std::string(buf, std::to_chars(buf, buf + sizeof buf, c.hour).ptr) + "\n");
+       std::to_string(c.day) + " " + shortest_text(c.hour) + "\n");
 }
 
 void StateWriter::put(std::string_view name, const RunTotal& t) {
@@ -292,7 +290,5 @@ std::string clock_text(int32_t year, int32_t month, int32_t day, real hour) {
   char date[64];
   std::snprintf(date, sizeof date, "%04d-%02d-%02d", static_cast<int>(year),
                 static_cast<int>(month), static_cast<int>(day));
-  char buf[40];
-  return std::string(date) + " hour " +
-         std::string(buf, std::to_chars(buf, buf + sizeof buf, hour).ptr);
+  return std::string(date) + " hour " + shortest_text(hour);
 }

@@ -2,15 +2,17 @@
 // The model output files as a stream of numbers: whitespace-separated tokens
 // read in large blocks, each read as a real. Line breaks carry no meaning.
 //
-// Each token is read with std::from_chars: decimal and exponent forms
-// ("1e-05", "-0", "2.5E+3"), a leading '+', and "nan" and "inf" as the models
-// write them. A number closer to 0 than the smallest real reads as 0. A token
-// that is not wholly a number, or one beyond the largest real, throws
-// ConversionError naming the file, the line and the token.
+// Each token is read as a real: decimal and exponent forms ("1e-05", "-0",
+// "2.5E+3") and a leading '+', plain decimals on the fast path of
+// plain_decimal.hpp, the rest with std::from_chars. A number closer to 0 than
+// the smallest real reads as 0. A token that is not wholly a number, one
+// beyond the largest real, and "nan" and "inf" (a model writes finite numbers
+// only) throw ConversionError naming the file, the line and the token.
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "freeformat.hpp"
+#include "plain_decimal.hpp"
 #include "real.hpp"
 
 namespace tables {
@@ -81,13 +84,15 @@ class TokenReader {
   real value(std::string_view token) const {
     const char* first = token.data();
     const char* last = first + token.size();
+    real v = 0;
+    if (const char* p = first; plain_decimal(p, last, v) && p == last) return v;
     // from_chars takes no leading '+'; the sign that follows it must not be a second one.
     if (token.size() > 1 && *first == '+' && first[1] != '-' && first[1] != '+') ++first;
-    real v = 0;
     const auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
     if (ec == std::errc::result_out_of_range && ptr == last)
       return tiny_or_fail(first, last, token);
     if (ec != std::errc() || ptr != last) fail(token, "not a number");
+    if (!std::isfinite(v)) fail(token, "a model output holds finite numbers only");
     return v;
   }
 

@@ -78,9 +78,15 @@ TEST(TablesBadInput, FailWithAMessageAndKeepWhatWasConverted) {
        "PROG: in.txt line 2: expected a real number, found \"windy\" (not a number)\n", "1 2 3 \n"},
       // a model output cut short: the table as for whole records, then the error
       {"input ends inside a record", "", "1 2 3", "in.txt out.txt", 1, cut(3), "1 2 3 \n"},
-      // The models write what their arithmetic gave; the table shows it.
-      {"nan and inf", "", "nan -nan inf -inf\n", "in.txt out.txt", 1, cut(4),
-       "nan -nan inf -inf \n"},
+      // A model writes finite numbers only: a "nan" or "inf" is a damaged file.
+      {"nan", "", "1 2\n3 nan 5\n", "in.txt out.txt", 1,
+       "PROG: in.txt line 2: expected a real number, found \"nan\" (a model output holds finite "
+       "numbers only)\n",
+       "1 2 3 \n"},
+      {"-inf", "", "1 -inf\n", "in.txt out.txt", 1,
+       "PROG: in.txt line 1: expected a real number, found \"-inf\" (a model output holds finite "
+       "numbers only)\n",
+       "1 \n"},
       {"beyond a 4-byte real", "", "1 3.4e38 4e38\n", "in.txt out.txt", 1,
        "PROG: in.txt line 1: expected a real number, found \"4e38\" (beyond the range of a 4-byte "
        "real)\n",

@@ -103,8 +103,6 @@ TEST(CsvTables, ValuesAreTheShortestTextOfTheReal) {
                                     {"1e-05", "1e-05"},
                                     {"-0", "-0"},
                                     {"2.5E+3", "2500"},
-                                    {"nan", "nan"},
-                                    {"-inf", "-inf"},
                                     {"1e-50", wide ? "1e-50" : "0"}}) {
     Folder dir;
     std::string input = "2011 1 15 1";

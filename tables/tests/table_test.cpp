@@ -159,10 +159,7 @@ TEST(Tables, ValuesAreWrittenWithSixSignificantDigits) {
                              {"1.17549435e-38", "1.17549e-38"},
                              {"1e-45", "1.4013e-45"},
                              {"1e-50", "0"},
-                             {"-1e-50", "-0"},
-                             {"nan", "nan"},
-                             {"inf", "inf"},
-                             {"-inf", "-inf"}}) {
+                             {"-1e-50", "-0"}}) {
     Folder dir;
     dir.write("in.txt", std::string(token) + "\n");
     const auto r = dir.run(POINTTABLE, "in.txt out.txt");
