@@ -681,6 +681,52 @@ def validate(problem, config, eng, best_terms, documented_terms):
     return lines, rows
 
 
+def lay_out_cases(cases, scratch):
+    """The documented run of each case, in this process: it lays out the
+    case's days."""
+    for case in cases:
+        with tempfile.TemporaryDirectory(dir=scratch) as d:
+            case.lay_out(backend.run_point(case.run, {}, d, dates=True))
+
+
+def equifinal_sets(problem, ev, settings, eng):
+    """Prints the sets within the margin and the range of each parameter
+    among them; their daily SWE (the best first) and each case's band."""
+    margin, most = settings["margin"], settings["sets"]
+    within, chosen = behavioural(ev, margin, most)
+    sets = [ev.xs[i] for i in chosen]
+    runs = eng.map(daily_runs, sets, problem)
+    spread = np.array(sets).T
+    print(f"equifinality: {within} distinct set{'s' if within != 1 else ''} within {margin:.0%} of the best "
+          f"objective ({ev.best[0]:.4g} to {ev.best[0] * (1 + margin):.4g}); "
+          f"{len(sets)} of them run again")
+    print("  " + ", ".join(f"{n} {lo:.4g} to {hi:.4g}" for n, lo, hi in
+                           zip(problem.names, spread.min(axis=1), spread.max(axis=1))))
+    return within, runs, swe_band(runs)
+
+
+def write_bands(results, cases, bands, best_runs):
+    """Each case's band of SWE as a CSV and a figure, in its output folder."""
+    for (out, _), case, (low, high), best in zip(results, cases, bands, best_runs):
+        width = high - low
+        frame = pd.DataFrame({"best_kg_m2": best, "low_kg_m2": low, "high_kg_m2": high,
+                              "observed_kg_m2": case.obs_on_days}, index=case.days.rename("day"))
+        frame.to_csv(os.path.join(out, "equifinality.csv"), float_format="%.6g")
+        drawn = draw_band(os.path.join(out, "equifinality.png"), case, best, low, high)
+        print(f"  {case.name}: SWE band {width.mean():.1f} kg/m2 wide on average, {width.max():.1f} at most "
+              f"(on {case.days[int(np.argmax(width))]:%Y-%m-%d}); {os.path.join(out, 'equifinality.csv')}"
+              f"{', equifinality.png' if drawn else ' (no figure: matplotlib is not installed)'}")
+
+
+def report_failures(problem, ev):
+    for x, failure in ev.failures[:3]:
+        values = ", ".join(f"{n} {v:.5g}" for n, v in zip(problem.names, x))
+        print(f"calibrate: a run failed ({values}): {failure}", file=sys.stderr)
+    if ev.failures:
+        print(f"calibrate: {len(ev.failures)} of {ev.count} runs failed and counted as the worst objective",
+              file=sys.stderr)
+
+
 def calibrate(config, snowpoint, eng):
     """Runs the calibration on the engine; prints as it goes; returns a dict
     of what it found."""
@@ -692,12 +738,8 @@ def calibrate(config, snowpoint, eng):
         print(f"calibrate: {MULTIPLIER}, the snowfall multiplier, is calibrated: it takes up any mass error of "
               "the model as readily as the gauge's undercatch; hold it fixed unless the undercatch is known",
               file=sys.stderr)
-    root = eng.scratch
-    problem.scratch = root
-    # The documented run of each case lays out its days, in this process.
-    for case in cases:
-        with tempfile.TemporaryDirectory(dir=root) as d:
-            case.lay_out(backend.run_point(case.run, {}, d, dates=True))
+    problem.scratch = eng.scratch
+    lay_out_cases(cases, eng.scratch)
     start = time.monotonic()
     ev = run_calibration(problem, config, eng, "calibrating")
     seconds = time.monotonic() - start
@@ -712,46 +754,20 @@ def calibrate(config, snowpoint, eng):
           f"{'' if np.array_equal(x0, problem.documented) else ' within the bounds'}: {v0:.4g})")
     print(parameter_table(problem, ev.best[1], config["fixed"]))
     print(case_table(problem, documented_terms, best_terms))
-
-    margin, most = config["equifinality"]["margin"], config["equifinality"]["sets"]
-    within, chosen = behavioural(ev, margin, most)
-    sets = [ev.xs[i] for i in chosen]
-    runs = eng.map(daily_runs, sets, problem)
-    bands = swe_band(runs)
-    spread = np.array([[x[j] for x in sets] for j in range(len(problem.names))])
-    print(f"equifinality: {within} distinct set{'s' if within != 1 else ''} within {margin:.0%} of the best "
-          f"objective ({ev.best[0]:.4g} to {ev.best[0] * (1 + margin):.4g}); "
-          f"{len(sets)} of them run again")
-    print("  " + ", ".join(f"{n} {lo:.4g} to {hi:.4g}" for n, lo, hi in
-                           zip(problem.names, spread.min(axis=1), spread.max(axis=1))))
-
+    within, runs, bands = equifinal_sets(problem, ev, config["equifinality"], eng)
     results = write_calibrated(problem, config, ev.best[1], v1, ev.count)
-    for (out, r), case, (low, high), best in zip(results, cases, bands, runs[0]):
-        width = high - low
-        frame = pd.DataFrame({"best_kg_m2": best, "low_kg_m2": low, "high_kg_m2": high,
-                              "observed_kg_m2": case.obs_on_days}, index=case.days.rename("day"))
-        frame.to_csv(os.path.join(out, "equifinality.csv"), float_format="%.6g")
-        drawn = draw_band(os.path.join(out, "equifinality.png"), case, best, low, high)
-        print(f"  {case.name}: SWE band {width.mean():.1f} kg/m2 wide on average, {width.max():.1f} at most "
-              f"(on {case.days[int(np.argmax(width))]:%Y-%m-%d}); {os.path.join(out, 'equifinality.csv')}"
-              f"{', equifinality.png' if drawn else ' (no figure: matplotlib is not installed)'}")
+    write_bands(results, cases, bands, runs[0])
     print(f"written:    {', '.join(os.path.join(out, 'param.dat') for out, _ in results)}")
     for (out, r), case in zip(results, cases):
         print(f"calibrated run{' of ' + case.name if len(cases) > 1 else ''}:")
         print(skill.report(r))
-
     loo = None
     if len(cases) > 1 and config["validation"]["leave_one_out"]:
         lines, loo = validate(problem, config, eng, best_terms, documented_terms)
         print("leave-one-case-out (SWE RMSE in kg/m2 of the case left out: calibrated on all cases, "
               "and on all the others):")
         print("\n".join(lines))
-    for x, failure in ev.failures[:3]:
-        values = ", ".join(f"{n} {v:.5g}" for n, v in zip(problem.names, x))
-        print(f"calibrate: a run failed ({values}): {failure}", file=sys.stderr)
-    if ev.failures:
-        print(f"calibrate: {len(ev.failures)} of {ev.count} runs failed and counted as the worst objective",
-              file=sys.stderr)
+    report_failures(problem, ev)
     return {"evaluations": ev, "best": ev.best, "documented": v0, "terms": best_terms,
             "documented_terms": documented_terms, "skill": [r for _, r in results], "within": within,
             "bands": bands, "leave_one_out": loo, "seconds": seconds}
