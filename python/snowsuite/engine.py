@@ -141,10 +141,16 @@ class Engine:
         futures = self.client.map(_apply, [function] * len(chunks), [self._shared[1]] * len(chunks), chunks,
                                   pure=False)
         sizes = {f.key: len(c) for f, c in zip(futures, chunks)}
-        for future in as_completed(futures):
-            if self.progress:
-                self.progress(sizes[future.key])
-        return [r for chunk in self.client.gather(futures) for r in chunk]
+        try:
+            for future in as_completed(futures):
+                if self.progress:
+                    self.progress(sizes[future.key])
+            return [r for chunk in self.client.gather(futures) for r in chunk]
+        except Exception as e:
+            # The work itself reports its faults as results: what arrives
+            # here is the cluster's (a worker that died, a worker without
+            # the snowsuite package on its path).
+            raise EngineError(f"the Dask cluster failed a task: {type(e).__name__}: {e}") from None
 
 
 CHUNKS_PER_WORKER = 4

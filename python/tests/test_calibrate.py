@@ -474,3 +474,17 @@ def test_master_file_names_keep_their_quotes(tmp_path):
     assert paramfile.read_master(tmp_path / "master.txt") == (names, 2)
     (tmp_path / "master.txt").write_text("\"it's\" 'a ''b''' plain.dat\n'x' y\n0\n")
     assert paramfile.read_master(tmp_path / "master.txt") == (["it's", "a 'b'", "plain.dat", "x", "y"], 0)
+
+
+def _divide(shared, item):
+    return shared / item
+
+
+# The work reports its own faults as results; a fault of the cluster's (here
+# a task that raises) is an error of the engine, not a traceback.
+def test_a_task_the_cluster_fails_is_an_engine_error():
+    pytest.importorskip("distributed", reason="Dask not found: ./setup installs python3-distributed")
+    with engine.Engine(workers=1) as eng:
+        assert eng.map(_divide, [1, 2, 4], 8) == [8, 4, 2]
+        with pytest.raises(engine.EngineError, match="the Dask cluster failed a task: ZeroDivisionError"):
+            eng.map(_divide, [1, 0], 8)
