@@ -562,18 +562,24 @@ def note(problem, config, count, value, fixed):
     return text
 
 
+def output_folder(config, cases, case):
+    """Where a case's calibrated files go: the output folder, or with several
+    cases a folder of the case's name in it."""
+    return config["output"] if len(cases) == 1 else os.path.join(config["output"], case.name)
+
+
 def check_output(config, cases):
     """Refuses an output folder that holds any of the run's inputs: the
     calibrated files would overwrite them."""
-    out = os.path.realpath(config["output"])
+    if os.path.exists(config["output"]) and not os.path.isdir(config["output"]):
+        raise CalibrationError(f"the output {config['output']} is a file, not a folder")
+    written = {os.path.realpath(output_folder(config, cases, c)) for c in cases}
     for case in cases:
         for f in case.inputs:
-            if os.path.realpath(os.path.dirname(os.path.abspath(f))) == out:
+            if os.path.realpath(os.path.dirname(os.path.abspath(f))) in written:
                 raise CalibrationError(f"the output folder {config['output']} holds the run's input "
                                        f"{f}: the calibrated param.dat, site.dat and master.txt would "
                                        "overwrite the run's own; choose another output folder")
-        if os.path.exists(out) and not os.path.isdir(out):
-            raise CalibrationError(f"the output {config['output']} is a file, not a folder")
 
 
 def write_calibrated(problem, config, x, value, count):
@@ -582,7 +588,7 @@ def write_calibrated(problem, config, x, value, count):
     values = dict(zip(problem.names, (float(v) for v in x)))
     results = []
     for case in problem.cases:
-        out = config["output"] if len(problem.cases) == 1 else os.path.join(config["output"], case.name)
+        out = output_folder(config, problem.cases, case)
         os.makedirs(out, exist_ok=True)
         param, site = backend.with_values(case.run, values)
         backend.write_inputs(case.run, param, site, out, text)

@@ -408,12 +408,19 @@ def test_failed_runs_are_reported(case, tmpdir_of, capsys):
 
 
 def test_an_output_folder_holding_the_inputs_is_refused(case, tmpdir_of, capsys):
-    before = {n: (case / n).read_text() for n in ("param.dat", "site.dat", "master.txt")}
-    assert run(case, tmpdir_of, "--serial", "--output", str(case)) == 1
-    err = capsys.readouterr().err
-    assert "holds the run's input" in err and "choose another output folder" in err, err
-    assert {n: (case / n).read_text() for n in before} == before
-    assert not (case / "point.out").exists()
+    # With one case the calibrated files go into the output folder itself;
+    # with two, into a folder of each case's name, and "snow" holds its files.
+    (case / "snow").mkdir()
+    for name in ("param.dat", "site.dat", "coef.dat", "forcing.dat", "master.txt"):
+        (case / "snow" / name).write_text((case / name).read_text())
+    (case / "two.toml").write_text(TWO_CASES.replace('master = "master.txt"', 'master = "snow/master.txt"', 1))
+    for config, inputs in (("calibrate.toml", case), ("two.toml", case / "snow")):
+        before = {n: (inputs / n).read_text() for n in ("param.dat", "site.dat", "master.txt")}
+        assert run(case, tmpdir_of, "--serial", "--output", str(case), config=config) == 1
+        err = capsys.readouterr().err
+        assert "holds the run's input" in err and "choose another output folder" in err, err
+        assert {n: (inputs / n).read_text() for n in before} == before
+        assert not (inputs / "point.out").exists()
 
 
 @pytest.mark.parametrize("edit, message", [
