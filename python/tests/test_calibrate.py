@@ -411,9 +411,10 @@ def test_an_output_folder_holding_the_inputs_is_refused(case, tmpdir_of, capsys)
     # With one case the calibrated files go into the output folder itself;
     # with two, into a folder of each case's name, and "snow" holds its files.
     (case / "snow").mkdir()
-    for name in ("param.dat", "site.dat", "coef.dat", "forcing.dat", "master.txt"):
+    for name in ("param.dat", "site.dat", "coef.dat", "forcing.dat", "master.txt", "obs.txt"):
         (case / "snow" / name).write_text((case / name).read_text())
-    (case / "two.toml").write_text(TWO_CASES.replace('master = "master.txt"', 'master = "snow/master.txt"', 1))
+    (case / "two.toml").write_text(TWO_CASES.replace('"master.txt"', '"snow/master.txt"')
+                                   .replace('"obs.txt"', '"snow/obs.txt"'))
     for config, inputs in (("calibrate.toml", case), ("two.toml", case / "snow")):
         before = {n: (inputs / n).read_text() for n in ("param.dat", "site.dat", "master.txt")}
         assert run(case, tmpdir_of, "--serial", "--output", str(case), config=config) == 1
