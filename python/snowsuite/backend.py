@@ -6,11 +6,18 @@ radiation option and the parameter and site values. `run_point` runs it and
 gives back what those tools read of it: the step stamps (when asked), the
 water equivalent at the end of every step and the final mass balance error.
 
-Today a run is a `snowpoint` process in a scratch folder: the parameter, site
-and master files are written there, the model writes its output there, and
-only the columns needed are read back. This function is the one place that
-knows how a run is made; an in-process run of the model replaces its body
-and nothing else.
+A run is made in one of two ways, and this module is the one place that
+knows which:
+
+- in this process, through the model library's Python extension
+  (`snowsuite.model`, when it is built): the settings are read once per
+  process and run, and no file is written per run;
+- otherwise as a `snowpoint` process in a scratch folder: the parameter,
+  site and master files are written there, the model writes its output
+  there, and only the columns needed are read back.
+
+A run that keeps its console lines (`console=`) is always a process, whose
+output stays in its folder.
 """
 
 import os
@@ -72,8 +79,67 @@ def write_inputs(run, param, site, folder, note=""):
 
 
 def run_point(run, values, folder, dates=False, console=None):
-    """Runs `run` with `values` (name: value) in `folder`; its Steps.
-    `console` names a file for the model's console lines (default: none kept)."""
+    """Runs `run` with `values` (name: value); its Steps. `folder` is a
+    scratch folder of the run's own; `console` names a file for the model's
+    console lines (default: none kept)."""
+    model = in_process_model()
+    if model is not None and console is None:
+        return _run_in_process(model, run, values, folder, dates)
+    return _run_process(run, values, folder, dates, console)
+
+
+def in_process_model():
+    """snowsuite.model when its compiled extension is there, else None."""
+    try:
+        from . import model
+        model._library()
+    except (ImportError, AttributeError):
+        return None
+    return model
+
+
+# Per process: the settings and forcing of each run, read once.
+_base = {}
+
+
+def _base_of(model, run, folder):
+    key = (run.snowpoint, run.forcing, run.coef, run.irad, tuple(sorted(run.param.items())),
+           tuple(sorted(run.site.items())))
+    if key not in _base:
+        # The run's own files, read as the program reads them; the master
+        # names them by absolute paths (names are read from the current folder).
+        folder = os.path.abspath(folder)
+        write_inputs(run, run.param, run.site, folder)
+        paramfile.write_master(os.path.join(folder, "master.txt"),
+                               [run.forcing, os.path.join(folder, OUTPUT), os.path.join(folder, "param.dat"),
+                                os.path.join(folder, "site.dat"), run.coef], run.irad)
+        settings = model.Settings.from_master(os.path.join(folder, "master.txt"))
+        _base[key] = (settings, model.read_forcing(settings))
+    return _base[key]
+
+
+def _run_in_process(model, run, values, folder, dates):
+    settings, forcing = _base_of(model, run, folder)
+    s = settings.copy()
+    for name, v in values.items():
+        if name not in run.param and name not in run.site:
+            raise RunError(f"{name}: not a parameter or site variable")
+        s.set(name, float(v))
+    try:
+        out = model.run(s, forcing=forcing).output
+    except ValueError as e:
+        raise RunError(f"the model: {e}") from None
+    swe = out["SWE"].to_numpy(dtype=float)
+    if not np.isfinite(swe).all():
+        raise RunError(f"a water equivalent that is no number, step {int(np.argmin(np.isfinite(swe))) + 1}")
+    stamps = None
+    if dates:
+        t = out.index
+        stamps = np.column_stack([t.year, t.month, t.day, t.hour + t.minute / 60 + t.second / 3600]).astype(float)
+    return Steps(stamps, swe, float(out["MassError"].iloc[-1]))
+
+
+def _run_process(run, values, folder, dates, console):
     param, site = with_values(run, values)
     write_inputs(run, param, site, folder)
     out = open(console, "w", encoding="utf-8") if console else subprocess.DEVNULL

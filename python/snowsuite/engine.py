@@ -82,7 +82,7 @@ class Engine:
         # terminal reaches every process of the group, and the workers
         # started here would each print a traceback.
         with _ignoring(signal.SIGINT), dask.config.set({"distributed.worker.daemon": False,
-                                                        "logging.distributed": "error"}):
+                                                        "logging.distributed": "critical"}):
             if self.scheduler:
                 try:
                     self.client = Client(self.scheduler, timeout=30)
@@ -96,7 +96,7 @@ class Engine:
                                             host=LOOPBACK, dashboard_address=None,
                                             scheduler_kwargs={"dashboard": False,
                                                               "dashboard_address": f"{LOOPBACK}:0"},
-                                            worker_dashboard_address=f"{LOOPBACK}:0", silence_logs=40,
+                                            worker_dashboard_address=f"{LOOPBACK}:0", silence_logs=50,
                                             local_directory=os.path.join(self.scratch, "dask"))
                 self.client = Client(self.cluster)
         return self

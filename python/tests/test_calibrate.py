@@ -196,8 +196,10 @@ def test_two_cases_sum_their_weighted_scores_and_the_prior(case, tmpdir_of, caps
     snow = scores_by_hand(case, case / "calibrated" / "snow" / "point.out", hi="2006-03-02")
     melt = scores_by_hand(case, case / "calibrated" / "melt" / "point.out", lo="2006-03-03")
     prior = 4 * ((x[0] - 0.005) / 0.009) ** 2 + 1 * ((x[1] - 0.95) / 0.15) ** 2
-    assert value == pytest.approx(snow[0] + 2 * snow[1] + 2 * (melt[0] + 2 * melt[1]) + prior, rel=1e-9)
-    assert found["terms"][0] == pytest.approx(snow) and found["terms"][1] == pytest.approx(melt)
+    # (to the model's 4-byte reals: a run in this process hands them over as
+    # they are, the output file as their shortest decimals)
+    assert value == pytest.approx(snow[0] + 2 * snow[1] + 2 * (melt[0] + 2 * melt[1]) + prior, rel=1e-6)
+    assert found["terms"][0] == pytest.approx(snow, rel=1e-6) and found["terms"][1] == pytest.approx(melt, rel=1e-6)
     # The documented run scored the same way, and the table shows both.
     doc = found["documented_terms"]
     assert "snow " in out and "melt " in out and f"{doc[1][0]:.1f}" in out
@@ -261,10 +263,12 @@ def test_the_fast_score_is_that_of_snowsuite_skill(case, daily):
                         "swe_column": 7, "daily": daily, "weight": 1.0, "from": None, "to": None},
                        str(case / "snowpoint"))
     (case / "run").mkdir()
-    steps = backend.run_point(c.run, {"zo": 0.002}, str(case / "run"), dates=True)
+    # a snowpoint process (it keeps its console), whose output stays for the comparison
+    steps = backend.run_point(c.run, {"zo": 0.002}, str(case / "run"), dates=True,
+                              console=str(case / "run" / "console.txt"))
     c.lay_out(steps)
     r = skill.skill(skill.daily(skill.read_run(case / "run" / "point.out"), daily), c.obs)
-    assert c.score(steps.swe, 2.0) == (pytest.approx(r["rmse"], rel=1e-12), abs(r["meltout_error"]))
+    assert c.score(steps.swe, 2.0) == (pytest.approx(r["rmse"], rel=1e-6), abs(r["meltout_error"]))
     # and the reader of the steps reads what snowsuite.io reads
     full = io.read_point(case / "run" / "point.out")
     kind = full["SWE(m)"].dtype  # the loader may keep the model's 4-byte reals
@@ -373,18 +377,18 @@ def descendants(pid):
 @pytest.mark.parametrize("signum", [signal.SIGTERM, signal.SIGINT])
 def test_a_signal_stops_the_workers_removes_the_folders_and_ends_by_it(case, signum):
     pytest.importorskip("distributed", reason="Dask not found: ./setup installs python3-distributed")
-    (case / "calibrate.toml").write_text(CONFIG.replace("budget = 12", "budget = 100000"))
+    (case / "calibrate.toml").write_text(CONFIG.replace("budget = 12", "budget = 100000\ntol = 0"))
     env = dict(os.environ, TMPDIR=str(case / "tmp"), PYTHONPATH=PYTHON_DIR)
     p = subprocess.Popen([sys.executable, "-m", "snowsuite.calibrate", str(case / "calibrate.toml"),
                           "--snowpoint", str(case / "snowpoint"), "--workers", "2"],
                          env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    log = case / "runs.log"
+    # Once the two workers are up, the calibration of 100000 runs is well under way in 2 s.
     deadline = time.monotonic() + 60
-    while (not log.exists() or len(log.read_text().splitlines()) < 20) and time.monotonic() < deadline:
+    while len(descendants(p.pid)) < 2 and time.monotonic() < deadline:
         time.sleep(0.1)
-    assert log.exists(), "no run started"
+    time.sleep(2)
     below = descendants(p.pid)
-    assert len(below) >= 2, "the workers are processes of their own"
+    assert len(below) >= 2 and p.poll() is None, "the workers are processes of their own"
     p.send_signal(signum)
     out, err = p.communicate(timeout=60)
     assert p.returncode == -signum, err
