@@ -6,6 +6,11 @@
 #   share/snowsuite/python/   the Python package snowsuite
 #   share/doc/snowsuite/      README.md, docs/ and examples/ as they lie in the
 #                             source tree, so that every link between them works
+#   include/snowsuite/        the model library's headers
+#   lib/                      the model library (libsnowsuite_model.a and the
+#                             libraries it is built on)
+#   lib/cmake/snowsuite/      its CMake package: find_package(snowsuite) gives
+#                             the target snowsuite::model
 # The programs' --help names their page there; the examples' run scripts find
 # the installed programs through examples/installed.sh.
 set(SNOW_EXAMPLES_DIR ${CMAKE_INSTALL_DOCDIR}/examples)
@@ -39,3 +44,19 @@ file(RELATIVE_PATH SNOW_EXAMPLES_TO_PYTHON /prefix/${SNOW_EXAMPLES_DIR}
      /prefix/${CMAKE_INSTALL_DATADIR}/snowsuite/python)
 configure_file(examples/installed.sh.in ${CMAKE_BINARY_DIR}/installed.sh @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/installed.sh DESTINATION ${SNOW_EXAMPLES_DIR})
+
+# The model library, for find_package(snowsuite) and snowsuite::model.
+include(CMakePackageConfigHelpers)
+set(SNOW_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/snowsuite)
+install(TARGETS snowsuite_model snowmet snowio snowcore EXPORT snowsuiteTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(DIRECTORY model/include/snowsuite DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(EXPORT snowsuiteTargets NAMESPACE snowsuite:: DESTINATION ${SNOW_CMAKE_DIR})
+configure_package_config_file(cmake/snowsuiteConfig.cmake.in
+                              ${CMAKE_BINARY_DIR}/snowsuiteConfig.cmake
+                              INSTALL_DESTINATION ${SNOW_CMAKE_DIR})
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/snowsuiteConfigVersion.cmake
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/snowsuiteConfig.cmake
+              ${CMAKE_BINARY_DIR}/snowsuiteConfigVersion.cmake
+        DESTINATION ${SNOW_CMAKE_DIR})

@@ -42,6 +42,16 @@ else
   echo "no Python 3 found: the links of the installed pages are not checked"
 fi
 
+# The installed model library, found by a user's CMake project: a day of
+# cold weather in memory keeps its snow.
+if command -v cmake > /dev/null 2>&1; then
+  cmake -S "$here/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$prefix" \
+    > "$work/consumer.log" 2>&1 && cmake --build "$work/consumer" >> "$work/consumer.log" 2>&1 ||
+    fail "a project using find_package(snowsuite) does not build: $(tail -20 "$work/consumer.log")"
+  got=$("$work/consumer/consumer" 2>&1)
+  [ "$got" = "24 steps, W > 0" ] || fail "the installed library's run gave: $got"
+fi
+
 # The installed point example, run from another folder with only the
 # system's programs on the PATH: the season documented in its README.
 mkdir -p "$work/user"
