@@ -1,6 +1,6 @@
 """A run in this process (the model library's Python extension) gives the
-numbers a snowpoint process gives. Skipped where the extension is not built:
-runs are then snowpoint processes, which test_calibrate covers."""
+numbers a snowpoint process gives; without the extension every run is a
+snowpoint process."""
 
 import os
 
@@ -15,9 +15,6 @@ SNOWPOINT = os.environ.get("SNOWPOINT", os.path.join(HERE, "..", "..", "build", 
 
 
 def test_a_run_in_this_process_is_the_programs_run(tmp_path):
-    model = backend.in_process_model()
-    if model is None:
-        pytest.skip("the model library's Python extension is not built: every run is a snowpoint process")
     if not os.access(SNOWPOINT, os.X_OK):
         pytest.skip(f"snowpoint not built ({SNOWPOINT})")
     # Three days: a cold snowy one, then two warm sunny ones.
@@ -37,7 +34,9 @@ def test_a_run_in_this_process_is_the_programs_run(tmp_path):
     (tmp_path / "b").mkdir()
     inside = backend.run_point(run, values, str(tmp_path / "a"), dates=True)
     program = backend._run_process(run, values, str(tmp_path / "b"), True, None)
-    assert not (tmp_path / "a" / backend.OUTPUT).exists(), "a run in this process writes no output"
+    # in this process no output is written; as a process, the model's output is there
+    in_process = backend.in_process_model() is not None
+    assert (tmp_path / "a" / backend.OUTPUT).exists() != in_process
     assert np.array_equal(inside.swe.astype(np.float32), program.swe.astype(np.float32))
     assert inside.swe.max() > 0.005
     assert np.float32(inside.mass_error) == np.float32(program.mass_error)
