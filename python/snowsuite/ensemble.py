@@ -229,7 +229,7 @@ def run_ensemble(n, out, example, forcing, ranges_path, eng, snowpoint, pointtab
 def main(argv=None):
     p = argparse.ArgumentParser(prog="python3 -m snowsuite.ensemble",
                                 description="An ensemble of point runs with parameters spread over ranges.")
-    p.add_argument("n", help="the number of runs")
+    p.add_argument("n", metavar="N", help="the number of runs")
     p.add_argument("out", metavar="OUTDIR", help="where ensemble.csv goes")
     p.add_argument("--example", required=True, metavar="DIR", help="the base inputs (a point master file's folder)")
     p.add_argument("--forcing", required=True, metavar="FILE", help="the forcing file of every run")
