@@ -6,9 +6,10 @@ import os
 import re
 import subprocess
 
+import numpy as np
 import pytest
 
-from snowsuite import engine, ensemble
+from snowsuite import backend, engine, ensemble
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
@@ -50,6 +51,23 @@ def test_run_k_takes_halton_point_k():
     assert ensemble.parameter_sets(ranges, 3) == [["1", "2.667", "-1.6", "12.19", "0.09091"],
                                                   ["0.9", "3.333", "-1.2", "14.86", "0.1818"],
                                                   ["1.1", "2.222", "-0.8", "18.11", "0.2727"]]
+
+
+# The summary reads the run as the job list's collect reads the table: six
+# significant digits (0.01000011 and 0.01000014 are both 0.0100001, so the
+# peak is the first of them), times to the nearest minute (an hour of
+# 9.9999998 is 10:00), the melt-out the end of the step after the last snow.
+@pytest.mark.parametrize("hours, swe, want", [
+    ([9.9999998, 11, 12, 13, 14], [0.005, 0.01000011, 0.01000014, 0.002, 0],
+     ["0.0100001", "2011-01-15 11:00", "2011-01-15 14:00", "1e-07"]),
+    ([0.38472176, 1.38472176, 2.38472176], [0.001, 0.002, 0.003],
+     ["0.003", "2011-01-15 02:23", "", "1e-07"]),
+    ([1, 2, 3], [0, 0, 0], ["0", "", "", "1e-07"]),
+    ([23.5, 0.5, 1.5], [0.002, 0, 0.001], ["0.002", "2011-01-15 23:30", "", "1e-07"]),
+])
+def test_a_run_is_summarised_as_the_job_list_summarises_it(hours, swe, want):
+    dates = np.array([[2011, 1, 15, h] for h in hours], dtype=float)
+    assert ensemble.summarise(backend.Steps(dates, np.array(swe), 1e-7)) == want
 
 
 def job_list_csv(tmp_path, forcing, n):
