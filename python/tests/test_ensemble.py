@@ -56,9 +56,9 @@ def test_run_k_takes_halton_point_k():
 # The summary reads the run as the job list's collect reads the table: six
 # significant digits (0.01000011 and 0.01000014 are both 0.0100001, so the
 # peak is the first of them), times to the nearest minute (an hour of
-# 9.9999998 is 10:00), the melt-out the end of the step after the last snow.
+# 10.9999998 is 11:00), the melt-out the end of the step after the last snow.
 @pytest.mark.parametrize("hours, swe, want", [
-    ([9.9999998, 11, 12, 13, 14], [0.005, 0.01000011, 0.01000014, 0.002, 0],
+    ([10, 10.9999998, 12, 13, 14], [0.005, 0.01000011, 0.01000014, 0.002, 0],
      ["0.0100001", "2011-01-15 11:00", "2011-01-15 14:00", "1e-07"]),
     ([0.38472176, 1.38472176, 2.38472176], [0.001, 0.002, 0.003],
      ["0.003", "2011-01-15 02:23", "", "1e-07"]),
