@@ -52,7 +52,6 @@ import argparse
 import datetime
 import math
 import os
-import shutil
 import signal
 import sys
 import tempfile
@@ -62,7 +61,7 @@ import tomllib
 import numpy as np
 import pandas as pd
 
-from . import backend, engine, paramfile, skill
+from . import backend, engine, paramfile, programs, skill
 
 OUTPUT = backend.OUTPUT
 AT_BOUND = 0.01  # a value within this share of its range from a bound is at the bound
@@ -601,19 +600,17 @@ def write_calibrated(problem, config, x, value, count):
 
 
 def find_snowpoint(given):
-    """snowpoint: as given, else the source tree's build, else the PATH."""
-    if given:
-        candidates = [given]
-    else:
-        root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-        # BUILD_DIR as the run scripts take it: relative to the source tree
-        build = os.path.join(root, os.environ.get("BUILD_DIR", "build"))
-        candidates = [os.path.join(build, "bin", "snowpoint"), shutil.which("snowpoint") or ""]
-    for c in candidates:
-        if c and os.path.isfile(c) and os.access(c, os.X_OK):
-            return os.path.abspath(c)
-    raise CalibrationError(f"snowpoint not found ({given or 'build/bin/snowpoint, or on the PATH'}): "
-                           "build it (cmake --build build) or give --snowpoint PATH")
+    """snowpoint: as given, else where snowsuite.programs finds it (the
+    installed copy's, the source tree's build, the PATH)."""
+    if not given:
+        try:
+            return programs.find("snowpoint")
+        except programs.ProgramNotFound as e:
+            raise CalibrationError(f"{e}, or give --snowpoint PATH") from None
+    if os.path.isfile(given) and os.access(given, os.X_OK):
+        return os.path.abspath(given)
+    raise CalibrationError(f"snowpoint not found ({given}): build it (cmake --build build) "
+                           "or give --snowpoint PATH")
 
 
 class Progress:
