@@ -4,8 +4,9 @@
     bench/calibration/bench_calibration.py [--runs N] [--workers K] [--snowpoint PATH]
 
 After examples/coldeporte/run (it makes the forcing). Runs N parameter sets
-(spread over the example's calibrated ranges) one after the other in this
-process, then the same sets on a local Dask cluster of K workers (default 2),
+the way the calibration makes them (in this process when the model library's
+extension is built in build/python, else as snowpoint processes)
+(spread over the example's calibrated ranges) one after the other, then the same sets on a local Dask cluster of K workers (default 2),
 and prints for each the runs per second, the runs per second and core, the
 share of a run spent in the model (its CPU time) and the ratio to the aim of
 100 runs per second and core. Pin it (taskset -c 0,1) on a shared machine.
@@ -19,7 +20,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-sys.path.insert(0, os.path.join(ROOT, "python"))
+sys.path[:0] = [os.path.join(ROOT, "python"), os.path.join(ROOT, "build", "python")]
 
 from snowsuite import calibrate, engine  # noqa: E402
 
@@ -57,8 +58,11 @@ def main():
         eng.map(calibrate.evaluate, xs, problem)
         wall, model = time.monotonic() - t0, children_cpu() - cpu0
     rate = a.runs / wall
-    print(f"serial:      {a.runs} runs in {wall:.2f} s: {rate:.1f} runs/s on 1 core "
-          f"({model / a.runs * 1000:.1f} ms of model CPU a run, {model / wall:.0%} of the time); "
+    how = ("in this process (the model library's extension)" if calibrate.backend.in_process_model()
+           else f"as snowpoint processes ({model / a.runs * 1000:.1f} ms of their CPU a run, {model / wall:.0%} "
+                "of the time)")
+    print(f"runs:        {how}")
+    print(f"serial:      {a.runs} runs in {wall:.2f} s: {rate:.1f} runs/s on 1 core; "
           f"{rate / AIM:.2f}x the aim of {AIM:g} runs/s a core")
     with engine.Engine(workers=a.workers) as eng:
         problem.scratch = eng.scratch

@@ -271,9 +271,9 @@ def test_the_fast_score_is_that_of_snowsuite_skill(case, daily):
     assert c.score(steps.swe, 2.0) == (pytest.approx(r["rmse"], rel=1e-6), abs(r["meltout_error"]))
     # and the reader of the steps reads what snowsuite.io reads
     full = io.read_point(case / "run" / "point.out")
-    kind = full["SWE(m)"].dtype  # the loader may keep the model's 4-byte reals
-    assert np.array_equal(steps.swe.astype(kind), full["SWE(m)"].to_numpy())
-    assert np.asarray(steps.mass_error, dtype=kind) == full["MassError(m)"].iloc[-1]
+    kind = full["SWE"].dtype  # the loader may keep the model's 4-byte reals
+    assert np.array_equal(steps.swe.astype(kind), full["SWE"].to_numpy())
+    assert np.asarray(steps.mass_error, dtype=kind) == full["MassError"].iloc[-1]
     assert (calibrate._stamps(steps.dates) == full.index).all()
 
 
