@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Hourly forcing of the Col de Porte data set (met.txt) to a station CSV.
 
-    met2csv.py MET.txt STATION.csv [--wind-height H --temperature-height H --roughness Z0]
+    met2csv.py MET.txt STATION.csv
 
 met.txt holds twelve blank-separated columns per hour: year, month, day, hour
 (UTC), incoming shortwave and longwave (W m-2), snowfall and rainfall rates
@@ -18,11 +18,6 @@ row describes, and the shift to solar time, are csv2forcing's --stamp and
   summed; a rate of 1 kg m-2 s-1 is 1 mm of water per second, 3600 mm/h.
 - Relative humidity above 100 % (a sensor's overshoot near saturation) is set
   to 100 %: supersaturated air would deposit rime on the snow every such hour.
-- Wind: the model takes wind, temperature and humidity at one height, its
-  `z`, the temperature sensor's. Given the heights of the wind and the
-  temperature sensors and the roughness of the snow, the wind is carried to
-  the temperature height by the logarithmic profile of a neutral surface
-  layer, u(z1) = u(z2) ln(z1/z0) / ln(z2/z0).
 - Air pressure is not a forcing of the model, which takes one pressure for the
   site; its mean is reported for the site file.
 
@@ -33,7 +28,6 @@ exits with status 1.
 
 import argparse
 import datetime
-import math
 import sys
 
 COLUMNS = 12
@@ -75,13 +69,8 @@ def read_rows(path):
             yield line, when, values
 
 
-def log_profile_factor(wind_height, temperature_height, roughness):
-    """u(temperature height) / u(wind height) over a surface of that roughness."""
-    return math.log(temperature_height / roughness) / math.log(wind_height / roughness)
-
-
-def convert(met, csv, wind_factor=1.0):
-    """Writes the station CSV, the wind times wind_factor; returns the summary figures."""
+def convert(met, csv):
+    """Writes the station CSV; returns the summary figures."""
     rows = capped = 0
     snow = rain = pressure = 0.0
     first = last = None
@@ -96,8 +85,7 @@ def convert(met, csv, wind_factor=1.0):
             capped += 1
         # kg m-2 s-1 is mm/s
         p_mm_h = (snowfall + rainfall) * 3600
-        ws = ws * wind_factor
-        out_lines.append(f"{when:%Y-%m-%dT%H:%M:%S}Z,{ta:g},{p_mm_h:.6g},{ws:.6g},{rh:g},{sw:g},{lw:g}")
+        out_lines.append(f"{when:%Y-%m-%dT%H:%M:%S}Z,{ta:g},{p_mm_h:.6g},{ws:g},{rh:g},{sw:g},{lw:g}")
         snow += snowfall * 3600
         rain += rainfall * 3600
         pressure += pa
@@ -117,33 +105,15 @@ def main(argv=None):
     parser = argparse.ArgumentParser(prog="met2csv", description=__doc__.split("\n\n")[0])
     parser.add_argument("met")
     parser.add_argument("csv")
-    parser.add_argument("--wind-height", type=float, metavar="H", help="height of the wind sensor, m")
-    parser.add_argument("--temperature-height", type=float, metavar="H",
-                        help="height of the temperature sensor, m: the model's z")
-    parser.add_argument("--roughness", type=float, metavar="Z0", help="roughness length of the snow (zo), m")
     a = parser.parse_args(argv)
-    heights = (a.wind_height, a.temperature_height, a.roughness)
     try:
-        factor = 1.0
-        if any(v is not None for v in heights):
-            if any(v is None for v in heights):
-                raise MetError("--wind-height, --temperature-height and --roughness go together: the wind is "
-                               "carried from its height to the temperature height over the snow's roughness")
-            if not (a.roughness > 0 and a.wind_height > a.roughness and a.temperature_height > a.roughness):
-                raise MetError(f"--roughness {a.roughness:g} must be above 0 and below both heights "
-                               f"({a.wind_height:g} and {a.temperature_height:g} m)")
-            factor = log_profile_factor(*heights)
-        s = convert(a.met, a.csv, factor)
+        s = convert(a.met, a.csv)
     except (MetError, OSError) as e:
         print(f"met2csv: {e}", file=sys.stderr)
         return 1
-    wind = ""
-    if factor != 1.0:
-        wind = (f"; wind carried from {a.wind_height:g} m to {a.temperature_height:g} m by the logarithmic profile "
-                f"over a roughness of {a.roughness:g} m (x {factor:.4f})")
     print(f"met2csv: {s['rows']} hours {s['first']:%Y-%m-%d %H:%M} to {s['last']:%Y-%m-%d %H:%M} UTC; "
           f"snowfall {s['snow']:.1f} mm, rainfall {s['rain']:.1f} mm; relative humidity above 100 % set to "
-          f"100 % in {s['capped']} of them; mean pressure {s['pressure']:.0f} Pa{wind}")
+          f"100 % in {s['capped']} of them; mean pressure {s['pressure']:.0f} Pa")
     return 0
 
 
