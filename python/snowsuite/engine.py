@@ -53,6 +53,7 @@ class Engine:
         self.client = None
         self.cluster = None
         self.scratch = None
+        self._shared = (None, None)  # the shared object last sent to the workers, and its future
         self.cleanup = []  # callables that remove what the computation made, run once it ends
 
     def describe(self):
@@ -131,7 +132,7 @@ class Engine:
             return results
         from distributed import as_completed
 
-        if not hasattr(self, "_shared") or self._shared[0] is not shared:
+        if self._shared[0] is not shared:
             self._shared = (shared, self.client.scatter(shared, broadcast=True, hash=False))
         # A few tasks per worker, each a run of consecutive items: a task
         # costs the scheduler about as much as a short model run.
