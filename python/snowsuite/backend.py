@@ -26,7 +26,7 @@ from dataclasses import dataclass
 
 import numpy as np
 
-from . import paramfile
+from . import io, paramfile
 
 OUTPUT = "point.out"
 # snowpoint writes each step as three records: 13 values (the date first),
@@ -165,9 +165,11 @@ def read_steps(path, dates=False):
     if not lines or len(lines) % _RECORD_LINES:
         raise RunError(f"{path}: {len(lines)} lines, not whole steps of {_RECORD_LINES} records")
     try:
+        # Into the model's reals, as a run in this process hands them over:
+        # the file holds their shortest decimals, which read back to them.
         swe = np.array([line.split(None, _SWE_FIELD + 1)[_SWE_FIELD] for line in lines[1::_RECORD_LINES]],
-                       dtype=float)
-        mass_error = float(lines[-1])
+                       dtype=io.REAL).astype(float)
+        mass_error = float(io.REAL(float(lines[-1])))
         stamps = (np.array([line.split(None, 4)[:4] for line in lines[0::_RECORD_LINES]], dtype=float)
                   if dates else None)
     except (ValueError, IndexError) as e:

@@ -37,9 +37,9 @@ def test_a_run_in_this_process_is_the_programs_run(tmp_path):
     # in this process no output is written; as a process, the model's output is there
     in_process = backend.in_process_model() is not None
     assert (tmp_path / "a" / backend.OUTPUT).exists() != in_process
-    assert np.array_equal(inside.swe.astype(np.float32), program.swe.astype(np.float32))
+    # the same numbers, to the last bit, whichever way the run was made
+    assert np.array_equal(inside.swe, program.swe) and inside.mass_error == program.mass_error
     assert inside.swe.max() > 0.005
-    assert np.float32(inside.mass_error) == np.float32(program.mass_error)
     assert np.abs(inside.dates - program.dates).max() < 1 / 3600
     with pytest.raises(backend.RunError, match="zoo: not a parameter or site variable"):
         backend.run_point(run, {"zoo": 1.0}, str(tmp_path / "a"))

@@ -268,7 +268,7 @@ def test_the_fast_score_is_that_of_snowsuite_skill(case, daily):
                               console=str(case / "run" / "console.txt"))
     c.lay_out(steps)
     r = skill.skill(skill.daily(skill.read_run(case / "run" / "point.out"), daily), c.obs)
-    assert c.score(steps.swe, 2.0) == (pytest.approx(r["rmse"], rel=1e-6), abs(r["meltout_error"]))
+    assert c.score(steps.swe, 2.0) == (pytest.approx(r["rmse"], rel=1e-12), abs(r["meltout_error"]))
     # and the reader of the steps reads what snowsuite.io reads
     full = io.read_point(case / "run" / "point.out")
     kind = full["SWE"].dtype  # the loader may keep the model's 4-byte reals
