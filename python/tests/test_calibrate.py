@@ -12,6 +12,7 @@ import time
 import numpy as np
 import pandas as pd
 import pytest
+from processes import descendants, running
 
 pytest.importorskip("scipy", reason="scipy not found: ./setup installs python3-scipy")
 
@@ -355,25 +356,6 @@ def test_the_same_numbers_serial_on_a_local_cluster_and_on_a_scheduler(case, tmp
         assert other[1] == serial[1] and other[2] == serial[2]
 
 
-def descendants(pid):
-    """Every process below pid, from /proc."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
-            except (OSError, IndexError, ValueError):
-                continue
-            children.setdefault(ppid, []).append(int(entry))
-    found, todo = [], [pid]
-    while todo:
-        for c in children.get(todo.pop(), []):
-            found.append(c)
-            todo.append(c)
-    return found
-
-
 @pytest.mark.parametrize("signum", [signal.SIGTERM, signal.SIGINT])
 def test_a_signal_stops_the_workers_removes_the_folders_and_ends_by_it(case, signum):
     pytest.importorskip("distributed", reason="Dask not found: ./setup installs python3-distributed")
@@ -396,9 +378,7 @@ def test_a_signal_stops_the_workers_removes_the_folders_and_ends_by_it(case, sig
     assert f"calibrate: stopped by {signal.Signals(signum).name}; the workers are stopped and the temporary " \
            "folders removed" in err
     time.sleep(0.5)
-    left = [q for q in below if os.path.exists(f"/proc/{q}") and
-            open(f"/proc/{q}/stat").read().rsplit(")", 1)[1].split()[0] != "Z"]
-    assert left == [], "processes left running"
+    assert running(below) == [], "processes left running"
     assert os.listdir(case / "tmp") == []
     assert not (case / "calibrated").exists()
 

@@ -8,6 +8,7 @@ import subprocess
 
 import numpy as np
 import pytest
+from processes import descendants, running
 
 from snowsuite import backend, engine, ensemble
 
@@ -156,3 +157,33 @@ def test_the_documented_example_rows_are_what_the_build_gives(tmp_path):
         g, w = g.split(","), w.split(",")
         assert g[:6] == w[:6] and g[7:9] == w[7:9]
         assert float(g[6]) == pytest.approx(float(w[6]), rel=1e-4) and abs(float(g[9])) < 1e-5
+
+
+def test_a_signal_ends_the_ensemble_cleanly(tmp_path, forcing):
+    need(SNOWPOINT)
+    pytest.importorskip("distributed", reason="Dask not found: ./setup installs python3-distributed")
+    import signal
+    import sys
+    import time
+
+    (tmp_path / "tmp").mkdir()
+    env = dict(os.environ, TMPDIR=str(tmp_path / "tmp"),
+               PYTHONPATH=os.pathsep.join([os.path.dirname(HERE), os.environ.get("PYTHONPATH", "")]))
+    p = subprocess.Popen([sys.executable, "-m", "snowsuite.ensemble", "100000", str(tmp_path / "out"), "--example",
+                          EXAMPLE, "--forcing", str(forcing), "--workers", "2", "--snowpoint", SNOWPOINT],
+                         env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    deadline = time.monotonic() + 60
+    while len(descendants(p.pid)) < 2 and time.monotonic() < deadline:
+        time.sleep(0.1)
+    time.sleep(2)
+    below = descendants(p.pid)
+    assert len(below) >= 2 and p.poll() is None
+    p.send_signal(signal.SIGTERM)
+    _, err = p.communicate(timeout=60)
+    assert p.returncode == -signal.SIGTERM, err
+    assert "ensemble: stopped by SIGTERM; the workers are stopped and the temporary folders removed" in err
+    assert "Traceback" not in err, err
+    time.sleep(0.5)
+    assert running(below) == [], "processes left running"
+    assert os.listdir(tmp_path / "tmp") == []
+    assert not (tmp_path / "out" / "ensemble.csv").exists()
