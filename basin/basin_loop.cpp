@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <span>
 #include <stdexcept>
@@ -28,8 +29,8 @@ void set_main_record(snowsuite::BasinRecord& r, const BasinInputs& in, const Bas
   r.hour = in.hour;
   r.step = {step.surfacewaterinput, step.snowevaporation, step.areafractionsnow, mb.cump.sum,
             mb.cume.sum,            mb.cummr.sum,         mb.errmbal};
-  std::copy_n(in.statev.begin(), NBASINSTATE, r.state.begin());
-  std::copy_n(bforcing.begin(), NBFORCING, r.forcing.begin());
+  std::memcpy(r.state.data(), in.statev.data(), sizeof r.state);
+  std::memcpy(r.forcing.data(), bforcing.data(), sizeof r.forcing);
 }
 
 // The detailed group of a sub-step, gathered from the records the depletion
@@ -48,16 +49,17 @@ class GroupSink final : public BasinSink {
     sub_.hour = values[0];
     sub_.atf = values[1];
     sub_.hri = values[2];
-    std::copy_n(values.begin() + 3, NFORCING, sub_.forcing.begin());
+    // Of fixed lengths, the copies are a few moves (std::copy would call memmove).
+    std::memcpy(sub_.forcing.data(), values.data() + 3, sizeof sub_.forcing);
   }
   void record(int32_t unit, std::span<const real> values) override {
     if (values.size() == sub_.detail.size()) {
-      std::copy_n(values.begin(), NDETAIL, sub_.detail.begin());
+      std::memcpy(sub_.detail.data(), values.data(), sizeof sub_.detail);
       records_ = 2;
       return;
     }
     expect(unit, values, NRECORD_C);
-    std::copy_n(values.begin(), NRECORD_C, sub_.basin.begin());
+    std::memcpy(sub_.basin.data(), values.data(), sizeof sub_.basin);
     records_ = 0;
     to_.basin_substep(sub_);
   }

@@ -1,6 +1,7 @@
 #include "run.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -26,7 +27,8 @@ class PointSink final : public CoreSink {
     if (unit != OUTPUT_UNIT || values.size() != rec_.detail.size())
       throw std::logic_error("snowpoint has no output unit " + std::to_string(unit) + " of " +
                              std::to_string(values.size()) + " values");
-    std::copy_n(values.begin(), NDETAIL, rec_.detail.begin());  // a fixed length: no call
+    // Of a fixed length, the copy is a few moves (std::copy would call memmove).
+    std::memcpy(rec_.detail.data(), values.data(), sizeof rec_.detail);
     detailed_ = true;
   }
   void console(std::string_view line) override { to_.console(line); }
@@ -106,7 +108,7 @@ void set_input_record(snowsuite::PointRecord& rec, const Clock& c, real atf, rea
   rec.hour = c.hour;
   rec.atf = atf;
   rec.hri = hri;
-  std::copy_n(forcing.begin(), NFORCING, rec.forcing.begin());
+  std::memcpy(rec.forcing.data(), forcing.data(), sizeof rec.forcing);
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 Every loader of a model output or a table gives a pandas DataFrame with a
 DatetimeIndex named ``time``, the end of each step as the models stamp it,
-and one column per quantity, named by the labels the tables put over them
-(``"SWE(m)"``, ``"Qh(kJ/m2/hr)"``, ``"W(m)"``, ``"Afrac"`` ...). The date
-columns Year, Month, Day and Hour become the index.
+and one column per quantity of the model's reals as written (4-byte floats;
+8-byte in a SNOW_REAL=double build), named by the schema's short names
+(``"SWE"``, ``"Qh"``, ``"W"``, ``"Afrac"`` ...; snowsuite.schema), or with
+``names="labels"`` by the labels the tables put over them (``"SWE(m)"``,
+``"Qh(kJ/m2/hr)"``). ``frame.attrs`` holds each column's unit, label and long
+name. The date columns Year, Month, Day and Hour become the index.
 
     from snowsuite import io
     point = io.read_point("out/point.out")          # snowpoint's output

@@ -101,8 +101,11 @@ def test_a_basin_run_gives_the_programs_records(tmp_path, monkeypatch, irad):
     done = run_program("snowbasin", folder)
     assert done.returncode == 0, done.stderr
     monkeypatch.chdir(folder)
-    result = snowsuite.run(snowsuite.Settings.from_master("master.txt"))
+    settings = snowsuite.Settings.from_master("master.txt")
+    result = snowsuite.run(settings)
     assert result.output.equals(io.read_output("basin.out", "basin"))
+    # The program's lines: the notes on its files, then the run's.
+    assert settings.notes + result.console == done.stdout.splitlines()[:-1]
     assert result.detail.equals(io.read_output("basin_detail.out", "basinfull"))
     assert len(result.detail) > 0
 
@@ -201,6 +204,12 @@ def test_settings_by_name(tmp_path, monkeypatch):
         settings.param["irad"] = 1  # a setting of another group
     with pytest.raises(ValueError):
         settings.option["irad"] = 1.5
+    # A value set by name is named as a setting in the messages, not by
+    # the file line that held another value.
+    bad = settings.copy()
+    bad.start["dt"] = 30
+    with pytest.raises(snowsuite.ModelError, match=r"^settings\b"):
+        snowsuite.run(bad)
     denser = settings.copy()
     denser.param["rho"] = 500
     assert settings.param["rho"] != denser.param["rho"]
@@ -268,6 +277,14 @@ def test_run_points_gives_each_points_own_run(points):
     single = snowsuite.run_points(settings, ds, parameters={"rho": rho}, outputs=["SWE", "Melt"],
                                   threads=1)
     assert single.equals(result)
+    # A point that cannot run is named with the program's message.
+    bad = rho.copy()
+    bad[4] = -300
+    with pytest.raises(snowsuite.ModelError, match=r"^point 4: settings: rho \(value 7\) = -300: "):
+        snowsuite.run_points(settings, ds, parameters={"rho": bad}, threads=3)
+    # The same settings by point as a variable of the forcing.
+    within = snowsuite.run_points(settings, ds.assign(rho=("point", rho)), outputs=["SWE", "Melt"])
+    assert within.equals(result)
 
 
 def test_run_points_on_a_grid_and_on_dask(points):
