@@ -402,11 +402,18 @@ def read_table(path, utc_offset=None, longitude=None, names="short"):
 
 
 def read_netcdf(path):
-    """A NetCDF file of snow2nc as an xarray Dataset (times decoded). Its
-    variables are the quantities under short names; their ``label``
-    attributes hold the labels the DataFrames use."""
+    """A NetCDF file of snow2nc or of a model's --netcdf as an xarray Dataset
+    (times decoded, to the second). Its variables are the quantities under
+    short names; their ``label`` attributes hold the labels the DataFrames
+    use. The station's name and place are scalar coordinates."""
     import xarray
-    return xarray.open_dataset(os.fspath(path))
+    ds = xarray.open_dataset(os.fspath(path))
+    # Files of earlier versions held hours as reals, a few microseconds off
+    # the second; the models' stamps are whole seconds.
+    if "time" in ds.coords and np.issubdtype(ds["time"].dtype, np.datetime64) \
+            and not np.issubdtype(ds["time"].encoding.get("dtype", np.int64), np.integer):
+        ds = ds.assign_coords(time=ds.indexes["time"].round("s"))
+    return ds
 
 
 def load(path, **options):

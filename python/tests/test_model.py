@@ -75,8 +75,9 @@ def test_a_point_run_gives_the_programs_records(tmp_path, monkeypatch, irad, iqg
     expected = io.read_output("point.out")
     assert result.output.equals(expected)
     assert result.output["SWE"].max() > 0.005  # the test holds snow
-    # Console lines as the program's, the mass balance line apart.
-    printed = done.stdout.splitlines()
+    # Console lines as the program's, the mass balance line and the
+    # program's own closing account of the integration apart.
+    printed = [l for l in done.stdout.splitlines() if not l.startswith("Integration: ")]
     assert printed[-1].startswith("TOTAL MASS BALANCE ERROR = ")
     assert result.console == printed[:-1]
     assert printed[-1] == "TOTAL MASS BALANCE ERROR = " + model._model.format_real(result.state.errmbal)
@@ -104,8 +105,12 @@ def test_a_basin_run_gives_the_programs_records(tmp_path, monkeypatch, irad):
     settings = snowsuite.Settings.from_master("master.txt")
     result = snowsuite.run(settings)
     assert result.output.equals(io.read_output("basin.out", "basin"))
-    # The program's lines: the notes on its files, then the run's.
-    assert settings.notes + result.console == done.stdout.splitlines()[:-1]
+    # The program's lines: the notes on its files, then the run's; the mass
+    # balance line and the program's own closing account of the integration
+    # apart.
+    printed = [l for l in done.stdout.splitlines() if not l.startswith("Integration: ")]
+    assert printed[-1].startswith("TOTAL MASS BALANCE ERROR = ")
+    assert settings.notes + result.console == printed[:-1]
     assert result.detail.equals(io.read_output("basin_detail.out", "basinfull"))
     assert len(result.detail) > 0
 

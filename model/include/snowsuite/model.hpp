@@ -289,6 +289,11 @@ class RecordSink {
   // steps and, at the end, of unusual forcing values. (The programs print the
   // final "TOTAL MASS BALANCE ERROR = " line from the state's errmbal.)
   virtual void console(std::string_view) {}
+  // How the core integrated each step (snowbasin: each core sub-step): into
+  // how many halvings its deepest part was divided (0: whole) and whether the
+  // melt closure ended one of its parts. The programs count them for the
+  // line that ends a run.
+  virtual void step_integrated(int32_t /*halvings*/, bool /*melt_closure*/) {}
   // Once the start-up checks have passed, before the first step (the
   // programs create their output files here, so that a failed start-up
   // leaves none behind); and after the last step, before the end-of-run
