@@ -106,3 +106,25 @@ def test_met2csv_skips_a_byte_order_mark_and_names_a_byte_that_is_no_utf8(tmp_pa
     assert r.returncode == 1
     assert r.stderr == 'met2csv: met.txt line 2: longwave: expected a number, found "260\ufffd"\n'
     assert not (tmp_path / "station.csv").exists()
+
+
+# The example's forcing: the wind measured at 10 m, carried by csv2forcing to
+# the 1.5 m of the temperature sensor over snow of roughness 0.005 m:
+# ln(1.5/0.005) / ln(10/0.005) = ln 300 / ln 2000 = 5.703782 / 7.600902 =
+# 0.750409; 2 -> 1.50082, 3 -> 2.25123, 1.5 -> 1.12561, 0.5 -> 0.375204 m/s.
+# Everything else as without the heights.
+def test_the_example_carries_the_wind_to_the_temperature_height(tmp_path):
+    if not os.access(CSV2FORCING, os.X_OK):
+        pytest.skip(f"csv2forcing not built ({CSV2FORCING}): build it, or set CSV2FORCING")
+    assert met2csv(tmp_path).returncode == 0
+    r = subprocess.run([CSV2FORCING, "--stamp", "end", "--longitude", "5.77", "--wind-height", "10",
+                        "--temperature-height", "1.5", "--roughness", "0.005", "station.csv", "forcing.dat"],
+                       cwd=tmp_path, capture_output=True, text=True)
+    assert r.returncode == 0, r.stderr
+    assert "wind: carried from 10 m to 1.5 m by the logarithmic profile" in r.stdout
+    records = [[float(v) for v in line.split()] for line in (tmp_path / "forcing.dat").read_text().splitlines()]
+    assert [rec[2] for rec in records[2:]] == pytest.approx([1.50082, 2.25123, 1.12561, 0.375204], rel=1e-5)
+    assert [rec[0] for rec in records[2:]] == pytest.approx([-3, -2, 0.5, -1], abs=1e-5)
+    # and the example's run script converts its forcing so
+    run = open(os.path.join(HERE, "..", "..", "examples", "coldeporte", "run"), encoding="utf-8").read()
+    assert "--wind-height 10 --temperature-height 1.5 --roughness 0.005" in run

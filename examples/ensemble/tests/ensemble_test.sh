@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# ensemble_test.sh SNOWPOINT POINTTABLE: runs the ensemble recipe with N = 3 on
-# a two-day forcing and checks the CSV a user would read, and one job run again
-# as a Slurm array task would run it. Exits 77 (skipped) without GNU parallel
-# or the programs.
+# ensemble_test.sh SNOWPOINT POINTTABLE: runs the ensemble recipe's job list
+# (ENGINE=parallel: make-runs, GNU parallel, collect) with N = 3 on a two-day
+# forcing and checks the CSV a user would read, and one job run again as a
+# Slurm array task would run it. Exits 77 (skipped) without GNU parallel or
+# the programs. The Dask path is python/tests/test_ensemble.py.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 ensemble=$(cd "$here/.." && pwd)
@@ -39,7 +40,7 @@ fi
   for _ in $(seq 11 48); do echo "8 0 4 0.5 8 0 0 2 0"; done
 } >"$work/forcing.dat"
 
-SNOWPOINT=$snowpoint POINTTABLE=$pointtable FORCING=$work/forcing.dat \
+ENGINE=parallel KEEP=all SNOWPOINT=$snowpoint POINTTABLE=$pointtable FORCING=$work/forcing.dat \
   "$ensemble/run" 3 "$work/out" >"$work/log" 2>&1 || fail "run 3: $(cat "$work/log")"
 csv=$work/out/ensemble.csv
 
