@@ -454,7 +454,8 @@ TEST(Restart, RunsSavingOneStateAtOnceLeaveOneRunsState) {
   for (int trial = 0; trial < 3; ++trial) {
     ASSERT_EQ(s.shell(together + "wait").status, 0);
     for (int k = 1; k <= 12; ++k) {
-      const std::string name = "r" + std::to_string(k);
+      std::string name = "r";  // appended, not "r" + ...: g++ 12 warns falsely of that
+      name += std::to_string(k);
       EXPECT_EQ(s.read(name + ".status"), "0\n") << name << ": " << s.read(name + ".log");
     }
     EXPECT_NE(std::find(alone.begin(), alone.end(), s.read("shared.state")), alone.end())
