@@ -12,6 +12,7 @@
 #include "forcing_checks.hpp"
 #include "interrupt.hpp"
 #include "real.hpp"
+#include "record_lengths.hpp"
 #include "record_writer.hpp"
 #include "restart.hpp"
 #include "snowtov.hpp"
@@ -124,7 +125,7 @@ int run_basin(const RunOptions& options, const StateFiles& state) {
   if (state.restart) restart_basin(in, mb, *state.restart);
   const int32_t skipped = in.records;
   RecordWriter mainout(in.main_file);
-  RecordWriter detail(in.detail_file);
+  RecordWriter detail(in.detail_file, NDETAILGROUP_LINES);
   ChannelSink sink(detail);
   ForcingChecks checks(in.forcing_file, in.biflag, options.warn_only);
 

@@ -7,6 +7,7 @@
 #include "interrupt.hpp"
 #include "program.hpp"
 #include "real.hpp"
+#include "record_lengths.hpp"
 #include "record_writer.hpp"
 #include "restart.hpp"
 #include "run.hpp"
@@ -49,7 +50,7 @@ int main(int argc, char* argv[]) {
     if (state.restart) restart_point(forcing, *state.restart, st);
     const int32_t skipped = st.nrecord;
     // Opened only now: a failure of the start-up leaves no output file behind.
-    RecordWriter out(in.files.output);
+    RecordWriter out(in.files.output, NPOINTSTEP_LINES);
     ImpossibleValues warnings =
         point_forcing_warnings(in.files.forcing, in.irad, st.iqgopt, options.warn_only);
     const auto report = [&] {
