@@ -78,6 +78,7 @@ void run_records(BasinInputs& in, MassBalance& mb, RecordWriter& mainout, Channe
   const std::span<real> values = std::span(rec).first(in.nvalues);
   std::array<real, NBFORCING> bforcing{};
   ListReader& forcing = *in.forcing;
+  DaySun sun(in.bsitev[BS_SLOPE], in.bsitev[BS_AZI], in.bsitev[BS_LAT]);
   // A signal ends the run between two forcing records (see interrupt.hpp).
   while (!interruption() &&
          read_record(forcing, values, in.records + 1) == ListReader::Status::Done) {
@@ -95,7 +96,7 @@ void run_records(BasinInputs& in, MassBalance& mb, RecordWriter& mainout, Channe
     BasinStep step;
     try {
       step = SNOWTOV(in.bsitev, in.statev, in.param, in.dc, in.biflag, in.dtbar, bforcing,
-                     in.tsprevday, in.taveprevday, in.dt, in.nstepday, sink);
+                     in.tsprevday, in.taveprevday, in.dt, in.nstepday, sink, sun);
     } catch (const NonFiniteState& e) {  // the outputs keep every step before this one
       int32_t year = in.year, month = in.month, day = in.day;
       real hour = in.hour;
