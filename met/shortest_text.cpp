@@ -208,8 +208,11 @@ auto shortest_digits(Float a) {
       policy::decimal_to_binary_rounding::nearest_to_even_static_boundary);
 }
 
+// Everything a printer calls is expanded in it (flatten): with two printers
+// asking for Dragonbox's routine the compiler would otherwise keep one copy and
+// call it, which costs some 2 % of snowpoint's instructions.
 template <class Float>
-char* shortest(char* out, Float v) {
+[[gnu::flatten]] char* shortest(char* out, Float v) {
   if (std::signbit(v)) *out++ = '-';
   if (!std::isfinite(v)) {
     std::memcpy(out, std::isnan(v) ? "nan" : "inf", 3);
@@ -251,7 +254,7 @@ bool drop_digits(UInt& s, int k) {
 }
 
 template <class Float>
-char* six_digits(char* out, Float v) {
+[[gnu::flatten]] char* six_digits(char* out, Float v) {
   // A whole number of up to six digits (a third of a model's values, its
   // zeros above all) is its digits.
   if (v > -1000000 && v < 1000000) {
