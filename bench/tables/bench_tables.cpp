@@ -44,11 +44,12 @@ const Sample& sample() {
     Sample m;
     std::mt19937 rng(20261221);
     std::uniform_real_distribution<real> u(0, 1);
-    real hour = 0;
-    while (m.text.size() < TARGET_BYTES) {
-      hour = hour >= 23 ? 0 : hour + 1;
-      m.text += "2004 1 15 ";
-      append(m.text, hour);
+    // Hourly steps from 1 January 2004, 28-day months: times that go forward.
+    for (int64_t step = 1; m.text.size() < TARGET_BYTES; ++step) {
+      const int64_t day = step / 24;
+      m.text += std::to_string(2004 + day / 336) + " " + std::to_string(1 + day / 28 % 12) + " " +
+                std::to_string(1 + day % 28) + " ";
+      append(m.text, static_cast<real>(step % 24));
       for (int k = 4; k < 36; ++k) {
         m.text += (k == 13 || k == 35) ? '\n' : ' ';
         switch (k % 4) {
