@@ -1,55 +1,83 @@
 #include "basin_loop.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <span>
+#include <stdexcept>
+#include <string>
 
 #include "basin_sink.hpp"
 #include "calendar.hpp"
 #include "compensated_sum.hpp"
 #include "errors.hpp"
 #include "forcing_checks.hpp"
-#include "interrupt.hpp"
 #include "real.hpp"
 #include "record_lengths.hpp"
-#include "record_writer.hpp"
-#include "restart.hpp"
 #include "snowtov.hpp"
 #include "startup.hpp"
 
 namespace {
 
-void write_main_record(RecordWriter& out, const BasinInputs& in, const BasinStep& step,
-                       const MassBalance& mb, std::span<const real> bforcing) {
-  out.put(in.year);
-  out.put(in.month);
-  out.put(in.day);
-  out.put(in.hour);
-  out.put(step.surfacewaterinput);
-  out.put(step.snowevaporation);
-  out.put(step.areafractionsnow);
-  out.put(mb.cump.sum);
-  out.put(mb.cume.sum);
-  out.put(mb.cummr.sum);
-  out.put(mb.errmbal);
-  out.put(std::span<const real>(in.statev).first(NBASINSTATE));
-  out.put(bforcing);
-  out.end_record();
+void set_main_record(snowsuite::BasinRecord& r, const BasinInputs& in, const BasinStep& step,
+                     const MassBalance& mb, std::span<const real> bforcing) {
+  r.year = in.year;
+  r.month = in.month;
+  r.day = in.day;
+  r.hour = in.hour;
+  r.step = {step.surfacewaterinput, step.snowevaporation, step.areafractionsnow, mb.cump.sum,
+            mb.cume.sum,            mb.cummr.sum,         mb.errmbal};
+  std::copy_n(in.statev.begin(), NBASINSTATE, r.state.begin());
+  std::copy_n(bforcing.begin(), NBFORCING, r.forcing.begin());
 }
 
-// Where a signal stopped the run, for its message.
-std::string interrupted_at(const BasinInputs& in, int32_t skipped) {
-  const int32_t steps = in.records - skipped;
-  if (steps == 0) return "before the first step: the output files are empty";
-  if (in.biflag[BI_OUTPUT] != 1)
-    return "after record " + std::to_string(in.records) + " of " + in.forcing_file + ", " +
-           std::to_string(steps) + " steps into the run (the output switch writes no records)";
-  return "after record " + std::to_string(in.records) + " of " + in.forcing_file +
-         ", the step ending " + std::to_string(in.year) + " " + std::to_string(in.month) + " " +
-         std::to_string(in.day) + " " + format_real(in.hour) + ": the output files hold the " +
-         std::to_string(steps) + " steps up to it, whole";
-}
+// The detailed group of a sub-step, gathered from the records the depletion
+// step and the core write (record A, the core's record B, record C), goes to
+// the caller's sink whole; warnings go to its console.
+class GroupSink final : public BasinSink {
+ public:
+  explicit GroupSink(snowsuite::RecordSink& to) : to_(to) {}
+  void dated_record(int32_t unit, int32_t year, int32_t month, int32_t day,
+                    std::span<const real> values) override {
+    expect(unit, values, NRECORD_A - NDATE);
+    records_ = 1;
+    sub_.year = year;
+    sub_.month = month;
+    sub_.day = day;
+    sub_.hour = values[0];
+    sub_.atf = values[1];
+    sub_.hri = values[2];
+    std::copy_n(values.begin() + 3, NFORCING, sub_.forcing.begin());
+  }
+  void record(int32_t unit, std::span<const real> values) override {
+    if (values.size() == sub_.detail.size()) {
+      std::copy_n(values.begin(), NDETAIL, sub_.detail.begin());
+      records_ = 2;
+      return;
+    }
+    expect(unit, values, NRECORD_C);
+    std::copy_n(values.begin(), NRECORD_C, sub_.basin.begin());
+    records_ = 0;
+    to_.basin_substep(sub_);
+  }
+  void console(std::string_view line) override { to_.console(line); }
+  // The physics stopped the run: the caller gets what the sub-step wrote.
+  void step_failed() {
+    if (records_ > 0) to_.basin_substep_failed(sub_, records_);
+    records_ = 0;
+  }
+
+ private:
+  static void expect(int32_t unit, std::span<const real> values, size_t n) {
+    if (unit != DETAIL_UNIT || values.size() != n)
+      throw std::logic_error("no detailed record of " + std::to_string(values.size()) +
+                             " values on channel " + std::to_string(unit));
+  }
+  snowsuite::RecordSink& to_;
+  snowsuite::BasinSubRecord sub_;
+  int32_t records_ = 0;  // records of the sub-step's group received so far
+};
 
 }  // namespace
 
@@ -68,20 +96,16 @@ real dew_point(real ta, real rh) {
   return real(237.3) / (1 / (std::log(rh) / real(17.27) + ta / (ta + real(237.3))) - 1);
 }
 
-namespace {
-
-// The records from the first after the skipped ones to the end of the
-// forcing file: one main record each, the run totals carried on in `mb`.
-void run_records(BasinInputs& in, MassBalance& mb, RecordWriter& mainout, ChannelSink& sink,
-                 ForcingChecks& checks) {
+void run_basin_steps(snowsuite::ForcingSource& forcing, BasinInputs& in, MassBalance& mb,
+                     ForcingChecks& checks, snowsuite::RecordSink& to) {
+  GroupSink sink(to);
   std::array<real, 8> rec{};
   const std::span<real> values = std::span(rec).first(in.nvalues);
   std::array<real, NBFORCING> bforcing{};
-  ListReader& forcing = *in.forcing;
   DaySun sun(in.bsitev[BS_SLOPE], in.bsitev[BS_AZI], in.bsitev[BS_LAT]);
+  snowsuite::BasinRecord main;
   // A signal ends the run between two forcing records (see interrupt.hpp).
-  while (!interruption() &&
-         read_record(forcing, values, in.records + 1) == ListReader::Status::Done) {
+  while (!to.stop_requested() && forcing.next(values, in.records + 1)) {
     checks.check(++in.records, forcing.line(), values);
     in.biflag[BI_DATE] = pack_date(in.year, in.month, in.day);
     in.biflag[BI_TIME] = pack_time(in.hour);
@@ -98,11 +122,15 @@ void run_records(BasinInputs& in, MassBalance& mb, RecordWriter& mainout, Channe
       step = SNOWTOV(in.bsitev, in.statev, in.param, in.dc, in.biflag, in.dtbar, bforcing,
                      in.tsprevday, in.taveprevday, in.dt, in.nstepday, sink, sun);
     } catch (const NonFiniteState& e) {  // the outputs keep every step before this one
+      sink.step_failed();
       int32_t year = in.year, month = in.month, day = in.day;
       real hour = in.hour;
       UPDATETIME(year, month, day, hour, in.dt);  // the end of the step, as the records are stamped
-      throw StepError(in.forcing_file, forcing.line(), in.records, year, month, day, hour,
+      throw StepError(forcing.file(), forcing.line(), in.records, year, month, day, hour,
                       e.what());
+    } catch (const PhysicsStop&) {
+      sink.step_failed();
+      throw;
     }
     UPDATETIME(in.year, in.month, in.day, in.hour, in.dt);
 
@@ -111,38 +139,9 @@ void run_records(BasinInputs& in, MassBalance& mb, RecordWriter& mainout, Channe
     mb.cummr.add(step.surfacewaterinput * in.dt);
     mb.errmbal = static_cast<real>(static_cast<double>(mb.w0) + mb.cump.sum - mb.cummr.sum -
                                    mb.cume.sum - in.statev[SWE]);
-    if (in.biflag[BI_OUTPUT] == 1) write_main_record(mainout, in, step, mb, bforcing);
+    if (in.biflag[BI_OUTPUT] == 1) {
+      set_main_record(main, in, step, mb, bforcing);
+      to.basin_step(main);
+    }
   }
-}
-
-}  // namespace
-
-int run_basin(const RunOptions& options, const StateFiles& state) {
-  const InterruptWatch interrupts;
-  BasinInputs in = start_up(options.master);
-  check_state_files(state, options.master, in);
-  MassBalance mb;
-  mb.w0 = in.statev[SWE];
-  if (state.restart) restart_basin(in, mb, *state.restart);
-  const int32_t skipped = in.records;
-  RecordWriter mainout(in.main_file);
-  RecordWriter detail(in.detail_file, NDETAILGROUP_LINES);
-  ChannelSink sink(detail);
-  ForcingChecks checks(in.forcing_file, in.biflag, options.warn_only);
-
-  try {
-    run_records(in, mb, mainout, sink, checks);
-    mainout.close();
-    detail.close();
-    // A run that a signal ended has not read its forcing to the end: no state.
-    if (state.save && !interruption()) save_basin_state(*state.save, in, mb);
-  } catch (...) {
-    // The impossible values met before the run stopped may be what stopped it.
-    checks.report(sink);
-    throw;
-  }
-  checks.report(sink);
-  if (interruption()) end_interrupted("snowbasin", interrupted_at(in, skipped));
-  std::printf("TOTAL MASS BALANCE ERROR = %s\n", format_real(mb.errmbal).c_str());
-  return 0;
 }

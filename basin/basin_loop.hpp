@@ -6,9 +6,10 @@
 #include <string>
 
 #include "compensated_sum.hpp"
-#include "program.hpp"
+#include "forcing_checks.hpp"
 #include "real.hpp"
-#include "state_file.hpp"
+#include "snowsuite/model.hpp"
+#include "startup.hpp"
 
 // Run totals of the basin's water, m.
 struct MassBalance {
@@ -25,6 +26,8 @@ int32_t pack_time(real hour);
 // Dew point (C) from air temperature (C) and relative humidity (fraction > 0).
 real dew_point(real ta, real rh);
 
-// Runs the basin model on the inputs the master file names, from the forcing
-// header's initial state or from a saved one; returns the exit status.
-int run_basin(const RunOptions& options, const StateFiles& state = {});
+// The records from the first after the skipped ones to the end of the
+// forcing (or until the sink asks to stop): one main record each to the sink,
+// the run totals carried on in `mb`. Every record goes past `checks` first.
+void run_basin_steps(snowsuite::ForcingSource& forcing, BasinInputs& in, MassBalance& mb,
+                     ForcingChecks& checks, snowsuite::RecordSink& sink);

@@ -55,7 +55,3 @@ void ForcingChecks::check(int32_t record, int32_t line, std::span<const real> re
                          format_real(rec[REC_RH]));
   impossible_.check(rec, record, line);
 }
-
-void ForcingChecks::report(BasinSink& sink) const {
-  for (const std::string& line : impossible_.lines()) sink.console(line);
-}

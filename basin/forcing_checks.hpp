@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "basin_arrays.hpp"
 #include "basin_sink.hpp"
@@ -30,8 +31,8 @@ class ForcingChecks {
   // 0, and at an impossible value unless the run warns only.
   void check(int32_t record, int32_t line, std::span<const real> rec);
 
-  // One console line per quantity that had an impossible value.
-  void report(BasinSink& sink) const;
+  // One console line per quantity that had an impossible or unusual value.
+  std::vector<std::string> lines() const { return impossible_.lines(); }
 
  private:
   std::string file_;

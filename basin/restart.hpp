@@ -20,17 +20,24 @@
 #include <string>
 
 #include "basin_loop.hpp"
+#include "snowsuite/model.hpp"
 #include "startup.hpp"
 #include "state_file.hpp"
 
 // The state file to be written must be none of the run's inputs (the master
 // file among them) or outputs; the state file read must be none of the outputs.
-void check_state_files(const StateFiles& files, const std::string& master, const BasinInputs& in);
+void check_state_files(const StateFiles& files, const snowsuite::BasinFiles& in);
 
 // Replaces the start-up state (the forcing header's, after its skipped
 // records) and the run totals by the saved ones, and passes over the forcing
 // records before the state's clock.
-void restart_basin(BasinInputs& in, MassBalance& mb, const std::string& state_file);
+void restart_basin(snowsuite::ForcingSource& forcing, const snowsuite::BasinState& saved,
+                   BasinInputs& in, MassBalance& mb);
 
-// Writes the state at the end of a run.
-void save_basin_state(const std::string& state_file, const BasinInputs& in, const MassBalance& mb);
+// The run's state as the library hands it out.
+snowsuite::BasinState public_state(const BasinInputs& in, const MassBalance& mb);
+
+// Reads and writes state files.
+snowsuite::BasinState load_basin_state(const std::string& state_file);
+void save_basin_state(const std::string& state_file, const snowsuite::BasinState& st,
+                      const std::string& forcing_file);

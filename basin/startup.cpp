@@ -1,7 +1,7 @@
 #include "startup.hpp"
 
 #include <cmath>
-#include <cstdio>
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
@@ -9,20 +9,30 @@
 #include "calendar.hpp"
 #include "distinct_files.hpp"
 #include "errors.hpp"
+#include "forcing_sources.hpp"
 #include "impossible_values.hpp"
 #include "physical_ranges.hpp"
 #include "readers.hpp"
 #include "real.hpp"
 #include "record_writer.hpp"
 
+namespace basin_ranges {
+const PhysicalRange elevation{
+    -1000, 9000, false, false, -500, 6000, "the mean elevation of the basin", "m"};
+const PhysicalRange station_elevation{
+    -1000, 9000, false, false, -500, 6000, "the elevation of the station", "m"};
+const PhysicalRange lapse{-1, 1, false, false, -0.002, 0.01, "the lapse rate", "C per m"};
+}  // namespace basin_ranges
+
 namespace {
 
 constexpr real maxdt = 8784;  // hours in a leap year
 
-void read_master(const std::string& master, BasinInputs& in) {
+void read_master(const std::string& master, snowsuite::BasinInput& out) {
+  snowsuite::BasinFiles& f = out.files;
   ListReader r(master);
-  if (r.read({in.forcing_file, in.main_file, in.detail_file, in.param_file, in.site_file,
-              in.coeff_file, in.curve_file}) == ListReader::Status::End)
+  if (r.read({f.forcing, f.main, f.detail, f.param, f.site, f.coef, f.curve}) ==
+      ListReader::Status::End)
     throw InputError(
         master, r.line(),
         "the file ends after " + std::to_string(r.values_read()) + " of the 7 file names");
@@ -34,21 +44,16 @@ void read_master(const std::string& master, BasinInputs& in) {
                          "('data/forcing.dat')");
   const char* what[5] = {"the radiation option", "the output switch", "nsub",
                          "the surface heat-conduction method", "the forcing-record layout"};
-  int32_t v[5] = {};
+  snowsuite::BasinSettings& s = out.settings;
+  int32_t* v[5] = {&s.irad, &s.output, &s.nsub, &s.condmethod, &s.layout};
   for (int32_t i = 0; i < 5; ++i) {
-    if (r.read({v[i]}) == ListReader::Status::End)
+    if (r.read({*v[i]}) == ListReader::Status::End)
       throw InputError(master, r.line(), std::string("the file ends before ") + what[i]);
     if (r.values_read() == 0)  // a line that starts with a slash
       throw InputError(master, r.line(), std::string(what[i]) + " is missing on its line");
-    if (i == 2 && v[i] < 1)
-      throw InputError(master, r.line(), "nsub must be at least 1, found " + std::to_string(v[i]));
+    if (i == 2 && *v[i] < 1)
+      throw InputError(master, r.line(), "nsub must be at least 1, found " + std::to_string(*v[i]));
   }
-  in.biflag[BI_IRAD] = v[0];
-  in.biflag[BI_OUTPUT] = v[1];
-  in.biflag[BI_UNIT] = DETAIL_UNIT;
-  in.biflag[BI_NSUB] = v[2];
-  in.biflag[BI_CONDMETHOD] = v[3];
-  in.nvalues = v[4] == 2 ? 8 : 7;
 }
 
 // n values, one per line: only the first value of each line is read.
@@ -72,35 +77,33 @@ void add(std::vector<std::string>& warnings, std::string w) {
 
 // The core's 22 parameters, then the three the step wrapper moves into the
 // core's site vector.
-void read_parameters(BasinInputs& in, std::vector<std::string>& warnings) {
-  const std::vector<int32_t> lines = read_one_per_line(in.param_file, in.param);
-  warnings = check_core_parameters(in.param_file, lines, in.param);
+void check_parameters(const std::string& file, std::span<const int32_t> lines,
+                      std::span<const real> param, std::vector<std::string>& warnings) {
+  for (std::string& w : check_core_parameters(file, lines, param)) warnings.push_back(std::move(w));
   const char* names[] = {"df (value 23)", "qg (value 24)", "aep (value 25)"};
   const PhysicalRange* range[] = {&ranges::df, &ranges::qg, &ranges::aep};
   for (int32_t k = PARAM_DF; k < NBASINPARAM; ++k)
-    add(warnings, check_range(in.param_file, lines[k], names[k - PARAM_DF], in.param[k],
-                              *range[k - PARAM_DF]));
+    add(warnings,
+        check_range(file, lines[k], names[k - PARAM_DF], param[k], *range[k - PARAM_DF]));
 }
 
 // Heights of the basin and its station: the air pressure follows from them,
 // and no ground lies below -1000 m or above 9000 m. A lapse rate of a degree
 // per metre is one per kilometre in the wrong unit.
-const PhysicalRange ELEVATION{
-    -1000, 9000, false, false, -500, 6000, "the mean elevation of the basin", "m"};
-const PhysicalRange STATION_ELEVATION{
-    -1000, 9000, false, false, -500, 6000, "the elevation of the station", "m"};
-const PhysicalRange LAPSE{-1, 1, false, false, -0.002, 0.01, "the lapse rate", "C per m"};
+const PhysicalRange& ELEVATION = basin_ranges::elevation;
+const PhysicalRange& STATION_ELEVATION = basin_ranges::station_elevation;
+const PhysicalRange& LAPSE = basin_ranges::lapse;
 
 // The two longitudes shift the clock to solar time by their difference/15
 // hours; beyond a full turn they are no longer longitudes, and a shift of
 // days would keep the clock carrying for as long.
-void read_site(BasinInputs& in, std::vector<std::string>& warnings) {
-  const std::vector<int32_t> lines = read_one_per_line(in.site_file, in.bsitev);
+void check_site(const std::string& file, std::span<const int32_t> lines, std::span<const real> site,
+                std::vector<std::string>& warnings) {
   for (int32_t i : {BS_LON, BS_LON_REF})
-    if (!(std::abs(in.bsitev[i]) <= 360))
-      throw InputError(
-          in.site_file, lines[i],
-          "a longitude must be within -360 to 360 degrees, found " + format_real(in.bsitev[i]));
+    if (!(std::abs(site[i]) <= 360))
+      throw InputError(file, lines[i],
+                       "a longitude must be within -360 to 360 degrees, found " +
+                           format_real(site[i]));
   struct Checked {
     int32_t index;
     const char* label;
@@ -113,7 +116,7 @@ void read_site(BasinInputs& in, std::vector<std::string>& warnings) {
                            {BS_LAPSE, "lapse rate (value 7)", LAPSE},
                            {BS_SLOPE, "slope (value 8)", ranges::slope},
                            {BS_AZI, "azimuth (value 9)", ranges::azi}})
-    add(warnings, check_range(in.site_file, lines[c.index], c.label, in.bsitev[c.index], c.range));
+    add(warnings, check_range(file, lines[c.index], c.label, site[c.index], c.range));
 }
 
 // The initial basin state. U is normalised: a temperature when negative or
@@ -132,10 +135,8 @@ const PhysicalRange WMAX_RANGE{0,  UNBOUNDED, false, false, 0, 10, "the depletio
 const PhysicalRange AREA{0, 1, false, false, 0, 1, "a snow-covered fraction", ""};
 const PhysicalRange WTGT_RANGE{0, UNBOUNDED, false, false, 0, 10, "a basin water equivalent", "m"};
 
-void check_state(const BasinInputs& in, std::span<const int32_t> lines,
-                 std::vector<std::string>& warnings) {
-  const std::string& file = in.forcing_file;
-  const auto& v = in.statev;
+void check_state(const std::string& file, std::span<const int32_t> lines,
+                 std::span<const real> v, std::vector<std::string>& warnings) {
   const PhysicalRange& u = v[UB] < 0 ? COLD_U : v[SWE] > 0 ? WET_U : GROUND_U;
   struct Checked {
     int32_t index;
@@ -157,131 +158,199 @@ void check_state(const BasinInputs& in, std::span<const int32_t> lines,
 
 // The start of the first record must be a date and an hour of that day: the
 // clock only ever carries forward from one.
-void check_start_date(const BasinInputs& in, const ListReader& r) {
-  const std::string& file = in.forcing_file;
+void check_start_date(const std::string& file, int32_t line, const snowsuite::Clock& c) {
   // The step wrapper receives the date packed as year*10000 + month*100 + day
   // in a 4-byte integer, which holds years from 0 to 214747.
-  if (in.year < 0 || in.year > limits::maxyear)
-    throw InputError(file, r.line(),
+  if (c.year < 0 || c.year > limits::maxyear)
+    throw InputError(file, line,
                      "year must be 0 to " + std::to_string(limits::maxyear) + ", found " +
-                         std::to_string(in.year));
-  if (in.month < 1 || in.month > 12)
-    throw InputError(file, r.line(), "month must be 1 to 12, found " + std::to_string(in.month));
-  const int32_t days = days_in_month(in.year, in.month);
-  if (in.day < 1 || in.day > days)
-    throw InputError(file, r.line(),
+                         std::to_string(c.year));
+  if (c.month < 1 || c.month > 12)
+    throw InputError(file, line, "month must be 1 to 12, found " + std::to_string(c.month));
+  const int32_t days = days_in_month(c.year, c.month);
+  if (c.day < 1 || c.day > days)
+    throw InputError(file, line,
                      "day must be 1 to " + std::to_string(days) + " in month " +
-                         std::to_string(in.month) + " of " + std::to_string(in.year) + ", found " +
-                         std::to_string(in.day));
-  if (!(in.hour >= 0 && in.hour < 24))
-    throw InputError(file, r.line(),
-                     "hour must be at least 0 and below 24, found " + format_real(in.hour));
+                         std::to_string(c.month) + " of " + std::to_string(c.year) + ", found " +
+                         std::to_string(c.day));
+  if (!(c.hour >= 0 && c.hour < 24))
+    throw InputError(file, line,
+                     "hour must be at least 0 and below 24, found " + format_real(c.hour));
 }
 
-void read_forcing_header(BasinInputs& in, std::vector<std::string>& warnings) {
-  auto& r = *in.forcing;
-  const std::string& file = in.forcing_file;
-  if (r.read({in.month, in.day, in.year, in.hour, in.dt}) == ListReader::Status::End)
-    throw InputError(file, r.line(), "the file ends inside the start date and time step");
-  check_start_date(in, r);
-  if (!(in.dt > 0))
-    throw InputError(file, r.line(), "time step dt must be above 0, found " + format_real(in.dt));
+// The start and the step, from the header's first statement.
+void check_step(const std::string& file, int32_t line, const snowsuite::BasinSettings& s) {
+  check_start_date(file, line, s.start);
+  if (!(s.dt > 0))
+    throw InputError(file, line, "time step dt must be above 0, found " + format_real(s.dt));
   // The clock carries hours in single precision: beyond a year a step is no
   // forcing interval, and at about 2^30 hours subtracting a day leaves the
   // hour unchanged, so the clock would never carry it.
-  if (!(in.dt <= maxdt))
+  if (!(s.dt <= maxdt))
     throw InputError(
-        file, r.line(),
-        "time step dt must be at most 8784 hours (a leap year), found " + format_real(in.dt));
-  const int32_t headerline = r.line();
+        file, line,
+        "time step dt must be at most 8784 hours (a leap year), found " + format_real(s.dt));
+}
 
-  std::array<int32_t, NBASINSTATE> state_lines{};
-  if (r.read_reals(std::span(in.statev).first(NBASINSTATE), state_lines) == ListReader::Status::End)
-    throw InputError(file, r.line(), "the file ends inside the 11 initial state values");
+// The initial state, from the header's second statement.
+void check_initial_state(const snowsuite::BasinSettings& s, std::vector<std::string>& warnings) {
+  const std::string& file = s.sources.forcing;
+  const auto& lines = s.sources.state_lines;
   // meltflag is held as a real and truncated toward zero to 1 or 0.
-  if (!(in.statev[MELTFLAG] > -1 && in.statev[MELTFLAG] < 2))
-    throw InputError(file, state_lines[MELTFLAG],
+  if (!(s.state[MELTFLAG] > -1 && s.state[MELTFLAG] < 2))
+    throw InputError(file, lines[MELTFLAG],
                      "meltflag (initial state value 8) must be 1 or 0, found " +
-                         format_real(in.statev[MELTFLAG]));
-  check_state(in, state_lines, warnings);
-  int32_t nskip = 0;
-  if (r.read({nskip}) == ListReader::Status::End)
-    throw InputError(file, r.line(), "the file ends before the number of records to skip");
+                         format_real(s.state[MELTFLAG]));
+  check_state(file, lines, s.state, warnings);
+}
 
-  std::array<real, 8> rec{};
-  for (int32_t k = 0; k < nskip; ++k) {
-    if (read_record(r, std::span(rec).first(in.nvalues), k + 1) == ListReader::Status::End)
-      throw InputError(file, r.line(),
-                       "the file ends in skipped record " + std::to_string(k + 1) + " of " +
-                           std::to_string(nskip));
-    ++in.records;
-    UPDATETIME(in.year, in.month, in.day, in.hour, in.dt);
-  }
-
-  // Core sub-steps in 24 hours: the length of the temperature histories.
-  const int32_t nsub = in.biflag[BI_NSUB];
-  const real steps = 24 / in.dt * nsub;
+// Core sub-steps in 24 hours: the length of the temperature histories.
+int32_t steps_in_a_day(const snowsuite::BasinSettings& s) {
+  const real steps = 24 / s.dt * s.nsub;
   if (!(steps >= 1 && steps < limits::nstepdaymax + 1))
-    throw InputError(file, headerline,
-                     "time step dt = " + format_real(in.dt) +
-                         " with nsub = " + std::to_string(nsub) +
+    throw InputError(s.sources.forcing, s.sources.header_line,
+                     "time step dt = " + format_real(s.dt) +
+                         " with nsub = " + std::to_string(s.nsub) +
                          (steps < 1 ? " gives nstepday = INT(24/dt*nsub) below 1"
                                     : " gives nstepday = INT(24/dt*nsub) above " +
                                           std::to_string(limits::nstepdaymax) +
                                           " (core sub-steps shorter than one second)"));
-  in.nstepday = static_cast<int32_t>(steps);
+  return static_cast<int32_t>(steps);
+}
+
+// A point of the depletion curve after `before` (none for the first).
+void check_curve_point(const std::string& file, int32_t line, const snowsuite::CurvePoint& p,
+                       const snowsuite::CurvePoint* before) {
+  // A negative fraction would leave a basin with snow on no area, which the
+  // next step takes as bare: its snow would vanish from the books.
+  if (!(p.area >= 0))
+    throw InputError(
+        file, line, "depletion-curve area fraction " + format_real(p.area) + " must be at least 0");
+  if (before && !(p.ratio > before->ratio))
+    throw InputError(file, line,
+                     "depletion-curve ratio " + format_real(p.ratio) +
+                         " does not increase on the previous point's " +
+                         format_real(before->ratio));
+}
+
+// The depletion curve: one point per line, ratios increasing.
+void read_depletion_curve(const std::string& file, std::vector<snowsuite::CurvePoint>& dc) {
+  ListReader r(file);
+  for (;;) {
+    snowsuite::CurvePoint p;
+    if (r.read({p.ratio, p.area}) == ListReader::Status::End) break;
+    check_curve_point(file, r.line(), p, dc.empty() ? nullptr : &dc.back());
+    dc.push_back(p);
+  }
+  if (dc.empty()) throw InputError(file, "holds no depletion-curve point");
+}
+
+// The coefficient file: its monthly temperature ranges give the transmission
+// of the radiation options below 2, whose coefficients are the fixed
+// a = 0.8, c = 2.4 (snowlsub.cpp); with net radiation nothing of it is used,
+// and it is not read.
+void read_coefficients(const std::string& file, snowsuite::BasinSettings& s,
+                       std::vector<std::string>& notes) {
+  if (s.irad >= 2) return;
+  real bca = 0, bcc = 0;
+  BCPARM(s.dtbar, bca, bcc, file);
+  if (bca != real(0.8) || bcc != real(2.4))
+    notes.push_back("Warning ! " + file + ": a = " + format_real(bca) + " and c = " +
+                    format_real(bcc) +
+                    " are not used: the basin's atmospheric transmission takes a = 0.8 and "
+                    "c = 2.4; of this file it uses the monthly temperature ranges");
 }
 
 }  // namespace
 
-std::vector<DepletionPoint> read_depletion_curve(const std::string& file) {
-  ListReader r(file);
-  std::vector<DepletionPoint> dc;
-  for (;;) {
-    DepletionPoint p{0, 0};
-    if (r.read({p.ratio, p.area}) == ListReader::Status::End) break;
-    // A negative fraction would leave a basin with snow on no area, which the
-    // next step takes as bare: its snow would vanish from the books.
-    if (!(p.area >= 0))
-      throw InputError(
-          file, r.line(),
-          "depletion-curve area fraction " + format_real(p.area) + " must be at least 0");
-    if (!dc.empty() && !(p.ratio > dc.back().ratio))
-      throw InputError(file, r.line(),
-                       "depletion-curve ratio " + format_real(p.ratio) +
-                           " does not increase on the previous point's " +
-                           format_real(dc.back().ratio));
-    dc.push_back(p);
-  }
-  if (dc.empty()) throw InputError(file, "holds no depletion-curve point");
-  return dc;
+void read_forcing_header(ListReader& r, snowsuite::BasinSettings& s) {
+  const std::string& file = s.sources.forcing;
+  snowsuite::Clock& c = s.start;
+  if (r.read({c.month, c.day, c.year, c.hour, s.dt}) == ListReader::Status::End)
+    throw InputError(file, r.line(), "the file ends inside the start date and time step");
+  s.sources.header_line = r.line();
+  check_step(file, r.line(), s);
+  if (r.read_reals(s.state, s.sources.state_lines) == ListReader::Status::End)
+    throw InputError(file, r.line(), "the file ends inside the 11 initial state values");
+  std::vector<std::string> warnings;  // the run's start-up gives them
+  check_initial_state(s, warnings);
+  if (r.read({s.nskip}) == ListReader::Status::End)
+    throw InputError(file, r.line(), "the file ends before the number of records to skip");
 }
 
-BasinInputs start_up(const std::string& master) {
-  BasinInputs in;
-  read_master(master, in);
-  std::vector<std::string> warnings;
-  read_parameters(in, warnings);
-  read_site(in, warnings);
-  real bca = 0, bcc = 0;
-  BCPARM(in.dtbar, bca, bcc, in.coeff_file);
-  in.dc = read_depletion_curve(in.curve_file);
+void read_basin_files(const std::string& master, snowsuite::BasinInput& out,
+                      std::vector<std::string>& notes) {
+  read_master(master, out);
+  snowsuite::BasinFiles& f = out.files;
+  f.master = master;
+  snowsuite::BasinSettings& s = out.settings;
+  snowsuite::BasinSources& src = s.sources;
+  src = {f.param, f.site, f.curve, f.forcing, master};
+  std::vector<std::string> warnings;  // the run's start-up gives them
+  const std::vector<int32_t> param_lines = read_one_per_line(f.param, s.param);
+  std::copy(param_lines.begin(), param_lines.end(), src.param_lines.begin());
+  check_parameters(f.param, src.param_lines, s.param, warnings);
+  const std::vector<int32_t> site_lines = read_one_per_line(f.site, s.site);
+  std::copy(site_lines.begin(), site_lines.end(), src.site_lines.begin());
+  check_site(f.site, src.site_lines, s.site, warnings);
+  read_coefficients(f.coef, s, notes);
+  read_depletion_curve(f.curve, s.curve);
   check_distinct_files(
       master,
       {{"master file", master},
-       {"forcing file", in.forcing_file},
-       {"parameter file", in.param_file},
-       {"site file", in.site_file},
-       {"coefficient file", in.coeff_file},
-       {"depletion-curve file", in.curve_file}},
-      {{"main output file", in.main_file}, {"detailed output file", in.detail_file}});
+       {"forcing file", f.forcing},
+       {"parameter file", f.param},
+       {"site file", f.site},
+       {"coefficient file", f.coef},
+       {"depletion-curve file", f.curve}},
+      {{"main output file", f.main}, {"detailed output file", f.detail}});
+}
 
-  in.forcing = std::make_unique<ListReader>(in.forcing_file);
-  read_forcing_header(in, warnings);
-  for (const std::string& w : warnings) {
-    std::fputs(w.c_str(), stdout);
-    std::fputc('\n', stdout);
+BasinInputs start_up(const snowsuite::BasinSettings& s, snowsuite::ForcingSource& forcing,
+                     CoreSink& console) {
+  const snowsuite::BasinSources& src = s.sources;
+  if (s.nsub < 1)
+    throw InputError(src.master, "nsub must be at least 1, found " + std::to_string(s.nsub));
+  std::vector<std::string> warnings;
+  check_parameters(src.param, src.param_lines, s.param, warnings);
+  check_site(src.site, src.site_lines, s.site, warnings);
+  for (size_t k = 0; k < s.curve.size(); ++k)
+    check_curve_point(src.curve, 0, s.curve[k], k == 0 ? nullptr : &s.curve[k - 1]);
+  if (s.curve.empty()) throw InputError(src.curve, "holds no depletion-curve point");
+  check_step(src.forcing, src.header_line, s);
+  check_initial_state(s, warnings);
+
+  BasinInputs in;
+  in.forcing_file = src.forcing;
+  std::copy(s.param.begin(), s.param.end(), in.param.begin());
+  std::copy(s.site.begin(), s.site.end(), in.bsitev.begin());
+  in.dtbar = s.dtbar;
+  for (const snowsuite::CurvePoint& p : s.curve) in.dc.push_back({p.ratio, p.area});
+  std::copy(s.state.begin(), s.state.end(), in.statev.begin());
+  in.biflag[BI_IRAD] = s.irad;
+  in.biflag[BI_OUTPUT] = s.output;
+  in.biflag[BI_UNIT] = DETAIL_UNIT;
+  in.biflag[BI_NSUB] = s.nsub;
+  in.biflag[BI_CONDMETHOD] = s.condmethod;
+  in.nvalues = s.layout == 2 ? 8 : 7;
+  in.year = s.start.year;
+  in.month = s.start.month;
+  in.day = s.start.day;
+  in.hour = s.start.hour;
+  in.dt = s.dt;
+  in.warn_only = s.warn_only;
+
+  std::array<real, 8> rec{};
+  for (int32_t k = 0; k < s.nskip; ++k) {
+    if (!forcing.next(std::span(rec).first(in.nvalues), k + 1))
+      throw snowsuite::forcing_error(forcing, "the file ends in skipped record " +
+                                                  std::to_string(k + 1) + " of " +
+                                                  std::to_string(s.nskip));
+    ++in.records;
+    UPDATETIME(in.year, in.month, in.day, in.hour, in.dt);
   }
+  in.nstepday = steps_in_a_day(s);
+  for (const std::string& w : warnings) console.console(w);
 
   in.tsprevday.assign(in.nstepday, -9999.0f);
   in.taveprevday.assign(in.nstepday, -9999.0f);

@@ -11,7 +11,15 @@
 #include "basin_arrays.hpp"
 #include "freeformat.hpp"
 #include "real.hpp"
+#include "sink.hpp"
 #include "snowlsub.hpp"
+#include "snowsuite/model.hpp"
+
+// The ranges of the basin's own site values.
+struct PhysicalRange;
+namespace basin_ranges {
+extern const PhysicalRange elevation, station_elevation, lapse;
+}  // namespace basin_ranges
 
 struct BasinInputs {
   // The master file's seven names.
@@ -29,12 +37,21 @@ struct BasinInputs {
   int32_t nstepday = 0;
   int32_t nvalues = 7;  // values per forcing record
   std::vector<real> tsprevday, taveprevday;
-  // The forcing file, positioned after the skipped records.
-  std::unique_ptr<ListReader> forcing;
   int32_t records = 0;  // forcing records read so far, the skipped ones included
+  bool warn_only = false;
 };
 
-BasinInputs start_up(const std::string& master);
+// Reads the master file and every file it names but the forcing file:
+// each read is checked as it is read, the first fault throws InputError.
+// Lines for the console about values the files give in vain go to `notes`.
+void read_basin_files(const std::string& master, snowsuite::BasinInput& out,
+                      std::vector<std::string>& notes);
 
-// The depletion curve: one point per line, ratios increasing.
-std::vector<DepletionPoint> read_depletion_curve(const std::string& file);
+// The forcing file's header: start, step, initial state, nskip; checked as read.
+void read_forcing_header(ListReader& r, snowsuite::BasinSettings& s);
+
+// The start-up of a run: every setting checked (an impossible value throws
+// InputError, an unusual one is a console line), the skipped records passed
+// over and the histories built.
+BasinInputs start_up(const snowsuite::BasinSettings& s, snowsuite::ForcingSource& forcing,
+                     CoreSink& console);

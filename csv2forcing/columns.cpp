@@ -68,6 +68,11 @@ constexpr Spelling SPELLINGS[] = {
     {"incoming_longwave", Quantity::QLI},
     {"incoming_longwave_radiation", Quantity::QLI},
     {"longwave_radiation", Quantity::QLI},
+    // the names of a Campbell Scientific logger's standard programs
+    {"airtc", Quantity::TA},
+    {"ws_ms", Quantity::WS},
+    {"rain_mm", Quantity::PREC},
+    {"slrw", Quantity::QSI},
 };
 
 // The length of the header text `t` (lower case) taken up by the name, when
@@ -101,6 +106,8 @@ constexpr Unit MM_PER_HOUR{0, 1, 1000, false, false};
 constexpr Unit KM_PER_HOUR{0, 1000, 3600, false, false};
 constexpr Unit PERCENT{0, 1, 100, false, false};
 constexpr Unit W_PER_M2{0, 3600, 1000, false, false};  // W/m2 = J/m2/s = 3.6 kJ/m2/hr
+constexpr Unit KW_PER_M2{0, 3600, 1, false, false};
+constexpr Unit MJ_PER_M2_PER_STEP{0, 1000, 1, true, false};  // a logger's total over the step
 
 // The units of each quantity; an unlabelled column is read in the first
 // (relative humidity aside: see RhScale).
@@ -111,17 +118,21 @@ constexpr UnitSpelling TA_UNITS[] = {{"C", SAME},
                                       "C",
                                       SAME},
                                      {"celsius", SAME},
+                                     {"Deg C", SAME},
                                      {"K", KELVIN},
                                      {"kelvin", KELVIN}};
 constexpr UnitSpelling PREC_UNITS[] = {
     {"mm", MM_PER_STEP}, {"m", M_PER_STEP}, {"mm/h", MM_PER_HOUR}, {"mm/hr", MM_PER_HOUR}};
 constexpr UnitSpelling WS_UNITS[] = {
-    {"m/s", SAME}, {"ms-1", SAME}, {"m s-1", SAME}, {"km/h", KM_PER_HOUR}};
+    {"m/s", SAME},           {"ms-1", SAME},   {"m s-1", SAME}, {"meters/second", SAME},
+    {"km/h", KM_PER_HOUR}};
 constexpr UnitSpelling RH_UNITS[] = {
     {"%", PERCENT}, {"percent", PERCENT}, {"fraction", SAME}, {"frac", SAME}};
 constexpr UnitSpelling FLUX_UNITS[] = {
     {"W/m2", W_PER_M2},  {"W/m^2", W_PER_M2}, {"W/m\xC2\xB2", W_PER_M2}, {"Wm-2", W_PER_M2},
-    {"W m-2", W_PER_M2}, {"kJ/m2/hr", SAME},  {"kJ/m2/h", SAME}};
+    {"W m-2", W_PER_M2}, {"W m^-2", W_PER_M2}, {"kJ/m2/hr", SAME},         {"kJ/m2/h", SAME},
+    {"kW/m2", KW_PER_M2}, {"kW/m^2", KW_PER_M2}, {"MJ/m2", MJ_PER_M2_PER_STEP},
+    {"MJ/m^2", MJ_PER_M2_PER_STEP}};
 
 std::span<const UnitSpelling> units_of(Quantity q) {
   switch (q) {
@@ -221,8 +232,22 @@ struct Recognised {
   Quantity quantity = Quantity::SKIP;
   Unit unit;
   bool known_name = true;
-  std::string error;  // what is wrong besides an unknown name; empty when all is well
+  bool unit_given = false;  // the text named a unit
+  std::string error;        // what is wrong besides an unknown name; empty when all is well
 };
+
+std::string unknown_unit(Quantity q, const std::string& unit, const char* where = "") {
+  return "unknown unit " + quoted(unit) + " of " + quantity_name(q) + where +
+         " (known: " + known_units(q) + ")";
+}
+
+// A relative humidity unit that says otherwise than --rh.
+std::string rh_disagreement(const Unit& unit, RhScale rh, const char* source) {
+  if (rh == RhScale::AUTO || (rh == RhScale::PERCENT) == (unit.div == PERCENT.div)) return "";
+  return std::string("the ") + source + " says " +
+         (unit.div == PERCENT.div ? "percent" : "fraction") + ", --rh says " +
+         (rh == RhScale::PERCENT ? "percent" : "fraction");
+}
 
 Recognised recognise(const std::string& text, RhScale rh) {
   Recognised r;
@@ -237,22 +262,120 @@ Recognised recognise(const std::string& text, RhScale rh) {
     r.unit = default_unit(r.quantity, rh);
     return r;
   }
+  r.unit_given = true;
   if (r.quantity == Quantity::TIMESTAMP) {
     r.error = "a timestamp column takes no unit, found " + quoted(split->unit);
     return r;
   }
   const auto unit = unit_named(r.quantity, split->unit);
   if (!unit) {
-    r.error = "unknown unit " + quoted(split->unit) + " of " + quantity_name(r.quantity) +
-              " (known: " + known_units(r.quantity) + ")";
+    r.error = unknown_unit(r.quantity, split->unit);
     return r;
   }
   r.unit = *unit;
-  if (r.quantity == Quantity::RH && rh != RhScale::AUTO &&
-      (rh == RhScale::PERCENT) != (unit->div == PERCENT.div))
-    r.error = std::string("the header says ") +
-              (unit->div == PERCENT.div ? "percent" : "fraction") + ", --rh says " +
-              (rh == RhScale::PERCENT ? "percent" : "fraction");
+  r.error = rh_disagreement(*unit, rh, "header");
+  return r;
+}
+
+bool same_unit(const Unit& a, const Unit& b) {
+  return a.offset == b.offset && a.mul == b.mul && a.div == b.div && a.per_step == b.per_step;
+}
+
+// A TOA5 column's unit from its units line; a name that gives a unit of its
+// own must agree with it.
+void take_units_line(Recognised& r, const std::string& units_line, RhScale rh) {
+  const std::string unit(trim(units_line));
+  if (!r.error.empty() || unit.empty() || r.quantity == Quantity::TIMESTAMP ||
+      r.quantity == Quantity::SKIP)
+    return;
+  const auto u = unit_named(r.quantity, unit);
+  if (!u) {
+    r.error = unknown_unit(r.quantity, unit, " in the units line");
+    return;
+  }
+  if (r.unit_given && !same_unit(*u, r.unit)) {
+    r.error = "the name's unit and the units line's " + quoted(unit) + " differ";
+    return;
+  }
+  r.unit = *u;
+  r.unit_given = true;
+  r.error = rh_disagreement(*u, rh, "units line");
+}
+
+Recognised recognise_toa5(const ColumnHeader& col, RhScale rh) {
+  Recognised r;
+  const std::string processing = lower(trim(col.processing));
+  // The logger's record number, and statistics that are not the step's value.
+  if (lower(trim(col.name)) == "record" || lower(trim(col.unit)) == "rn") return r;
+  if (!(processing.empty() || processing == "smp" || processing == "avg" || processing == "tot"))
+    return r;
+  std::string name(trim(col.name));
+  if (!processing.empty() && lower(name).ends_with("_" + processing))
+    name.resize(name.size() - processing.size() - 1);
+  r = recognise(name, rh);
+  take_units_line(r, col.unit, rh);
+  return r;
+}
+
+// The fields of a SMET file, in SI units.
+struct SmetField {
+  const char* name;
+  Quantity quantity;
+  Unit si;
+};
+constexpr SmetField SMET_FIELDS[] = {
+    {"timestamp", Quantity::TIMESTAMP, SAME}, {"TA", Quantity::TA, KELVIN},
+    {"RH", Quantity::RH, SAME},               {"VW", Quantity::WS, SAME},
+    {"PSUM", Quantity::PREC, MM_PER_STEP},    {"HNW", Quantity::PREC, MM_PER_STEP},
+    {"ISWR", Quantity::QSI, W_PER_M2},        {"ILWR", Quantity::QLI, W_PER_M2},
+};
+// Standard SMET fields the forcing does not take: air pressure, wind
+// direction and gusts, reflected and outgoing radiation, surface and ground
+// temperatures, snow depth, the precipitation phase, the cloudiness.
+constexpr const char* SMET_UNUSED[] = {"P",   "DW",  "VW_MAX", "RSWR",    "OSWR",   "OLWR",
+                                       "TSS", "TSG", "HS",     "PSUM_PH", "TAU_CLD"};
+
+// The SI unit in which a SMET file holds a quantity.
+Unit smet_unit(Quantity q) {
+  for (const SmetField& f : SMET_FIELDS)
+    if (f.quantity == q) return f.si;
+  return q == Quantity::QNET || q == Quantity::QG ? W_PER_M2 : SAME;
+}
+
+Recognised recognise_smet(const std::string& name) {
+  Recognised r;
+  const std::string n = lower(trim(name));
+  for (const SmetField& f : SMET_FIELDS)
+    if (n == lower(f.name)) {
+      r.quantity = f.quantity;
+      r.unit = f.si;
+      return r;
+    }
+  for (const char* unused : SMET_UNUSED)
+    if (n == lower(unused)) return r;
+  if (n == "julian") {
+    r.quantity = Quantity::TIMESTAMP;
+    r.error = "julian dates are not read: give the SMET file a timestamp field";
+    return r;
+  }
+  r.known_name = false;
+  return r;
+}
+
+// A column's quantity and unit: by the name the header gives it, or by the
+// right side of --columns (`text`, when `mapped`), which takes the file's
+// unit when it names none.
+Recognised recognise_column(const ColumnHeader& col, const std::string& text, bool mapped,
+                            StationFormat format, RhScale rh) {
+  if (!mapped) {
+    if (format == StationFormat::TOA5) return recognise_toa5(col, rh);
+    if (format == StationFormat::SMET) return recognise_smet(col.name);
+    return recognise(text, rh);
+  }
+  Recognised r = recognise(text, rh);
+  if (!r.known_name || r.unit_given || !r.error.empty()) return r;
+  if (format == StationFormat::TOA5) take_units_line(r, col.unit, rh);
+  if (format == StationFormat::SMET) r.unit = smet_unit(r.quantity);
   return r;
 }
 
@@ -268,7 +391,27 @@ std::string spellings_of(Quantity q) {
   return list;
 }
 
+// The SMET names of a quantity, for messages: "PSUM, HNW".
+std::string smet_names_of(Quantity q) {
+  std::string list;
+  for (const SmetField& f : SMET_FIELDS)
+    if (f.quantity == q) list += (list.empty() ? "" : ", ") + std::string(f.name);
+  return list;
+}
+
 }  // namespace
+
+const char* short_name(Quantity q) {
+  for (const Spelling& s : SPELLINGS)
+    if (s.quantity == q) return s.name;
+  return "skip";
+}
+
+std::optional<Quantity> quantity_named(const std::string& name) {
+  const auto split = split_name_unit(name);
+  if (!split || !split->unit.empty()) return std::nullopt;
+  return split->quantity;
+}
 
 std::string column_label(const Column& c) { return column_text(c.field, c.header); }
 
@@ -298,20 +441,22 @@ const char* quantity_name(Quantity q) {
   return "a skipped column";
 }
 
-ColumnLayout recognise_columns(const std::vector<std::string>& header,
+ColumnLayout recognise_columns(const StationHeader& header,
                                const std::vector<ColumnMapping>& mappings,
                                const std::vector<std::string>& ignore, RhScale rh,
-                               const std::string& file, int32_t line) {
+                               const std::string& file) {
   static const std::string SKIP = "skip";
-  const int32_t n = static_cast<int32_t>(header.size());
+  const int32_t line = header.line;
+  const std::vector<ColumnHeader>& cols = header.columns;
+  const int32_t n = static_cast<int32_t>(cols.size());
   // The right side of a mapping stands in for the header text of its column,
   // "skip" for an ignored one.
   std::vector<const std::string*> texts(n);
-  for (int32_t i = 0; i < n; ++i) texts[i] = &header[i];
+  for (int32_t i = 0; i < n; ++i) texts[i] = &cols[i].name;
   const auto map = [&](const std::string& name, const std::string* text, const char* option) {
     bool found = false;
     for (int32_t i = 0; i < n; ++i)
-      if (lower(trim(header[i])) == lower(trim(name))) {
+      if (lower(trim(cols[i].name)) == lower(trim(name))) {
         texts[i] = text;
         found = true;
       }
@@ -326,31 +471,31 @@ ColumnLayout recognise_columns(const std::vector<std::string>& header,
   layout.nfields = n;
   std::vector<Column> columns;
   for (int32_t i = 0; i < n; ++i) {
+    const std::string& name = cols[i].name;
     if (trim(*texts[i]).empty())
       throw InputError(file, line,
                        "column " + std::to_string(i + 1) + " has no name (a comma too many?)");
-    const Recognised r = recognise(*texts[i], rh);
+    const bool mapped = texts[i] != &name;
+    const Recognised r = recognise_column(cols[i], *texts[i], mapped, header.format, rh);
     if (!r.known_name || !r.error.empty()) {
-      const bool mapped = texts[i] != &header[i];
-      std::string what = column_text(i, header[i]);
+      std::string what = column_text(i, name);
       if (mapped) what += " (" + quoted(*texts[i]) + " in --columns)";
       if (r.known_name)
         what += ": " + r.error;
       else if (mapped)
         what += ": unknown quantity";
       else
-        what += ": unknown column (name it with --columns \"" + shown_text(header[i], false) +
-                "=QUANTITY\" or leave it out with --ignore \"" + shown_text(header[i], false) +
-                "\")";
+        what += ": unknown column (name it with --columns \"" + shown_text(name, false) +
+                "=QUANTITY\" or leave it out with --ignore \"" + shown_text(name, false) + "\")";
       throw InputError(file, line, what);
     }
     if (r.quantity == Quantity::SKIP) continue;
     for (const Column& c : columns)
       if (c.quantity == r.quantity)
         throw InputError(file, line,
-                         column_text(i, header[i]) + ": a second " + quantity_name(r.quantity) +
+                         column_text(i, name) + ": a second " + quantity_name(r.quantity) +
                              " column (the first is " + column_text(c.field, c.header) + ")");
-    columns.push_back(Column{r.quantity, r.unit, i, header[i]});
+    columns.push_back(Column{r.quantity, r.unit, i, name, cols[i].raw_mul, cols[i].raw_offset});
   }
 
   for (Quantity q :
@@ -359,7 +504,10 @@ ColumnLayout recognise_columns(const std::vector<std::string>& header,
     for (const Column& c : columns) present = present || c.quantity == q;
     if (!present)
       throw InputError(file, line,
-                       std::string("no ") + quantity_name(q) + " column (" + spellings_of(q) + ")");
+                       std::string("no ") + quantity_name(q) + " column (" +
+                           (header.format == StationFormat::SMET ? smet_names_of(q)
+                                                                 : spellings_of(q)) +
+                           ")");
   }
   for (const Column& c : columns) {
     if (c.quantity == Quantity::TIMESTAMP)

@@ -75,16 +75,34 @@ bool CsvReader::next_line(std::string& text) {
   return true;
 }
 
-bool CsvReader::next_row(std::vector<std::string>& fields) {
-  std::string text;
+bool CsvReader::next_text(std::string& text) {
   do {
     if (!next_line(text)) return false;
   } while (trimmed(text).empty());
+  return true;
+}
+
+bool CsvReader::next_row(std::vector<std::string>& fields) {
+  std::string text;
+  if (!next_text(text)) return false;
   split(text, fields);
   return true;
 }
 
+void CsvReader::split_blanks(const std::string& text, std::vector<std::string>& fields) const {
+  fields.clear();
+  size_t i = 0;
+  for (;;) {
+    while (i < text.size() && blank(text[i])) ++i;
+    if (i == text.size()) return;
+    const size_t start = i;
+    while (i < text.size() && !blank(text[i])) ++i;
+    fields.push_back(text.substr(start, i - start));
+  }
+}
+
 void CsvReader::split(const std::string& text, std::vector<std::string>& fields) const {
+  if (blank_separated_) return split_blanks(text, fields);
   fields.clear();
   size_t i = 0;
   for (;;) {

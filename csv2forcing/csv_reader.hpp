@@ -23,6 +23,12 @@ class CsvReader {
   // The next non-blank line split into fields; false at the end of the file.
   // An unclosed quote throws InputError naming the line.
   bool next_row(std::vector<std::string>& fields);
+  // The next non-blank line as it stands; false at the end of the file.
+  bool next_text(std::string& text);
+  // A line split into fields: at commas, or at runs of blanks once
+  // split_at_blanks() was called (the data of a SMET file).
+  void split(const std::string& text, std::vector<std::string>& fields) const;
+  void split_at_blanks() { blank_separated_ = true; }
   // Line number (1-based) of the row last returned.
   int32_t line() const { return line_; }
   const std::string& name() const { return name_; }
@@ -30,13 +36,14 @@ class CsvReader {
  private:
   bool next_line(std::string& text);
   int next_char();
-  void split(const std::string& text, std::vector<std::string>& fields) const;
+  void split_blanks(const std::string& text, std::vector<std::string>& fields) const;
 
   std::FILE* file_ = nullptr;
   std::string name_;
   int32_t line_ = 0;
   std::vector<char> buf_;
   size_t pos_ = 0, end_ = 0;
+  bool blank_separated_ = false;
 };
 
 // A field or any other text of the user's as a message quotes it: at most 40

@@ -2,7 +2,9 @@
 // The command line of csv2forcing.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "columns.hpp"
@@ -31,6 +33,22 @@ struct Options {
   // Values that mark a missing value besides an empty field, NA, N/A, NaN
   // and -9999 (matched as text in any case, or as the same number).
   std::vector<std::string> missing;
+
+  // Timestamps in a strftime-style layout (--time-format), empty for ISO
+  // 8601; local timestamps on an IANA zone's clock (--timezone).
+  std::string time_format, timezone;
+
+  // --fill: gaps filled by linear interpolation, each quantity's up to its
+  // maximum (--max-gap, hours; the default for the quantities not named);
+  // missing precipitation taken as none (--fill-precipitation zero) or an error.
+  bool fill = false;
+  double default_max_gap = 3;
+  std::vector<std::pair<Quantity, double>> max_gap;
+  bool fill_precipitation_zero = false;
+
+  // Instrument heights (m) and the snow's roughness length zo (m): the wind
+  // is carried from the wind height to the temperature height, the model's z.
+  std::optional<double> wind_height, temperature_height, roughness;
 };
 
 // The options and the two file names. A wrong option, a value that is not a

@@ -22,6 +22,8 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   RecordWriter& writer() { return *writer_; }
+  // The open file, for a text written without the record writer (never both).
+  std::FILE* stream() { return file_; }
   // Writes out what was put, closes the file and gives it its name; throws
   // OutputError on a write error (a full disk) or when it cannot be renamed.
   void commit();

@@ -1,6 +1,9 @@
 #include "station_record.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
+#include <stdexcept>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -11,31 +14,6 @@
 #include "real.hpp"
 
 namespace {
-
-int record_index(Quantity q) {
-  switch (q) {
-    case Quantity::TA:
-      return SREC_TA;
-    case Quantity::PREC:
-      return SREC_PREC;
-    case Quantity::WS:
-      return SREC_WS;
-    case Quantity::RH:
-      return SREC_RH;
-    case Quantity::QSI:
-      return SREC_QSI;
-    case Quantity::QNET:
-      return SREC_QNET;
-    case Quantity::QG:
-      return SREC_QG;
-    case Quantity::QLI:
-      return SREC_QLI;
-    case Quantity::TIMESTAMP:
-    case Quantity::SKIP:
-      break;
-  }
-  return -1;
-}
 
 std::string lower(std::string_view text) {
   std::string t;
@@ -64,16 +42,44 @@ std::string missing_value(const std::string& text) {
 
 }  // namespace
 
+int record_index(Quantity q) {
+  switch (q) {
+    case Quantity::TA:
+      return SREC_TA;
+    case Quantity::PREC:
+      return SREC_PREC;
+    case Quantity::WS:
+      return SREC_WS;
+    case Quantity::RH:
+      return SREC_RH;
+    case Quantity::QSI:
+      return SREC_QSI;
+    case Quantity::QNET:
+      return SREC_QNET;
+    case Quantity::QG:
+      return SREC_QG;
+    case Quantity::QLI:
+      return SREC_QLI;
+    case Quantity::TIMESTAMP:
+    case Quantity::SKIP:
+      break;
+  }
+  return -1;
+}
+
 RecordConverter::RecordConverter(ColumnLayout layout, std::string file,
-                                 std::vector<std::string> missing)
-    : layout_(std::move(layout)), file_(std::move(file)), missing_(std::move(missing)) {}
+                                 TimestampReader timestamps, RecordOptions options)
+    : layout_(std::move(layout)),
+      file_(std::move(file)),
+      timestamps_(std::move(timestamps)),
+      options_(std::move(options)) {}
 
 bool RecordConverter::is_missing(const std::string& text) const {
   const std::string t = lower(text);
   if (t.empty() || t == "na" || t == "nan" || t == "n/a") return true;
   const std::optional<double> v = number_in(t);
   if (v && *v == MISSING_MARK) return true;
-  for (const std::string& code : missing_) {
+  for (const std::string& code : options_.missing) {
     if (t == lower(code)) return true;
     const std::optional<double> c = number_in(code);
     if (v && c && *v == *c) return true;
@@ -85,22 +91,29 @@ void RecordConverter::fail(const Column& c, int32_t line, const std::string& wha
   throw InputError(file_, line, column_label(c) + ": " + what);
 }
 
-Timestamp RecordConverter::timestamp(const std::vector<std::string>& fields, int32_t line) const {
+Timestamp RecordConverter::timestamp(const std::vector<std::string>& fields, int32_t line,
+                                     std::optional<int64_t> previous) const {
   if (static_cast<int32_t>(fields.size()) != layout_.nfields)
     throw InputError(file_, line,
                      "the row has " + std::to_string(fields.size()) + " columns, the header " +
                          std::to_string(layout_.nfields));
   const std::string& text = fields[layout_.timestamp.field];
   if (is_missing(text)) fail(layout_.timestamp, line, missing_value(text));
-  const auto t = parse_timestamp(text);
-  if (!t)
-    fail(layout_.timestamp, line,
-         shown_text(text) + " is not a timestamp YYYY-MM-DD HH:MM[:SS][Z|+HH:MM]");
-  return *t;
+  try {
+    return timestamps_.read(text, previous);
+  } catch (const std::invalid_argument& e) {
+    fail(layout_.timestamp, line, e.what());
+  }
 }
 
-double RecordConverter::number(const Column& c, const std::string& text, int32_t line) const {
-  if (is_missing(text)) fail(c, line, missing_value(text));
+std::optional<double> RecordConverter::number(const Column& c, const std::string& text,
+                                              int32_t line) const {
+  if (is_missing(text)) {
+    if (std::find(options_.fillable.begin(), options_.fillable.end(), c.quantity) !=
+        options_.fillable.end())
+      return std::nullopt;
+    fail(c, line, missing_value(text) + options_.fill_hint);
+  }
   const std::optional<double> v = number_in(text);
   if (!v || !std::isfinite(*v) || !std::isfinite(static_cast<real>(*v)))
     fail(c, line, "expected a number, found " + shown_text(text));
@@ -111,7 +124,12 @@ StationRecord RecordConverter::record(const std::vector<std::string>& fields, in
                                       real dt) {
   StationRecord rec{};
   for (Column& c : layout_.values) {
-    const double v = number(c, fields[c.field], line);
+    const std::optional<double> read = number(c, fields[c.field], line);
+    if (!read) {
+      rec[record_index(c.quantity)] = std::numeric_limits<real>::quiet_NaN();
+      continue;
+    }
+    const double v = *read * c.raw_mul + c.raw_offset;
     if (c.unit.undecided) {
       c.unit.div = v > RH_FRACTION_LIMIT ? 100 : 1;
       c.unit.undecided = false;
@@ -123,6 +141,9 @@ StationRecord RecordConverter::record(const std::vector<std::string>& fields, in
                "name the column rh_%)");
     double converted = (v + c.unit.offset) * c.unit.mul / c.unit.div;
     if (c.unit.per_step) converted /= dt;
+    if (c.quantity == Quantity::WS) converted *= options_.wind_factor;
+    if (!std::isfinite(static_cast<real>(converted)))
+      fail(c, line, shown_text(fields[c.field]) + " is beyond the range of a real once converted");
     rec[record_index(c.quantity)] = static_cast<real>(converted);
   }
   return rec;

@@ -36,5 +36,6 @@ std::string summary_line(const ConversionSummary& s) {
                      format_timestamp(s.start) + " to " + format_timestamp(timestamp_at(end)) +
                      "; " + radiation_options(s);
   if (!s.time_note.empty()) line += "; " + s.time_note;
+  for (const std::string& note : s.notes) line += "; " + note;
   return line;
 }

@@ -22,6 +22,9 @@ struct ConversionSummary {
   // What the conversion did to the clock (a shift to local solar time, say);
   // empty when nothing. It ends the line after "; ".
   std::string time_note;
+  // What else the conversion did (filled gaps, carried the wind to another
+  // height), each after "; " at the end.
+  std::vector<std::string> notes;
 };
 
 std::string summary_line(const ConversionSummary& s);

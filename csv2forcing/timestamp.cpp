@@ -49,12 +49,11 @@ std::string signed_hours(int64_t seconds) {
   return std::string(text, n);
 }
 
-// "UTC", "UTC+01:00", "UTC-03:30": the clock that runs `seconds` ahead of UTC.
+}  // namespace
+
 std::string utc_clock(int64_t seconds) {
   return seconds == 0 ? "UTC" : "UTC" + signed_hours(seconds);
 }
-
-}  // namespace
 
 real Timestamp::hour_of_day() const {
   return static_cast<real>(hour + minute / 60.0 + second / 3600.0);

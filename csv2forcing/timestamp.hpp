@@ -40,6 +40,9 @@ Timestamp timestamp_at(int64_t seconds);
 // messages quote.
 std::string format_timestamp(const Timestamp& t);
 
+// "UTC", "UTC+01:00", "UTC-03:30": the clock that runs `seconds` ahead of UTC.
+std::string utc_clock(int64_t seconds);
+
 // The clock the user asked the forcing file to be written on: at most one of
 // the two is set.
 struct ClockOption {

@@ -35,7 +35,7 @@ else
   bin=$build/bin
   gen=$build/bin
   snowplot=$root/plot/snowplot
-  pythonpath=$root/python
+  pythonpath=$root/python:$build/python   # the package, and its extension when built
   work=${workdir:-$here}
   missing=""
   for t in $targets; do [ -x "$bin/$t" ] || missing="$missing $t"; done

@@ -48,7 +48,9 @@ std::vector<std::string> ImpossibleValues::lines() const {
   for (const Watch& w : watches_) {
     if (w.record == 0) continue;
     out.push_back("Warning ! " + file_ + ": " + w.name + " " + w.range + " in record " +
-                  std::to_string(w.record) + " (line " + std::to_string(w.line) + "), value " +
+                  std::to_string(w.record) +
+                  (w.line > 0 ? " (line " + std::to_string(w.line) + ")" : std::string()) +
+                  ", value " +
                   format_real(w.value) + ", and in " + std::to_string(w.later) + " later record" +
                   (w.later == 1 ? "" : "s") + "; the run used the values as given");
   }

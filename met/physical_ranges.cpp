@@ -78,13 +78,16 @@ std::string label(int32_t index) {
 
 }  // namespace
 
+const PhysicalRange& parameter_range(int32_t index) { return PARAMETERS[index].range; }
+
 std::string check_range(const std::string& file, int32_t line, const std::string& label, real value,
                         const PhysicalRange& r) {
   const std::string what = label + " = " + format_real(value);
   if (!possible(value, r))
     throw InputError(file, line, what + ": " + r.meaning + " must be " + allowed(r));
   if (value >= r.usual_low && value <= r.usual_high) return "";
-  return "Warning ! " + file + " line " + std::to_string(line) + ": " + what + " is unusual for " +
+  return "Warning ! " + file + (line > 0 ? " line " + std::to_string(line) : std::string()) +
+         ": " + what + " is unusual for " +
          r.meaning + " (usually " + format_real(r.usual_low) + " to " +
          with_unit(r.usual_high, r.unit) + "); the run uses it";
 }

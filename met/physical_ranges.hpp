@@ -45,6 +45,9 @@ std::vector<std::string> check_core_parameters(const std::string& file,
                                                std::span<const int32_t> lines,
                                                std::span<const real> param);
 
+// The range of the core's parameter `index` (ParamIndex).
+const PhysicalRange& parameter_range(int32_t index);
+
 // The ranges the two models share beyond the parameters.
 namespace ranges {
 extern const PhysicalRange fc, df, apr, qg, aep, slope, azi, lat;

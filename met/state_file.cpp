@@ -64,14 +64,14 @@ real matching_dt(const StateReader& state, real dt, const std::string& forcing_f
   return saved;
 }
 
-void pass_over_records(ListReader& forcing, size_t nvalues, real dt, StateClock& clock,
+void pass_over_records(snowsuite::ForcingSource& forcing, size_t nvalues, real dt, StateClock& clock,
                        int32_t& records, const StateClock& until, const std::string& state_file) {
   std::vector<real> v(nvalues);
   const double target = hours(until);
   bool passed = false;
   while (hours(clock) < target - SAME_INSTANT) {
-    if (read_record(forcing, v, records + 1) == ListReader::Status::End)
-      throw InputError(forcing.name(), "the file ends at " + text(clock) +
+    if (!forcing.next(v, records + 1))
+      throw InputError(forcing.file(), "the file ends at " + text(clock) +
                                            ", before the clock of the state " + state_file + ", " +
                                            text(until) + ": it holds no record to continue with");
     ++records;
@@ -79,7 +79,7 @@ void pass_over_records(ListReader& forcing, size_t nvalues, real dt, StateClock&
     passed = true;
   }
   if (std::abs(hours(clock) - target) > SAME_INSTANT)
-    throw InputError(forcing.name(),
+    throw InputError(forcing.file(),
                      "record " + std::to_string(records + 1) + " starts at " + text(clock) +
                          ", and the state " + state_file + " continues at " + text(until) +
                          (passed ? ": the records are not on the state's steps"

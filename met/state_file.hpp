@@ -29,6 +29,7 @@
 #include "compensated_sum.hpp"
 #include "freeformat.hpp"
 #include "real.hpp"
+#include "snowsuite/model.hpp"
 
 // The state files of a model's command line.
 struct StateFiles {
@@ -129,7 +130,7 @@ real matching_dt(const StateReader& state, real dt, const std::string& forcing_f
 // state's clock `until`, advancing `clock` by dt and counting `records` for
 // each, as the simulation loop would; throws, naming both clocks, unless the
 // record that follows starts at `until` (to within a second).
-void pass_over_records(ListReader& forcing, size_t nvalues, real dt, StateClock& clock,
+void pass_over_records(snowsuite::ForcingSource& forcing, size_t nvalues, real dt, StateClock& clock,
                        int32_t& records, const StateClock& until, const std::string& state_file);
 
 // Hours from 1970-01-01 00:00 to the date and hour, on the Gregorian

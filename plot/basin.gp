@@ -1,24 +1,35 @@
-# Figures of a basin table; common.gp has defined the columns and the time.
+# Figures of a basin table; common.gp has read the series.
+# steps.dat and days.dat: 1 time, 2 basin SWE, 3 cumulative precipitation,
+# 4 cumulative surface water input, 5 snow-covered fraction.
 
 eval time_axis
 
 set output outdir.'/basin-swe.png'
 set title 'Basin snow water equivalent with cumulative precipitation and surface water input'.bare
-set ylabel 'water equivalent (m)'
 # at least a centimetre, so that a run without snow still has a scale
 set yrange [0:0.01<*]
-# Observed water equivalent, when snowplot was given it: one point per day
-# at noon, where the day's mean of the model's steps is drawn.
-if (exists("obsfile")) {
-  plot table skip 1 using (when(0)):(column(cswe)) with filledcurves y=0 fc rgb colour_swe title 'W(m) basin snow water equivalent', \
-       '' skip 1 using (when(0)):(column(ccump)) with lines lw 2 lc rgb colour_precip title 'cump cumulative precipitation', \
-       '' skip 1 using (when(0)):(column(cswi)) with lines lw 2 lc rgb colour_melt title 'cummr cumulative surface water input (melt and rain)', \
-       obsfile using (stamp($1, $2, $3, 12)):4 with points pt 7 ps 0.8 lc rgb colour_obs title 'observed SWE (m), daily'
+if (years) {
+  set ylabel 'snow water equivalent (m)'
+  set y2label 'cumulative water (m)'
+  set y2range [0:*]
+  set ytics nomirror
+  set y2tics nomirror
+  axes_cum = 'x1y2'
 } else {
-  plot table skip 1 using (when(0)):(column(cswe)) with filledcurves y=0 fc rgb colour_swe title 'W(m) basin snow water equivalent', \
-       '' skip 1 using (when(0)):(column(ccump)) with lines lw 2 lc rgb colour_precip title 'cump cumulative precipitation', \
-       '' skip 1 using (when(0)):(column(cswi)) with lines lw 2 lc rgb colour_melt title 'cummr cumulative surface water input (melt and rain)'
+  set ylabel 'water equivalent (m)'
+  axes_cum = 'x1y1'
 }
+if (exists("obsfile")) {
+  plot swe_source using 1:2 with filledcurves y=0 fc rgb colour_swe title 'basin snow water equivalent (m)', \
+       '' using 1:3 axes @axes_cum with lines lw 2 lc rgb colour_precip title 'cumulative precipitation (m)', \
+       '' using 1:4 axes @axes_cum with lines lw 2 lc rgb colour_melt title 'cumulative surface water input, melt and rain (m)', \
+       obsfile using (noon($1, $2, $3)):4 with points pt 7 ps 0.8 lc rgb colour_obs title obs_title
+} else {
+  plot swe_source using 1:2 with filledcurves y=0 fc rgb colour_swe title 'basin snow water equivalent (m)', \
+       '' using 1:3 axes @axes_cum with lines lw 2 lc rgb colour_precip title 'cumulative precipitation (m)', \
+       '' using 1:4 axes @axes_cum with lines lw 2 lc rgb colour_melt title 'cumulative surface water input, melt and rain (m)'
+}
+unset y2label; unset y2tics; set ytics mirror
 
 set output outdir.'/basin-snowcover.png'
 # here only the snow is on the left axis: without it, the centimetre is fixed
@@ -29,5 +40,5 @@ set y2label 'snow-covered fraction'
 set y2range [0:1.05]
 set y2tics 0.2 nomirror
 set ytics nomirror
-plot table skip 1 using (when(0)):(column(cswe)) with filledcurves y=0 fc rgb colour_swe title 'W(m) basin snow water equivalent', \
-     '' skip 1 using (when(0)):(column(cafrac)) axes x1y2 with lines lw 2 lc rgb '#31a354' title 'areafrac snow-covered fraction'
+plot swe_source using 1:2 with filledcurves y=0 fc rgb colour_swe title 'basin snow water equivalent (m)', \
+     '' using 1:5 axes x1y2 with lines lw 2 lc rgb '#31a354' title 'snow-covered fraction'

@@ -1,25 +1,78 @@
 // snowpoint: the snowpack at one point, from a master file naming its inputs.
+// The front end of the model library: it reads the files the master file
+// names, runs the model and writes each step's record as the step ends.
 
+#include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 
-#include "forcing_warnings.hpp"
-#include "freeformat.hpp"
 #include "interrupt.hpp"
 #include "program.hpp"
 #include "real.hpp"
 #include "record_lengths.hpp"
 #include "record_writer.hpp"
 #include "restart.hpp"
-#include "run.hpp"
-#include "startup.hpp"
+#include "snowsuite/model.hpp"
+#include "state_file.hpp"
 
 namespace {
 
+void console_line(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+// The output file, created once the start-up has passed: 36 numbers a step,
+// in three records (the inputs, the core's detailed record, the mass balance
+// error).
+class OutputFile final : public snowsuite::RecordSink {
+ public:
+  explicit OutputFile(std::string path) : path_(std::move(path)) {}
+  void run_started() override { out_.emplace(path_, NPOINTSTEP_LINES); }
+  void point_step(const snowsuite::PointRecord& r) override {
+    write(r, 3);
+    ++steps_;
+  }
+  void point_step_failed(const snowsuite::PointRecord& r, int32_t records) override {
+    write(r, records);
+  }
+  void run_ended() override { out_->close(); }
+  void console(std::string_view line) override { console_line(line); }
+  // A signal ends the run between two steps (see interrupt.hpp).
+  bool stop_requested() override { return interruption(); }
+  int32_t steps() const { return steps_; }
+
+ private:
+  // The first `records` of the step's three records.
+  void write(const snowsuite::PointRecord& r, int32_t records) {
+    RecordWriter& out = *out_;
+    out.put(r.year);
+    out.put(r.month);
+    out.put(r.day);
+    out.put(r.hour);
+    out.put(r.atf);
+    out.put(r.hri);
+    out.put(r.forcing);
+    out.end_record();
+    if (records < 2) return;
+    out.put(r.detail);
+    out.end_record();
+    if (records < 3) return;
+    out.put(r.errmbal);
+    out.end_record();
+  }
+  std::string path_;
+  std::optional<RecordWriter> out_;
+  int32_t steps_ = 0;
+};
+
 // Where a signal stopped the run, for its message.
-std::string interrupted_at(const PointFiles& files, const PointState& st, int32_t steps) {
+std::string interrupted_at(const snowsuite::PointFiles& files, const snowsuite::PointState& st,
+                           int32_t steps) {
   if (steps == 0) return "before the first step: " + files.output + " is empty";
-  const Clock& c = st.clock;
-  return "after record " + std::to_string(st.nrecord) + " of " + files.forcing +
+  const snowsuite::Clock& c = st.clock;
+  return "after record " + std::to_string(st.records) + " of " + files.forcing +
          ", the step ending " + std::to_string(c.year) + " " + std::to_string(c.month) + " " +
          std::to_string(c.day) + " " + format_real(c.hour) + ": " + files.output + " holds the " +
          std::to_string(steps) + " steps up to it, whole";
@@ -43,33 +96,20 @@ int main(int argc, char* argv[]) {
     const RunOptions options = run_options(argc, argv);
     // After the prompt for the master file: Ctrl-C there ends the program at once.
     const InterruptWatch interrupts;
-    const PointInputs in = read_inputs(options.master);
-    check_state_files(state, options.master, in.files);
-    ListReader forcing(in.files.forcing);
-    PointState st = start_run(forcing, in);
-    if (state.restart) restart_point(forcing, *state.restart, st);
-    const int32_t skipped = st.nrecord;
-    // Opened only now: a failure of the start-up leaves no output file behind.
-    RecordWriter out(in.files.output, NPOINTSTEP_LINES);
-    ImpossibleValues warnings =
-        point_forcing_warnings(in.files.forcing, in.irad, st.iqgopt, options.warn_only);
-    const auto report = [&] {
-      for (const std::string& line : warnings.lines()) console_line(line);
-    };
-    real errmbal = 0;
-    try {
-      errmbal = run_point(forcing, out, in, st, warnings);
-      out.close();
-      // A run that a signal ended has not read its forcing to the end: no state.
-      if (state.save && !interruption()) save_point_state(*state.save, in, st);
-    } catch (...) {
-      report();  // the impossible values met so far may be why the run stopped
-      throw;
-    }
-    report();
-    if (interruption())
-      end_interrupted("snowpoint", interrupted_at(in.files, st, st.nrecord - skipped));
-    console_line("TOTAL MASS BALANCE ERROR = " + format_real(errmbal));
+    snowsuite::PointInput in = snowsuite::read_point_input(options.master, false);
+    const snowsuite::PointFiles& f = in.files;
+    check_state_files(state, options.master, {f.forcing, f.output, f.param, f.site, f.coef});
+    in.settings.warn_only = options.warn_only;
+    const auto forcing = snowsuite::point_forcing_file(f.forcing, &in.settings);
+    std::optional<snowsuite::PointState> start;
+    if (state.restart) start = snowsuite::read_point_state(*state.restart);
+    OutputFile out(f.output);
+    const snowsuite::PointState end =
+        snowsuite::run_point(in.settings, *forcing, start ? &*start : nullptr, out);
+    // A run that a signal ended has not read its forcing to the end: no state.
+    if (state.save && !interruption()) snowsuite::write_point_state(*state.save, end, f.forcing);
+    if (interruption()) end_interrupted("snowpoint", interrupted_at(f, end, out.steps()));
+    console_line("TOTAL MASS BALANCE ERROR = " + format_real(end.errmbal));
     return 0;
   });
 }

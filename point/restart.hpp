@@ -19,7 +19,7 @@
 
 #include <string>
 
-#include "freeformat.hpp"
+#include "snowsuite/model.hpp"
 #include "startup.hpp"
 #include "state_file.hpp"
 
@@ -30,7 +30,13 @@ void check_state_files(const StateFiles& files, const std::string& master, const
 // Replaces the start-up state `st` (the forcing header's, after its skipped
 // records) by the saved one, and passes over the forcing records before the
 // state's clock.
-void restart_point(ListReader& forcing, const std::string& state_file, PointState& st);
+void restart_point(snowsuite::ForcingSource& forcing, const snowsuite::PointState& saved,
+                   PointState& st);
 
-// Writes the state at the end of a run.
-void save_point_state(const std::string& state_file, const PointInputs& in, const PointState& st);
+// The run's state as the library hands it out, and back.
+snowsuite::PointState public_state(const PointState& st);
+
+// Reads and writes state files.
+snowsuite::PointState load_point_state(const std::string& state_file);
+void save_point_state(const std::string& state_file, const snowsuite::PointState& st,
+                      const std::string& forcing_file);

@@ -17,21 +17,28 @@ namespace {
 // The identifier the core receives for the point program's one output file.
 constexpr int32_t OUTPUT_UNIT = 1;
 
-// The core's detailed record becomes a record of the output file; its warnings
+// The core's detailed record becomes part of the step's record; its warnings
 // go to the console.
 class PointSink final : public CoreSink {
  public:
-  explicit PointSink(RecordWriter& out) : out_(out) {}
+  PointSink(snowsuite::RecordSink& to, snowsuite::PointRecord& rec) : to_(to), rec_(rec) {}
   void record(int32_t unit, std::span<const real> values) override {
-    if (unit != OUTPUT_UNIT)
-      throw std::logic_error("snowpoint has no output unit " + std::to_string(unit));
-    out_.put(values);
-    out_.end_record();
+    if (unit != OUTPUT_UNIT || values.size() != rec_.detail.size())
+      throw std::logic_error("snowpoint has no output unit " + std::to_string(unit) + " of " +
+                             std::to_string(values.size()) + " values");
+    std::copy_n(values.begin(), NDETAIL, rec_.detail.begin());  // a fixed length: no call
+    detailed_ = true;
   }
-  void console(std::string_view line) override { console_line(line); }
+  void console(std::string_view line) override { to_.console(line); }
+  // A new step: no detailed record yet.
+  void start_step() { detailed_ = false; }
+  // The records of the step made before it failed.
+  int32_t records() const { return detailed_ ? 2 : 1; }
 
  private:
-  RecordWriter& out_;
+  bool detailed_ = false;
+  snowsuite::RecordSink& to_;
+  snowsuite::PointRecord& rec_;
 };
 
 // Shortwave, longwave (or net radiation) and the radiation flag of the step,
@@ -64,28 +71,23 @@ void set_radiation(std::span<const real, NRECORD> v, const Clock& c, real dt, re
 }
 
 // Year, month, day, hour (end of the step), ATF-BC, HRI, forcing(1..7).
-void write_input_record(RecordWriter& out, const Clock& c, real atf, real hri,
-                        std::span<const real, NFORCING> forcing) {
-  out.put(c.year);
-  out.put(c.month);
-  out.put(c.day);
-  out.put(c.hour);
-  out.put(atf);
-  out.put(hri);
-  out.put(forcing);
-  out.end_record();
+void set_input_record(snowsuite::PointRecord& rec, const Clock& c, real atf, real hri,
+                      std::span<const real, NFORCING> forcing) {
+  rec.year = c.year;
+  rec.month = c.month;
+  rec.day = c.day;
+  rec.hour = c.hour;
+  rec.atf = atf;
+  rec.hri = hri;
+  std::copy_n(forcing.begin(), NFORCING, rec.forcing.begin());
 }
 
 }  // namespace
 
-void console_line(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-}
-
-real run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& in, PointState& st,
-               ImpossibleValues& warnings) {
-  PointSink sink(out);
+real run_point_steps(snowsuite::ForcingSource& forcing_file, const PointInputs& in,
+                     PointState& st, ImpossibleValues& warnings, snowsuite::RecordSink& to) {
+  snowsuite::PointRecord rec;
+  PointSink sink(to, rec);
   DaySun sun(in.slope, in.azi, in.lat);
   std::array<real, NRECORD> v{};
   std::array<real, NFORCING> forcing{};
@@ -99,8 +101,7 @@ real run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& i
   Clock& c = st.clock;
   real atf = 0, errmbal = st.errmbal;
   // A signal ends the run between two steps (see interrupt.hpp).
-  while (!interruption() &&
-         read_record(forcing_file, v, ++st.nrecord) == ListReader::Status::Done) {
+  while (!to.stop_requested() && forcing_file.next(v, ++st.nrecord)) {
     warnings.check(v, st.nrecord, forcing_file.line());
     if (st.iqgopt == 2) sitev[QG] = v[REC_QG];
     std::copy_n(v.begin(), 4, forcing.begin());  // Ta, P, Ws, RH
@@ -110,20 +111,25 @@ real run_point(ListReader& forcing_file, RecordWriter& out, const PointInputs& i
     set_radiation(v, c, st.dt, hri, in, sun, atf, forcing, st.iflag[IRADFL], sink);
 
     UPDATETIME(c.year, c.month, c.day, c.hour, st.dt);  // from here on: the end of the step
-    write_input_record(out, c, atf, hri, forcing);
+    set_input_record(rec, c, atf, hri, forcing);
     mtime = {static_cast<real>(c.year), static_cast<real>(c.month), static_cast<real>(c.day),
              c.hour, 1};
+    sink.start_step();
     try {
       SNOWTOV2(st.dt, 1, forcing, sitev, st.statev, st.tsprevday, st.taveprevday, st.nstepday,
                in.param, st.iflag, st.cump, st.cume, st.cummr, outv, mtime, sink);
     } catch (const NonFiniteState& e) {  // the output keeps every step before this one
-      throw StepError(in.files.forcing, forcing_file.line(), st.nrecord, c.year, c.month, c.day,
-                      c.hour, e.what());
+      to.point_step_failed(rec, sink.records());
+      throw StepError(forcing_file.file(), forcing_file.line(), st.nrecord, c.year, c.month,
+                      c.day, c.hour, e.what());
+    } catch (const PhysicsStop&) {
+      to.point_step_failed(rec, sink.records());
+      throw;
     }
     errmbal = static_cast<real>(static_cast<double>(st.W0) + st.cump.sum - st.cummr.sum -
                                 st.cume.sum - st.statev[SWE]);
-    out.put(errmbal);
-    out.end_record();
+    rec.errmbal = errmbal;
+    to.point_step(rec);
 
     // Conduction between the deep ground at tg and the snow at its new average
     // temperature, through the ground layer de: the next step's ground flux.

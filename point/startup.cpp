@@ -1,11 +1,12 @@
 #include "startup.hpp"
 
-#include <cstdio>
+#include <algorithm>
 #include <span>
 
 #include "calendar.hpp"
 #include "distinct_files.hpp"
 #include "errors.hpp"
+#include "forcing_sources.hpp"
 #include "impossible_values.hpp"
 #include "physical_ranges.hpp"
 #include "readers.hpp"
@@ -43,13 +44,6 @@ PointFiles read_master(const std::string& master, int32_t& irad) {
 
 std::string named(const char* name, int index, real value) {
   return std::string(name) + " (value " + std::to_string(index + 1) + ") = " + format_real(value);
-}
-
-void print_warnings(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
-    std::fputs(line.c_str(), stdout);
-    std::fputc('\n', stdout);
-  }
 }
 
 // Parameter values that leave the physics undefined for the options of the
@@ -141,29 +135,17 @@ void check_date(const std::string& file, int32_t line, const Clock& c) {
                      "hour = " + format_real(c.hour) + " must be at least 0 and below 24");
 }
 
-// month, day, year, hour, dt, U, W, tausn, ts0; then nskip, condmethod, iqgopt.
-void read_header(ListReader& forcing, PointState& st, real& ts0, int32_t& nskip,
-                 std::span<int32_t, 9> lines) {
-  Clock& c = st.clock;
-  if (forcing.read({c.month, c.day, c.year, c.hour, st.dt, st.statev[UB], st.statev[SWE],
-                    st.statev[TAUSN], ts0},
-                   lines) == Status::End)
-    throw InputError(forcing.name(), forcing.line(),
-                     "the file ends inside the header (month, day, year, hour, dt, U, W, tausn, "
-                     "ts0)");
-  const int32_t line = forcing.line();
-  if (forcing.read({nskip, st.iflag[CONDMETHOD], st.iqgopt}) == Status::End)
-    throw InputError(forcing.name(), forcing.line(),
-                     "the file ends inside the header (nskip, condmethod, iqgopt)");
-  check_date(forcing.name(), line, c);
+// The header's date and time step.
+void check_header(const std::string& file, int32_t line, const PointState& st) {
+  check_date(file, line, st.clock);
   // Outside (0, 24] no 24-hour history can be built.
   if (!(st.dt > 0 && st.dt <= 24))
-    throw InputError(forcing.name(), line,
+    throw InputError(file, line,
                      "dt = " + format_real(st.dt) +
                          " hours: the time step must be greater than 0 and at most 24");
   // The histories hold INT(24 / dt) steps.
   if (!(24 / st.dt < limits::nstepdaymax + 1))
-    throw InputError(forcing.name(), line,
+    throw InputError(file, line,
                      "dt = " + format_real(st.dt) + " hours: the time step gives more than " +
                          std::to_string(limits::nstepdaymax) +
                          " steps in 24 hours (steps shorter than one second)");
@@ -171,14 +153,13 @@ void read_header(ListReader& forcing, PointState& st, real& ts0, int32_t& nskip,
 
 // Skipped records take seven values (eight when the ground heat flux is
 // measured) and only advance the clock.
-void skip_records(ListReader& forcing, PointState& st, int32_t nskip) {
+void skip_records(snowsuite::ForcingSource& forcing, PointState& st, int32_t nskip) {
   std::array<real, 8> record{};
   const std::span<real> values(record.data(), st.iqgopt == 2 ? 8 : 7);
   for (int32_t k = 1; k <= nskip; ++k) {
-    if (read_record(forcing, values, k) == Status::End)
-      throw InputError(forcing.name(), forcing.line(),
-                       "the file ends during the skip phase, at record " + std::to_string(k) +
-                           " of nskip = " + std::to_string(nskip));
+    if (!forcing.next(values, k))
+      throw snowsuite::forcing_error(forcing, "the file ends during the skip phase, at record " +
+                                       std::to_string(k) + " of nskip = " + std::to_string(nskip));
     UPDATETIME(st.clock.year, st.clock.month, st.clock.day, st.clock.hour, st.dt);
     ++st.nrecord;
   }
@@ -216,19 +197,60 @@ PointInputs read_inputs(const std::string& master) {
   return in;
 }
 
-PointState start_run(ListReader& forcing, const PointInputs& in) {
+void read_header(ListReader& forcing, snowsuite::PointSettings& s) {
+  snowsuite::Clock& c = s.start;
+  if (forcing.read({c.month, c.day, c.year, c.hour, s.dt, s.U, s.W, s.tausn, s.ts0},
+                   s.sources.header_lines) == Status::End)
+    throw InputError(forcing.name(), forcing.line(),
+                     "the file ends inside the header (month, day, year, hour, dt, U, W, tausn, "
+                     "ts0)");
+  s.sources.header_line = forcing.line();
+  if (forcing.read({s.nskip, s.condmethod, s.iqgopt}) == Status::End)
+    throw InputError(forcing.name(), forcing.line(),
+                     "the file ends inside the header (nskip, condmethod, iqgopt)");
+}
+
+PointInputs point_inputs(const snowsuite::PointSettings& s) {
+  PointInputs in;
+  in.files.forcing = s.sources.forcing;
+  in.files.param = s.sources.param;
+  in.files.site = s.sources.site;
+  in.files.coef = s.sources.coef;
+  in.irad = s.irad;
+  std::copy(s.param.begin(), s.param.end(), in.param.begin());
+  std::copy(s.site.begin(), s.site.end(), in.sitev.begin());
+  in.slope = s.slope;
+  in.azi = s.azi;
+  in.lat = s.lat;
+  in.dtbar = s.dtbar;
+  in.bca = s.bca;
+  in.bcc = s.bcc;
+  std::copy(s.sources.param_lines.begin(), s.sources.param_lines.end(), in.param_lines.begin());
+  std::copy(s.sources.site_lines.begin(), s.sources.site_lines.end(), in.site_lines.begin());
+  std::copy(s.sources.geometry_lines.begin(), s.sources.geometry_lines.end(),
+            in.geometry_lines.begin());
+  return in;
+}
+
+PointState start_run(snowsuite::ForcingSource& forcing, const PointInputs& in,
+                     const snowsuite::PointSettings& s, CoreSink& console) {
   PointState st;
-  real ts0 = -9999;
-  int32_t nskip = 0;
-  std::array<int32_t, 9> header_lines{};
-  read_header(forcing, st, ts0, nskip, header_lines);
+  st.clock = {s.start.year, s.start.month, s.start.day, s.start.hour};
+  st.dt = s.dt;
+  st.statev[UB] = s.U;
+  st.statev[SWE] = s.W;
+  st.statev[TAUSN] = s.tausn;
+  st.iflag[CONDMETHOD] = s.condmethod;
+  st.iqgopt = s.iqgopt;
+  const real ts0 = s.ts0;
+  check_header(s.sources.forcing, s.sources.header_line, st);
   check_options(in, st.iqgopt);
   std::vector<std::string> warnings = check_site_and_parameters(in);
   build_histories(st, in, ts0);
-  for (std::string& w : check_initial_state(forcing.name(), header_lines, st, ts0))
+  for (std::string& w : check_initial_state(s.sources.forcing, s.sources.header_lines, st, ts0))
     warnings.push_back(std::move(w));
-  skip_records(forcing, st, nskip);
-  print_warnings(warnings);
+  skip_records(forcing, st, s.nskip);
+  for (const std::string& w : warnings) console.console(w);
   st.W0 = st.statev[SWE];
   st.qg = in.sitev[QG];
   return st;

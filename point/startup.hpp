@@ -12,6 +12,8 @@
 #include "compensated_sum.hpp"
 #include "freeformat.hpp"
 #include "real.hpp"
+#include "sink.hpp"
+#include "snowsuite/model.hpp"
 
 // The five files the master file names.
 struct PointFiles {
@@ -73,8 +75,15 @@ enum RecordIndex : int {
 // The master file, then the parameter, site-variable and transmission-coefficient files.
 PointInputs read_inputs(const std::string& master);
 
-// The forcing header, the checks of every parameter, site value and initial
-// state (an impossible one throws InputError, an unusual one is a warning line
-// on the console), the skip phase and the initial histories. The forcing file
-// stays open for the loop.
-PointState start_run(ListReader& forcing, const PointInputs& in);
+// The forcing file's header: month, day, year, hour, dt, U, W, tausn, ts0;
+// then nskip, condmethod, iqgopt, into the settings with their lines.
+void read_header(ListReader& forcing, snowsuite::PointSettings& s);
+
+// The settings of a run as the start-up and the loop hold them.
+PointInputs point_inputs(const snowsuite::PointSettings& s);
+
+// The checks of the header's date and step, of every parameter, site value
+// and initial state (an impossible one throws InputError, an unusual one is a
+// warning line on the console), the skip phase and the initial histories.
+PointState start_run(snowsuite::ForcingSource& forcing, const PointInputs& in,
+                     const snowsuite::PointSettings& s, CoreSink& console);

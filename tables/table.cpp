@@ -45,8 +45,10 @@
 #include "interrupt.hpp"
 #include "program.hpp"
 #include "real.hpp"
+#include "output_quantities.hpp"
 #include "record_lengths.hpp"
 #include "shortest_text.hpp"
+#include "snowsuite/schema.hpp"
 #include "time_order.hpp"
 #include "token_reader.hpp"
 #include "zone_options.hpp"
@@ -58,44 +60,52 @@ using tables::reason;
 using tables::TimeOrder;
 using tables::TokenReader;
 
-// The first five pieces of the point program's labels; basinfulltable's
-// detailed records begin with the same 35 quantities.
-#define POINT_LABELS_1_TO_35                                                           \
-  "Year Month Day Hour ATF-BC HRI Ta(C) P(m/hr) Ws(m/s) RH Qsi(kJ/m2/hr) "             \
-  "Qli(kJ/m2/hr) Cos(Zen) Ub(kJ/m2) SWE(m) tausn Prain(m/hr) Psnow(m/hr) "             \
-  "Albedo Qh(kJ/m2/hr) Qe(kJ/m2/hr) E(m) Melt(m/hr) Qm(kJ/m2/hr) Q(kJ/m2/hr) "         \
-  "dM/dt(m/hr) Tave(C) Ts(C) CumP(m) CumE(m) CumMelt(m) NetRad(kJ/m2/hr) Smelt(m/hr) " \
-  "refDep(m) totRefDep(m) "
-
 #if defined(TABLE_POINT)
 constexpr const char* PROGRAM = "pointtable";
 constexpr const char* PURPOSE =
     "Turns snowpoint's output file into a table: a line of labels, then one line of 36 values per "
     "step.";
 constexpr int32_t VALUES_PER_RECORD = NPOINTSTEP;
-constexpr std::string_view HEADER = POINT_LABELS_1_TO_35 "MassError(m)";
+constexpr snowsuite::Table TABLE = snowsuite::Table::point_output;
+constexpr auto& QUANTITIES = snowsuite::outputs::POINT_OUTPUT;
 #elif defined(TABLE_BASIN)
 constexpr const char* PROGRAM = "basintable";
 constexpr const char* PURPOSE =
     "Turns snowbasin's main output file into a table: a line of labels, then one line of 29 values "
     "per step.";
 constexpr int32_t VALUES_PER_RECORD = NMAIN;
-constexpr std::string_view HEADER =
-    "Year Month Day Hour "
-    "surfacewaterinput snowevaporation areafractionsnow cump cume cummr ERRMBAL "
-    "U(kJ/m2)  W(m) tausn refdepth totalrefdepth Wmax areafrac meltflag Wtgt Wtgtmax Aftgt "
-    "TA(C) P(m/hr) WS(m/s) Td(C) dtr(C) qsiobs(kj/m2/hr) qnetob(kj/m2/hr) ";
+constexpr snowsuite::Table TABLE = snowsuite::Table::basin_main;
+constexpr auto& QUANTITIES = snowsuite::outputs::BASIN_MAIN;
 #elif defined(TABLE_BASINFULL)
 constexpr const char* PROGRAM = "basinfulltable";
 constexpr const char* PURPOSE =
     "Turns snowbasin's detailed output file into a table: a line of labels, then one line of 44 "
     "values per sub-step.";
 constexpr int32_t VALUES_PER_RECORD = NDETAILGROUP;
-constexpr std::string_view HEADER =
-    POINT_LABELS_1_TO_35 "BAW Afrac meltflag Wtgt Wtgtmax Wmax Aftgt BaSwin BaSub ";
+constexpr snowsuite::Table TABLE = snowsuite::Table::basin_detail;
+constexpr auto& QUANTITIES = snowsuite::outputs::BASIN_DETAIL;
 #else
 #error "define TABLE_POINT, TABLE_BASIN or TABLE_BASINFULL"
 #endif
+
+// The header line: the labels of the model library's schema of the outputs. The point table
+// separates them by one blank; the basin tables have always followed each by
+// one (the last too) and the main table U(kJ/m2) by two, and their readers'
+// files keep that form.
+std::string header_text() {
+  std::string text;
+  for (const snowsuite::Quantity& q : QUANTITIES) {
+    if (TABLE == snowsuite::Table::point_output && !text.empty()) text += ' ';
+    text += q.label;
+    if (TABLE == snowsuite::Table::point_output) continue;
+    text += ' ';
+    if (TABLE == snowsuite::Table::basin_main && q.name == "U") text += ' ';
+  }
+  return text;
+}
+static_assert(std::size(QUANTITIES) == VALUES_PER_RECORD);
+const std::string HEADER_TEXT = header_text();
+const std::string_view HEADER = HEADER_TEXT;
 
 const ProgramInfo INFO{PROGRAM, "[--csv [--utc-offset H | --longitude DEG]] inputfile outputfile",
                        PURPOSE};

@@ -256,7 +256,7 @@ TEST(Csv2forcing, FaultsNameTheLineAndTheColumn) {
       {"timestamp,ta_F,p,ws,rh\n" + r0 + r1, "",
        "in.csv line 1: column 2 \"ta_F\": unknown unit \"F\" of air temperature (known: C, degC, "
        "deg_C, \xC2\xB0"
-       "C, celsius, K, kelvin)"},
+       "C, celsius, Deg C, K, kelvin)"},
       {"timestamp,ta,p,ws,rh,snow_depth\n", "",
        "in.csv line 1: column 6 \"snow_depth\": unknown column (name it with --columns "
        "\"snow_depth=QUANTITY\" or leave it out with --ignore \"snow_depth\")"},
@@ -268,7 +268,7 @@ TEST(Csv2forcing, FaultsNameTheLineAndTheColumn) {
       {"timestamp,ta,p,ws,Hum\n", "--columns Hum=moisture",
        "in.csv line 1: column 5 \"Hum\" (\"moisture\" in --columns): unknown quantity"},
       {"timestamp,ta,p,rh\n", "",
-       "in.csv line 1: no wind speed column (ws, wind, wind_speed, windspeed)"},
+       "in.csv line 1: no wind speed column (ws, wind, wind_speed, windspeed, ws_ms)"},
       {"timestamp,ta,p,ws,rh,temperature\n", "",
        "in.csv line 1: column 6 \"temperature\": a second air temperature column (the first is "
        "column 2 \"ta\")"},
@@ -382,7 +382,8 @@ TEST(Csv2forcing, HelpAndVersion) {
   EXPECT_NE(help.out.find("docs/csv2forcing.md"), std::string::npos);
   for (const char* option :
        {"--dt", "--stamp", "--u0", "--w0", "--tausn0", "--ts0", "--nskip", "--condmethod",
-        "--iqgopt", "--rh", "--columns", "--ignore", "--missing"})
+        "--iqgopt", "--rh", "--columns", "--ignore", "--missing", "--time-format", "--timezone",
+        "--fill", "--max-gap", "--wind-height"})
     EXPECT_NE(help.out.find(std::string("  ") + option + " "), std::string::npos) << option;
   const Outcome version = dir.run(CSV2FORCING, "--version");
   EXPECT_EQ(version.status, 0);

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "calendar.hpp"
 #include "csv2forcing_run.hpp"
 #include "folder.hpp"
 #include "text.hpp"
@@ -257,3 +259,186 @@ TEST(Csv2forcing, HelpNamesTheClockOptions) {
     EXPECT_NE(help.out.find(std::string("  ") + option + " "), std::string::npos) << option;
   EXPECT_NE(help.out.find("local solar time"), std::string::npos) << help.out;
 }
+
+#ifdef SNOW_HAVE_DATE
+
+namespace {
+
+// Hourly local times of a logger on Paris time from 28 March 2021 00:00 to 31
+// October 2021 05:00, as it writes them: no 02:00 on 28 March (the clocks
+// go from 02:00 to 03:00), 02:00 twice on 31 October (from 03:00 back to
+// 02:00). Ta is the hour as written, and 2.5 for the second 02:00.
+std::string paris_summer() {
+  std::string csv = "timestamp,ta,p,ws,rh\n";
+  const int64_t first = days_from_civil(2021, 3, 28), last = days_from_civil(2021, 10, 31);
+  for (int64_t day = first; day <= last; ++day) {
+    int64_t y = 0, m = 0, d = 0;
+    civil_from_days(day, y, m, d);
+    for (int hour = 0; hour < 24 && !(day == last && hour > 5); ++hour) {
+      if (day == first && hour == 2) continue;
+      char row[80];
+      for (int pass = 0; pass < (day == last && hour == 2 ? 2 : 1); ++pass) {
+        std::snprintf(row, sizeof row, "%02d/%02d/%04d %02d:00,%g,0,2,50\n", static_cast<int>(d),
+                      static_cast<int>(m), static_cast<int>(y), hour, hour + 0.5 * pass);
+        csv += row;
+      }
+    }
+  }
+  return csv;
+}
+
+}  // namespace
+
+// Across both changes of 2021, on the zone's standard time (UTC+1): as many
+// records as hours passed, 217 days and 5 h from 28 March 00:00 CET to 31
+// October 05:00 CET, 5214 records. Summer rows come an hour earlier on
+// standard time than written: standard 02:00 on 28 March is 03:00 CEST, 12:00
+// on 1 July (95 days and 12 h after the start, record 2292) is 13:00 CEST;
+// on 31 October (record 217 x 24 = 5208) standard 00:00 and 01:00 are
+// 01:00 and the first 02:00 CEST, 02:00 is the second 02:00, CET.
+TEST(LocalTime, ALoggerOnParisTimeAcrossBothChanges) {
+  Folder dir;
+  const Outcome r = convert(dir, paris_summer(),
+                            "--timezone Europe/Paris --time-format \"%d/%m/%Y %H:%M\"");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "out.dat: 5214 steps of 1 h from 2021-03-28 00:00 to 2021-10-31 06:00; radiation: irad "
+            "0 (estimated); time: UTC+01:00, the standard time of Europe/Paris (--timezone "
+            "Europe/Paris), not shifted to solar time\n");
+  const auto lines = lines_of(dir.read("out.dat"));
+  ASSERT_EQ(lines.size(), 2u + 5214u);
+  EXPECT_EQ(lines[0], "3 28 2021 0 1 0 0 0 -9999");
+  struct Case {
+    size_t record;
+    const char* ta;
+  };
+  for (const auto& c : {Case{0, "0"}, Case{1, "1"}, Case{2, "3"}, Case{3, "4"}, Case{2292, "13"},
+                        Case{5208, "1"}, Case{5209, "2"}, Case{5210, "2.5"}, Case{5211, "3"},
+                        Case{5213, "5"}})
+    EXPECT_EQ(words_of(lines[2 + c.record])[0], c.ta) << "record " << c.record;
+}
+
+// The forcing's clock is the zone's standard time whatever the season of the
+// first row: 12:00 on 1 July in Paris is 11:00 on UTC+1, 12:00 in New York
+// (EDT, UTC-4) is 11:00 on EST, UTC-5, 12:00 in Dublin (IST, UTC+1) 11:00
+// GMT; 12:00 on 1 July in Sydney is winter, AEST, UTC+10, as written; and
+// --utc-offset still chooses another clock: 12:00 CEST is 10:00 UTC.
+TEST(LocalTime, TheForcingIsOnStandardTimeWhateverTheSeason) {
+  struct Case {
+    const char *args, *header, *note;
+  };
+  for (const auto& c : {
+           Case{"--timezone Europe/Paris", "7 1 2021 11 1 0 0 0 -9999",
+                "time: UTC+01:00, the standard time of Europe/Paris"},
+           Case{"--timezone America/New_York", "7 1 2021 11 1 0 0 0 -9999",
+                "time: UTC-05:00, the standard time of America/New_York"},
+           Case{"--timezone Europe/Dublin", "7 1 2021 11 1 0 0 0 -9999",
+                "time: UTC, the standard time of Europe/Dublin"},
+           Case{"--timezone Australia/Sydney", "7 1 2021 12 1 0 0 0 -9999",
+                "time: UTC+10:00, the standard time of Australia/Sydney"},
+           Case{"--timezone Europe/Paris --utc-offset 0", "7 1 2021 10 1 0 0 0 -9999",
+                "time: UTC (--utc-offset 0)"},
+       }) {
+    Folder dir;
+    const Outcome r = convert(dir, rows({"2021-07-01 12:00", "2021-07-01 13:00"}), c.args);
+    ASSERT_EQ(r.status, 0) << c.args << ": " << r.err;
+    EXPECT_EQ(lines_of(dir.read("out.dat"))[0], c.header) << c.args;
+    EXPECT_NE(r.out.find(c.note), std::string::npos) << r.out;
+  }
+}
+
+TEST(LocalTime, ZoneRulesAndTheirFaults) {
+  const std::string usage = " (csv2forcing --help shows the usage)";
+  struct Case {
+    std::string csv, args, message;
+  };
+  const Case cases[] = {
+      {rows({"2021-03-28 01:00", "2021-03-28 02:00", "2021-03-28 03:00"}),
+       "--timezone Europe/Paris",
+       "in.csv line 3: column 1 \"timestamp\": 2021-03-28 02:00 is no time in Europe/Paris: its "
+       "clocks went from 02:00 to 03:00 that day (a daylight-saving change)"},
+      {rows({"2021-03-28 01:00", "2021-03-28 03:30"}), "--timezone Europe/Paris --dt 0.5",
+       "in.csv line 3: column 1 \"timestamp\": 2021-03-28 03:30+02:00 comes 1.5 h after "
+       "2021-03-28 01:00+01:00 of line 2, the step is 0.5 h: a gap in time"},
+      // The repeated hour three times: the third is no instant after the second.
+      {rows({"2021-10-31 02:00", "2021-10-31 02:00", "2021-10-31 02:00"}),
+       "--timezone Europe/Paris",
+       "in.csv line 4: column 1 \"timestamp\": 2021-10-31 02:00+01:00 repeats the timestamp of "
+       "line 3"},
+      {rows({"2021-10-31T01:00Z", "2021-10-31T02:00Z"}), "--timezone Europe/Paris",
+       "in.csv line 2: column 1 \"timestamp\": 2021-10-31 01:00Z carries its zone, and --timezone "
+       "Europe/Paris gives one too: give the timestamps without a zone, or drop --timezone"},
+      {rows({"2021-10-31 01:00", "2021-10-31 02:00"}), "--timezone Europe/Pariss",
+       "command line: --timezone \"Europe/Pariss\" names no zone of the system's zone database "
+       "(/usr/share/zoneinfo): give an IANA name such as Europe/Paris"},
+      {rows({"31/10/2021 01:00", "31/10/2021 02:00"}), "--time-format \"%d/%m/%Y\"",
+       "in.csv line 2: column 1 \"timestamp\": \"31/10/2021 01:00\" is not a timestamp of "
+       "--time-format \"%d/%m/%Y\""},
+      {rows({"31/02/2021 01:00", "31/02/2021 02:00"}), "--time-format \"%d/%m/%Y %H:%M\"",
+       "in.csv line 2: column 1 \"timestamp\": \"31/02/2021 01:00\" is not a timestamp of "
+       "--time-format \"%d/%m/%Y %H:%M\""},
+      {rows({"31/10/2021 01:00", "31/10/2021 02:00"}), "--time-format \"%d/%m/%Y %X\"",
+       "command line: --time-format: \"%X\" is no field of a date and time (known: %Y %y %m %d "
+       "%e %j %b %B %h %H %I %p %M %S %T %R %F %z %Ez %%)" +
+           usage},
+      {rows({"31/10/2021 01:00", "31/10/2021 02:00"}), "--time-format \"%d/%m/%Y %H:%\"",
+       "command line: --time-format: \"%\" is no field of a date and time (known: %Y %y %m %d "
+       "%e %j %b %B %h %H %I %p %M %S %T %R %F %z %Ez %%)" +
+           usage},
+      {rows({"31/10/2021 01:00", "31/10/2021 02:00"}), "--time-format dd/mm/yyyy",
+       "command line: --time-format takes a layout of strftime fields such as \"%d/%m/%Y "
+       "%H:%M\", found \"dd/mm/yyyy\"" +
+           usage},
+  };
+  for (const Case& c : cases) {
+    Folder dir;
+    const Outcome r = convert(dir, c.csv, c.args);
+    EXPECT_EQ(r.status, 1) << c.message;
+    EXPECT_EQ(r.err, "csv2forcing: " + c.message + "\n");
+  }
+}
+
+// Layouts of --time-format, each giving 1 October 2021 06:30 and a step of
+// 30 minutes; a %z gives the timestamps their zone (06:30+02:00 on UTC:
+// 04:30).
+TEST(LocalTime, TimeFormatReadsCommonLayouts) {
+  struct Case {
+    const char *format, *first, *second, *args, *header;
+  };
+  for (const auto& c : {
+           Case{"%d/%m/%Y %H:%M", "01/10/2021 06:30", "01/10/2021 07:00", "",
+                "10 1 2021 6.5 0.5 0 0 0 -9999"},
+           Case{"%m/%d/%Y %I:%M %p", "10/01/2021 06:30 AM", "10/01/2021 07:00 AM", "",
+                "10 1 2021 6.5 0.5 0 0 0 -9999"},
+           Case{"%Y%m%d%H%M", "202110010630", "202110010700", "",
+                "10 1 2021 6.5 0.5 0 0 0 -9999"},
+           Case{"%d.%m.%Y %H:%M:%S", "01.10.2021 06:30:00", "01.10.2021 07:00:00", "",
+                "10 1 2021 6.5 0.5 0 0 0 -9999"},
+           // 1 October is day 274 of 2021 (273 days before it: 31 + 28 + 31 + 30 + 31 +
+           // 30 + 31 + 31 + 30).
+           Case{"%Y %j %T", "2021 274 06:30:00", "2021 274 07:00:00", "",
+                "10 1 2021 6.5 0.5 0 0 0 -9999"},
+           Case{"%Y-%m-%d %H:%M%z", "2021-10-01 06:30+0200", "2021-10-01 07:00+0200",
+                "--utc-offset 0", "10 1 2021 4.5 0.5 0 0 0 -9999"},
+       }) {
+    Folder dir;
+    const Outcome r = convert(dir, rows({c.first, c.second}),
+                              std::string("--time-format \"") + c.format + "\" " + c.args);
+    ASSERT_EQ(r.status, 0) << c.format << ": " << r.err;
+    EXPECT_EQ(lines_of(dir.read("out.dat"))[0], c.header) << c.format;
+  }
+}
+
+#else
+
+TEST(LocalTime, SaysWhenZonesAreNotBuiltIn) {
+  Folder dir;
+  const Outcome r = convert(dir, rows({"2021-10-31 01:00", "2021-10-31 02:00"}),
+                            "--timezone Europe/Paris");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "csv2forcing: command line: --timezone is not built in: this csv2forcing was built "
+            "without the date/tz library (Debian libhowardhinnant-date-dev; ./setup installs it)\n");
+}
+
+#endif

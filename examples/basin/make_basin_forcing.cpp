@@ -2,7 +2,7 @@
 // station at 2000 m near 40.5 N, starting 1 October 2024 at 0 h with a bare
 // basin.
 //
-//   make_basin_forcing <file> [days]     (default 273 days: to the end of 30 June)
+//   make_basin_forcing FILE [DAYS]     (default 273 days: to the end of 30 June)
 //
 // Weather follows a wet/dry day chain: wet days bring precipitation during
 // their middle twelve hours, cloud (a small daily temperature range) and
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -49,11 +50,34 @@ double clear_sky_shortwave(int doy, int hour, double lat) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: make_basin_forcing <file> [days]\n");
-    return 1;
+  const char* const usage = "usage: make_basin_forcing FILE [DAYS]\n";
+  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::printf("%s", usage);
+    std::printf(
+        "Writes the basin example's synthetic hourly forcing to FILE: DAYS days (default 273,\n"
+        "to the end of June) from 1 October 2024, the same file for the same arguments.\n");
+    return 0;
   }
-  const long days = argc > 2 ? std::atol(argv[2]) : 273;
+  // An option is never a file name: "--help" must not become a forcing file.
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] == '-' && argv[i][1] != '\0') {
+      std::fprintf(stderr, "make_basin_forcing: unknown option %s\n%s", argv[i], usage);
+      return 2;
+    }
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "%s", usage);
+    return 2;
+  }
+  long days = 273;
+  if (argc > 2) {
+    char* end = nullptr;
+    days = std::strtol(argv[2], &end, 10);
+    if (end == argv[2] || *end != '\0' || days < 1 || days > 100000) {
+      std::fprintf(stderr, "make_basin_forcing: DAYS takes 1 to 100000 days, found %s\n%s",
+                   argv[2], usage);
+      return 2;
+    }
+  }
   std::FILE* f = std::fopen(argv[1], "w");
   if (!f) {
     std::perror(argv[1]);

@@ -142,7 +142,100 @@ expect_failure "other table" "other.tab: the header is neither a pointtable nor 
 expect_failure "empty file" "empty.tab: empty file, no header line" "$snowplot" "$work/empty.tab" "$work/x"
 expect_failure "missing file" "absent.tab: cannot be read" "$snowplot" "$work/absent.tab" "$work/x"
 expect_failure "a folder" "$work: cannot be read" "$snowplot" "$work" "$work/x"
-expect_failure "one argument" "usage: snowplot [--obs FILE [--obs-column N]] TABLE OUTDIR" "$snowplot" "$work/point3.tab"
+expect_failure "one argument" "usage: snowplot [--obs FILE [--obs-column N]] [--from DATE] [--to DATE] [--flux-unit W/m2|kJ/m2/hr] TABLE OUTDIR" "$snowplot" "$work/point3.tab"
+
+# --help and --version answer at once, with the page and the suite's version.
+"$snowplot" --help >"$work/help" 2>&1 || fail "--help: exit status $?"
+grep -qF "usage: snowplot" "$work/help" || fail "--help: no usage line: $(cat "$work/help")"
+grep -q "documentation: .*plots.md" "$work/help" || fail "--help: no documentation page: $(cat "$work/help")"
+version=$(tr -d ' \n' <"$(dirname "$snowplot")/../VERSION")
+[ "$("$snowplot" --version)" = "snowplot $version" ] || fail "--version: $("$snowplot" --version 2>&1)"
+
+# The series drawn, from a table of two days worked by hand: a net radiation
+# of 360 kJ/m2/hr (100 W/m2) at every step, snow only on the last two steps
+# of the second day (hour 23 and midnight), a precipitation that adds 1 mm a
+# step, the air temperature equal to the hour.
+series_table() {
+  "$make_table" point 0
+  awk -v header="$("$make_table" point 0)" 'BEGIN {
+    n = split(header, label, " ")
+    for (i = 1; i <= 48; i++) {
+      d = 1 + int(i / 24); h = i % 24
+      for (c = 1; c <= n; c++) {
+        l = label[c]; v = 0
+        if (l == "Year") v = 2010; else if (l == "Month") v = 12; else if (l == "Day") v = d; else if (l == "Hour") v = h
+        else if (l == "Ta(C)") v = h
+        else if (l == "NetRad(kJ/m2/hr)" || l == "Q(kJ/m2/hr)") v = 360
+        else if (l == "SWE(m)") v = (i >= 47) ? 0.1 : 0
+        else if (l == "CumP(m)") v = i * 0.001
+        printf "%s%s", v, (c < n ? " " : "\n")
+      }
+    }
+  }'
+}
+series_table >"$work/series.tab"
+series() {
+  local out=$1
+  shift
+  rm -rf "$out" && mkdir -p "$out"
+  awk -v kind=point -v cols="year=1 month=2 day=3 hour=4 swe=15 cump=29 cmelt=31 ta=7 ts=28 tave=27 netrad=32 qh=20 qe=21 q=25" \
+    -v fluxscale=0.27777777777777778 -v out="$out" "$@" -f "$(dirname "$snowplot")/series.awk" "$work/series.tab"
+}
+# The labels' columns in that header, as snowplot finds them.
+read -r -a labels <<<"$("$make_table" point 0)"
+for want in 1:Year 15:"SWE(m)" 29:"CumP(m)" 32:"NetRad(kJ/m2/hr)" 25:"Q(kJ/m2/hr)" 7:"Ta(C)"; do
+  [ "${labels[$((${want%%:*} - 1))]}" = "${want#*:}" ] || fail "series fixture: column ${want%%:*} is not ${want#*:}"
+done
+series "$work/series"
+# Day 2 (1 December 0 h is day 1's midnight step): steps ending at 1 ... 24 h.
+# Net radiation into the snow: 2 steps of 100 W/m2 over the day's 24 steps,
+# 8.333 W/m2, not the 100 W/m2 of the two snow steps alone; day 1 had no snow.
+# Air temperature of day 2: the hours 1 ... 23 and 0, 276 / 24 = 11.5.
+awk 'NR == 2 { if ($8 < 8.3333 || $8 > 8.3334) { print "day 2 net radiation " $8; exit 1 }
+               if ($5 != 11.5) { print "day 2 air temperature " $5; exit 1 } }
+     NR == 1 { if ($8 != "NaN") { print "day 1 net radiation " $8; exit 1 } }' "$work/series/days.dat" ||
+  fail "daily means: $(awk 'NR <= 2' "$work/series/days.dat")"
+# Steps are drawn in W/m2: 360 kJ/m2/hr is 100 W/m2.
+awk 'NR == 1 && ($8 < 99.9999 || $8 > 100.0001) { exit 1 }' "$work/series/steps.dat" ||
+  fail "W/m2: the first step's net radiation is $(awk 'NR == 1 { print $8 }' "$work/series/steps.dat")"
+# A period: 2 December 12:00 to the end of the day holds 13 steps (12 h ...
+# midnight), and the precipitation is counted from its start: the first step
+# drawn (step 36, 12 h) has 1 mm.
+series "$work/period" -v from=2010-12-02T12:00 -v to=2010-12-02
+grep -q "records = 13;" "$work/period/summary.gp" || fail "--from/--to: $(cat "$work/period/summary.gp")"
+awk 'NR == 1 && ($3 < 0.00099 || $3 > 0.00101) { exit 1 }' "$work/period/steps.dat" ||
+  fail "--from: cumulative precipitation $(awk 'NR == 1 { print $3 }' "$work/period/steps.dat")"
+# A whole day: 2 December holds 24 steps (1 h ... the midnight after it), not
+# the step ending at its first midnight, which belongs to 1 December.
+series "$work/day1" -v from=2010-12-02 -v to=2010-12-02
+grep -q "records = 24;" "$work/day1/summary.gp" || fail "--from/--to one day: $(cat "$work/day1/summary.gp")"
+
+# The --csv form of a table draws the very same figures.
+awk 'NR == 1 { printf "time"; for (i = 1; i <= NF; i++) printf ",%s", $i; print ""; next }
+     NF > 0 { printf "%04d-%02d-%02dT%02d:00:00", $1, $2, $3, $4; for (i = 1; i <= NF; i++) printf ",%s", $i; print "" }' \
+  "$work/point30.tab" >"$work/point30.csv"
+if "$snowplot" "$work/point30.csv" "$work/fig-csv" >/dev/null 2>&1; then
+  for f in point-swe point-temperature point-energy; do
+    cmp -s "$work/fig-point30/$f.png" "$work/fig-csv/$f.png" || fail "--csv table: $f.png differs from the plain table's"
+  done
+else
+  fail "--csv table: snowplot failed"
+fi
+# Fluxes in the model's unit on request: another energy figure, the same others.
+if "$snowplot" --flux-unit kJ/m2/hr "$work/point30.tab" "$work/fig-kj" >/dev/null 2>&1; then
+  ! cmp -s "$work/fig-point30/point-energy.png" "$work/fig-kj/point-energy.png" || fail "--flux-unit: the same energy figure"
+  cmp -s "$work/fig-point30/point-swe.png" "$work/fig-kj/point-swe.png" || fail "--flux-unit: the SWE figure changed"
+else
+  fail "--flux-unit kJ/m2/hr: snowplot failed"
+fi
+expect_failure "--flux-unit" '--flux-unit is W/m2 or kJ/m2/hr, found "W"' "$snowplot" --flux-unit W "$work/point3.tab" "$work/x"
+expect_failure "--from form" '--from takes a date YYYY-MM-DD or a date and time YYYY-MM-DDTHH:MM, found "1/12/2010"' \
+  "$snowplot" --from 1/12/2010 "$work/point3.tab" "$work/x"
+expect_failure "--from after --to" "--from 2010-12-03 comes after --to 2010-12-02" \
+  "$snowplot" --from 2010-12-03 --to 2010-12-02 "$work/point3.tab" "$work/x"
+expect_failure "empty period" "point3.tab: no records to plot from 2011-01-01 to the end" \
+  "$snowplot" --from 2011-01-01 "$work/point3.tab" "$work/x"
+[ ! -e "$work/x" ] || fail "period faults: the output folder was created"
 
 [ $failures -eq 0 ] && echo "snowplot: all cases pass"
 exit $((failures > 0))

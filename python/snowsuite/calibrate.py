@@ -46,7 +46,6 @@ reported at the end with its parameters and message.
 import argparse
 import math
 import os
-import shutil
 import signal
 import subprocess
 import sys
@@ -56,7 +55,7 @@ import tomllib
 
 import numpy as np
 
-from . import paramfile, skill
+from . import paramfile, programs, skill
 
 DEFAULTS = {
     "swe_column": 7,
@@ -336,19 +335,17 @@ def write_calibrated(problem, config, ev):
 
 
 def find_snowpoint(given):
-    """snowpoint: as given, else the source tree's build, else the PATH."""
-    if given:
-        candidates = [given]
-    else:
-        root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-        # BUILD_DIR as the run scripts take it: relative to the source tree
-        build = os.path.join(root, os.environ.get("BUILD_DIR", "build"))
-        candidates = [os.path.join(build, "bin", "snowpoint"), shutil.which("snowpoint") or ""]
-    for c in candidates:
-        if c and os.path.isfile(c) and os.access(c, os.X_OK):
-            return os.path.abspath(c)
-    raise CalibrationError(f"snowpoint not found ({given or 'build/bin/snowpoint, or on the PATH'}): "
-                           "build it (cmake --build build) or give --snowpoint PATH")
+    """snowpoint: as given, else where snowsuite.programs finds it (the
+    installed copy's, the source tree's build, the PATH)."""
+    if not given:
+        try:
+            return programs.find("snowpoint")
+        except programs.ProgramNotFound as e:
+            raise CalibrationError(f"{e}, or give --snowpoint PATH") from None
+    if os.path.isfile(given) and os.access(given, os.X_OK):
+        return os.path.abspath(given)
+    raise CalibrationError(f"snowpoint not found ({given}): build it (cmake --build build) "
+                           "or give --snowpoint PATH")
 
 
 def usable_cores():

@@ -26,9 +26,20 @@ A CSV table and a NetCDF file carry their zone themselves.
 import datetime
 import itertools
 import os
+import warnings
 
 import numpy as np
 import pandas as pd
+
+from . import schema
+
+try:
+    from . import _model
+except ImportError:
+    _model = None
+
+# The model's real: 4 bytes, or 8 in a build with SNOW_REAL=double.
+REAL = np.float64 if _model is not None and _model.real_bytes == 8 else np.float32
 
 __all__ = [
     "POINT_LABELS", "BASIN_LABELS", "BASIN_DETAIL_LABELS",
@@ -94,11 +105,19 @@ def _time_index(year, month, day, hour, utc_offset=None, longitude=None):
     """The stamps as a DatetimeIndex, to the nearest second. An hour beyond
     0 to 24 (the basin's sub-step clock keeps its solar-time shift out of the
     date) is carried into the date."""
-    dates = pd.to_datetime(pd.DataFrame({"year": np.asarray(year, dtype=np.int64),
-                                         "month": np.asarray(month, dtype=np.int64),
-                                         "day": np.asarray(day, dtype=np.int64)}))
+    year = np.asarray(year).astype(np.int64)
+    month = np.asarray(month).astype(np.int64)
+    day = np.asarray(day).astype(np.int64)
+    months = (year - 1970) * 12 + (month - 1)
+    first = months.astype("datetime64[M]").astype("datetime64[D]")
+    length = (months + 1).astype("datetime64[M]").astype("datetime64[D]") - first
+    bad = (month < 1) | (month > 12) | (day < 1) | (day > length.astype(np.int64))
+    if bad.any():
+        k = int(np.flatnonzero(bad)[0])
+        raise ValueError(f"record {k + 1}: {year[k]}-{month[k]}-{day[k]} is no date")
     seconds = np.rint(np.asarray(hour, dtype=np.float64) * 3600).astype(np.int64)
-    index = pd.DatetimeIndex(dates + pd.to_timedelta(seconds, unit="s"), name="time")
+    stamps = (first + (day - 1)).astype("datetime64[s]") + seconds.astype("timedelta64[s]")
+    index = pd.DatetimeIndex(stamps.astype("datetime64[ns]"), name="time")
     offset, utc = _zone(utc_offset, longitude)
     if offset is None:
         return index
@@ -107,11 +126,56 @@ def _time_index(year, month, day, hour, utc_offset=None, longitude=None):
     return index.tz_localize(datetime.timezone(offset))
 
 
-def _frame(values, labels, utc_offset=None, longitude=None):
-    frame = pd.DataFrame(np.asarray(values, dtype=np.float64), columns=labels)
-    frame.index = _time_index(frame["Year"], frame["Month"], frame["Day"], frame["Hour"],
-                              utc_offset, longitude)
-    return frame.drop(columns=_DATE)
+def _columns(kind, names):
+    """The column names of a kind of output: the schema's short names
+    (names="short"), or the tables' labels (names="labels")."""
+    if names == "short":
+        return [q.name for q in schema.quantities(kind)]
+    if names == "labels":
+        return _KINDS[kind]
+    raise ValueError(f"names={names!r}: 'short' (swe, qh, ...) or 'labels' (SWE(m), Qh(kJ/m2/hr), ...)")
+
+
+def _record_index(values, utc_offset, longitude):
+    """The index of records whose first four values are the date: by the
+    extension without temporary arrays, else by numpy."""
+    if _model is None or values.dtype != REAL or not values.flags.c_contiguous:
+        return _time_index(values[:, 0], values[:, 1], values[:, 2], values[:, 3],
+                           utc_offset, longitude)
+    try:
+        stamps = _model.stamps(values).view("datetime64[ns]")
+    except ValueError as e:
+        raise ValueError(str(e)) from None
+    index = pd.DatetimeIndex(stamps, name="time", copy=False)
+    offset, utc = _zone(utc_offset, longitude)
+    if offset is None:
+        return index
+    if utc:
+        return (index - offset).tz_localize("UTC")
+    return index.tz_localize(datetime.timezone(offset))
+
+
+def _frame(values, columns, utc_offset=None, longitude=None, index=None):
+    """A frame of records (one row of all the record's values each): its date
+    columns make the index, the rest the columns, without a copy of the values."""
+    if index is None:
+        index = _record_index(values, utc_offset, longitude)
+    frame = pd.DataFrame(values[:, 4:], columns=columns[4:], index=index, copy=False)
+    _describe(frame)
+    return frame
+
+
+def _describe(frame):
+    """The schema's unit, label and long name of each column the schema
+    knows, in frame.attrs ("units", "labels", "long_names": by column)."""
+    known = {}
+    for kind in ("basinfull", "basin", "point"):
+        for q in schema.quantities(kind):
+            known[q.name] = known[q.label] = q
+    columns = [c for c in frame.columns if c in known]
+    frame.attrs["units"] = {c: known[c].unit for c in columns}
+    frame.attrs["labels"] = {c: known[c].label for c in columns}
+    frame.attrs["long_names"] = {c: known[c].long_name for c in columns}
 
 
 def _bad_token(path, count):
@@ -126,23 +190,62 @@ def _bad_token(path, count):
     return None, None
 
 
+def _numbers_numpy(path, skip_lines):
+    """The same as the extension's reader, in numpy, a block at a time (for a
+    package without its extension): the array sized once from the first block."""
+    size = os.path.getsize(path)
+    out, n, rest = None, 0, b""
+    with open(path, "rb") as f:
+        for _ in range(skip_lines):
+            f.readline()
+        while True:
+            block = f.read(1 << 22)
+            data = rest + block
+            if not data:
+                break
+            if block:
+                cut = max(data.rfind(b"\n"), data.rfind(b" "))
+                data, rest = data[:cut + 1], data[cut + 1:]
+            else:
+                rest = b""
+            with warnings.catch_warnings():
+                warnings.simplefilter("error", DeprecationWarning)
+                try:
+                    values = np.fromstring(data, dtype=REAL, sep=" ")
+                except (DeprecationWarning, ValueError):
+                    values = None
+            if values is None or (values.size == 0 and data.strip()):
+                _raise_bad_word(path, skip_lines, n)
+            if out is None:
+                out = np.empty(int(size / max(len(data), 1) * values.size * 1.02) + 1024, REAL)
+            if n + values.size > out.size:
+                out = np.resize(out, int((n + values.size) * 1.2))
+            out[n:n + values.size] = values
+            n += values.size
+            if not block:
+                break
+    return out[:n] if out is not None else np.empty(0, REAL)
+
+
+def _raise_bad_word(path, skip_lines, before):
+    seen = 0
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for number, line in enumerate(f, start=1):
+            if number <= skip_lines:
+                continue
+            for word in line.split():
+                if not _is_number(word):
+                    raise ValueError(f"{path} line {number}: expected a real number, found {word!r}")
+                seen += 1
+    raise ValueError(f"{path}: a value after the first {before} is no real number")
+
+
 def _is_number(word):
     try:
         float(word)
     except ValueError:
         return False
     return True
-
-
-def _numbers(path):
-    """Every number of a model output file, in order; line breaks carry no meaning."""
-    with open(path, encoding="utf-8", errors="replace") as f:
-        words = f.read().split()
-    try:
-        return np.array(words, dtype=np.float64)
-    except ValueError:
-        line, token = _bad_token(path, next(i for i, w in enumerate(words) if not _is_number(w)))
-        raise ValueError(f"{path} line {line}: expected a real number, found {token!r}") from None
 
 
 def _floats(path, frame):
@@ -161,6 +264,14 @@ def _floats(path, frame):
     raise ValueError(f"{path} line {line}: expected a real number, found {word!r}")
 
 
+def _numbers(path, skip_lines=0):
+    """Every number of a file after its header lines, in order, as the model's
+    reals; line breaks carry no meaning."""
+    if _model is not None:
+        return _model.read_numbers(path, skip_lines)
+    return _numbers_numpy(path, skip_lines)
+
+
 def _sniff_kind(path):
     counts = []
     with open(path, encoding="utf-8", errors="replace") as f:
@@ -176,39 +287,41 @@ def _sniff_kind(path):
                      "model output: give kind='point', 'basin' or 'basinfull'")
 
 
-def read_output(path, kind=None, utc_offset=None, longitude=None):
+def read_output(path, kind=None, utc_offset=None, longitude=None, names="short"):
     """A model output file as a DataFrame: kind "point" (snowpoint's output),
     "basin" (snowbasin's main output) or "basinfull" (its detailed output);
-    told by the file's first lines when not given."""
+    told by the file's first lines when not given. The values are the
+    model's reals as written (4-byte floats; 8-byte in a SNOW_REAL=double
+    build), the columns the schema's short names (names="labels": the
+    tables' labels)."""
     path = os.fspath(path)
     kind = kind or _sniff_kind(path)
     if kind not in _KINDS:
         raise ValueError(f"kind {kind!r}: 'point', 'basin' or 'basinfull'")
-    labels = _KINDS[kind]
+    n = len(_KINDS[kind])
     values = _numbers(path)
-    n = len(labels)
     if values.size % n:
         raise ValueError(f"{path}: {values.size} values are {values.size // n} whole records "
                          f"of {n} and {values.size % n} more: the file is cut short, or it is "
                          f"no {kind} output")
-    return _frame(values.reshape(-1, n), labels, utc_offset, longitude)
+    return _frame(values.reshape(-1, n), _columns(kind, names), utc_offset, longitude)
 
 
-def read_point(path, utc_offset=None, longitude=None):
+def read_point(path, utc_offset=None, longitude=None, names="short"):
     """snowpoint's output file (36 values per step) as a DataFrame."""
-    return read_output(path, "point", utc_offset, longitude)
+    return read_output(path, "point", utc_offset, longitude, names)
 
 
-def read_basin(path, utc_offset=None, longitude=None):
+def read_basin(path, utc_offset=None, longitude=None, names="short"):
     """snowbasin's main output file (29 values per forcing step) as a DataFrame."""
-    return read_output(path, "basin", utc_offset, longitude)
+    return read_output(path, "basin", utc_offset, longitude, names)
 
 
-def read_basin_detail(path, utc_offset=None, longitude=None):
+def read_basin_detail(path, utc_offset=None, longitude=None, names="short"):
     """snowbasin's detailed output file (44 values per core sub-step) as a
     DataFrame; its time is the sub-step clock, which carries the site's
     solar-time shift."""
-    return read_output(path, "basinfull", utc_offset, longitude)
+    return read_output(path, "basinfull", utc_offset, longitude, names)
 
 
 def _last_line(path):
@@ -220,31 +333,69 @@ def _last_line(path):
     return lines[-1] if lines else ""
 
 
-def read_table(path, utc_offset=None, longitude=None):
+def _table_columns(labels, names):
+    """The columns of a table of other labels: each label's short name where
+    the schema knows it (the point's names first), else the label."""
+    if names == "labels":
+        return labels
+    _columns("point", names)  # the choice checked
+    known = {}
+    for kind in ("basinfull", "basin", "point"):
+        known.update({q.label: q.name for q in schema.quantities(kind)})
+    return [known.get(label, label) for label in labels]
+
+
+def _csv_index(seconds, zone):
+    index = pd.DatetimeIndex(pd.to_datetime(seconds, unit="s"), name="time")
+    if zone == "Z":
+        return index.tz_localize("UTC")
+    if zone:
+        sign = -1 if zone[0] == "-" else 1
+        offset = datetime.timedelta(minutes=sign * (int(zone[1:3]) * 60 + int(zone[4:6])))
+        return index.tz_localize(datetime.timezone(offset))
+    return index
+
+
+def _csv_numbers(path, n):
+    """A CSV table's values (n a row, the time column apart) and its index."""
+    if _model is not None:
+        values, seconds, zone = _model.read_csv_numbers(path)
+        if values.size % n:
+            raise ValueError(f"{path}: the last row holds fewer than the {n} values of a "
+                             "record: the table is cut short")
+        return values.reshape(-1, n), _csv_index(seconds, zone)
+    frame = pd.read_csv(path, float_precision="round_trip")
+    index = pd.DatetimeIndex(pd.to_datetime(frame.pop("time")), name="time")
+    return _floats(path, frame).to_numpy(dtype=REAL), index
+
+
+def read_table(path, utc_offset=None, longitude=None, names="short"):
     """A table of pointtable, basintable or basinfulltable as a DataFrame:
     the plain table (labels, then one line of values per record) or the
-    --csv table, whose time column carries its own zone."""
+    --csv table, whose time column carries its own zone. Columns as for
+    read_output."""
     path = os.fspath(path)
     with open(path, encoding="utf-8", errors="replace") as f:
         header = f.readline()
     if header.startswith("time,"):
         if utc_offset is not None or longitude is not None:
             raise ValueError(f"{path}: a CSV table carries its time zone in its time column")
-        frame = pd.read_csv(path, float_precision="round_trip")
-        time = pd.to_datetime(frame.pop("time"))
-        frame.index = pd.DatetimeIndex(time, name="time")
-        return _floats(path, frame.drop(columns=_DATE))
+        labels = header.rstrip("\r\n").split(",")[1:]
+        if labels[:4] != _DATE:
+            raise ValueError(f"{path}: the header does not start with time,Year,Month,Day,Hour: "
+                             "no table of the suite")
+        values, index = _csv_numbers(path, len(labels))
+        return _frame(values, _table_columns(labels, names), index=index)
     labels = header.split()
     if labels[:4] != _DATE:
         raise ValueError(f"{path}: the header does not start with Year Month Day Hour: "
                          "no table of the suite")
-    frame = _floats(path, pd.read_csv(path, sep=r"\s+", float_precision="round_trip"))
-    if frame.shape[1] != len(labels) or len(_last_line(path).split()) not in (0, len(labels)):
-        raise ValueError(f"{path}: the last line holds fewer than the {len(labels)} values of a "
+    values = _numbers(path, skip_lines=1)
+    n = len(labels)
+    if values.size % n or len(_last_line(path).split()) not in (0, n):
+        raise ValueError(f"{path}: the last line holds fewer than the {n} values of a "
                          "record: the table is cut short")
-    frame.index = _time_index(frame["Year"], frame["Month"], frame["Day"], frame["Hour"],
-                              utc_offset, longitude)
-    return frame.drop(columns=_DATE)
+    return _frame(values.reshape(-1, n), _table_columns(labels, names), utc_offset, longitude)
 
 
 def read_netcdf(path):
@@ -255,9 +406,10 @@ def read_netcdf(path):
     return xarray.open_dataset(os.fspath(path))
 
 
-def load(path, **zone):
+def load(path, **options):
     """Any of the suite's outputs, told by its content: a NetCDF file (an
-    xarray Dataset), a table or a model output file (a DataFrame)."""
+    xarray Dataset), a table or a model output file (a DataFrame; options
+    utc_offset, longitude and names as for read_output)."""
     path = os.fspath(path)
     with open(path, "rb") as f:
         start = f.read(4096)
@@ -265,5 +417,5 @@ def load(path, **zone):
         return read_netcdf(path)
     first = start.split(b"\n", 1)[0]
     if first.startswith(b"time,") or first.split()[:1] == [b"Year"]:
-        return read_table(path, **zone)
-    return read_output(path, **zone)
+        return read_table(path, **options)
+    return read_output(path, **options)

@@ -61,14 +61,15 @@ def read_run(path):
         if first.startswith(b"time,"):
             raise SkillError(f"{path}: a --csv table, whose time may be UTC rather than the run's clock: "
                              "give the plain table or the model output")
-        run = io.read_table(path) if first.split()[:1] == [b"Year"] else io.read_point(path)
+        read = io.read_table if first.split()[:1] == [b"Year"] else io.read_point
+        run = read(path, names="labels")
     except ValueError as e:
         raise SkillError(str(e)) from None
     if "SWE(m)" not in run.columns:
         raise SkillError(f'{path}: no column "SWE(m)" in the header')
     if run.empty:
         raise SkillError(f"{path}: the run has no steps")
-    swe = run["SWE(m)"]
+    swe = run["SWE(m)"].astype(np.float64)
     unknown = ~np.isfinite(swe.to_numpy())
     if unknown.any():
         raise SkillError(f"{path}: the water equivalent of the step ending {swe.index[unknown][0]} is "

@@ -162,6 +162,7 @@ def test_a_relative_build_dir_is_one_of_the_source_tree(tmp_path, monkeypatch):
     program.chmod(0o755)
     root = os.path.abspath(os.path.join(HERE, "..", ".."))
     monkeypatch.setenv("BUILD_DIR", os.path.relpath(program.parent.parent, root))
+    monkeypatch.delenv("SNOWPOINT", raising=False)
     monkeypatch.chdir(program.parent)
     assert calibrate.find_snowpoint(None) == str(program)
 

@@ -30,8 +30,12 @@ for p in snowpoint snowbasin dtr pointtable basintable basinfulltable csv2forcin
   page=$("$prefix/bin/$p" --help | sed -n 's/^documentation: //p')
   [ "$page" = "$docs/docs/$p.md" ] || fail "$p --help names \"$page\", not $docs/docs/$p.md"
   [ -f "$page" ] || fail "$p: its page $page is not installed"
+  v=$("$prefix/bin/$p" --version)
+  [ "$v" = "$p $(head -n 1 "$here/../../VERSION")" ] || fail "$p --version says \"$v\", not the suite's version"
 done
 [ -x "$prefix/bin/snowplot" ] || fail "snowplot is not installed"
+v=$("$prefix/bin/snowplot" --version)
+[ "$v" = "snowplot $(head -n 1 "$here/../../VERSION")" ] || fail "snowplot --version says \"$v\", not the suite's version"
 
 # The links between README.md, docs/ and the examples' pages.
 python=""
@@ -40,6 +44,16 @@ if [ -n "$python" ]; then
   "$python" "$here/check_links.py" "$docs" || fail "broken links in the installed pages"
 else
   echo "no Python 3 found: the links of the installed pages are not checked"
+fi
+
+# The installed model library, found by a user's CMake project: a day of
+# cold weather in memory keeps its snow.
+if command -v cmake > /dev/null 2>&1; then
+  cmake -S "$here/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$prefix" \
+    > "$work/consumer.log" 2>&1 && cmake --build "$work/consumer" >> "$work/consumer.log" 2>&1 ||
+    fail "a project using find_package(snowsuite) does not build: $(tail -20 "$work/consumer.log")"
+  got=$("$work/consumer/consumer" 2>&1)
+  [ "$got" = "24 steps, W > 0" ] || fail "the installed library's run gave: $got"
 fi
 
 # The installed point example, run from another folder with only the
@@ -59,12 +73,30 @@ else
 fi
 [ ! -e "$docs/examples/point/out" ] || fail "the example wrote into the installed copy"
 
-# The installed Python package reads the example's output.
+# The installed Python package: where Debian's Python finds it under the
+# prefix, with the suite's version, the installed programs and its extension
+# when the build made one; it reads the example's output.
 if [ -x /usr/bin/python3 ] && /usr/bin/python3 -c "import pandas" 2> /dev/null; then
-  steps=$(PYTHONPATH="$prefix/share/snowsuite/python" /usr/bin/python3 -c \
-    "from snowsuite import io; print(len(io.load('point-example/out/point.out')))") ||
+  site=$(cd "$prefix" && ls -d lib/python3*/dist-packages 2> /dev/null | head -n 1)
+  [ -f "$prefix/$site/snowsuite/__init__.py" ] || fail "the Python package is not installed in $prefix/lib/python3.X/dist-packages"
+  py() { env -i HOME="$work/user" PATH=/usr/bin:/bin PYTHONPATH="$prefix/$site" /usr/bin/python3 "$@"; }
+  steps=$(py -c "from snowsuite import io; print(len(io.load('point-example/out/point.out')))") ||
     fail "the installed Python package does not load the output"
   [ "${steps:-}" = 6552 ] || fail "the installed Python package read ${steps:-no} steps, not 6552"
+  version=$(py -c "import snowsuite; print(snowsuite.__version__)")
+  [ "$version" = "$(head -n 1 "$here/../../VERSION")" ] || fail "snowsuite.__version__ is \"$version\""
+  found=$(py -c "from snowsuite import programs; print(programs.find('snowpoint'))")
+  [ "$found" = "$prefix/bin/snowpoint" ] || fail "the installed package finds snowpoint at \"$found\", not $prefix/bin/snowpoint"
+  py -m snowsuite.calibrate --help > /dev/null || fail "python3 -m snowsuite.calibrate does not start"
+  py -m snowsuite --version | grep -qx "snowsuite $version" || fail "python3 -m snowsuite --version"
+  if ls "$build"/python/snowsuite/_model*.so > /dev/null 2>&1; then
+    # The example's season in-process through the installed package.
+    peak=$(cd point-example && py -c "import snowsuite
+r = snowsuite.run(snowsuite.Settings.from_master('master.txt'))
+print(f\"{r.output['SWE'].max():.3f} {r.output['SWE'].idxmax()}\")") ||
+      fail "the installed package does not run the example in-process"
+    [ "${peak:-}" = "0.553 2011-04-17 09:00:00" ] || fail "the installed package's run peaks at \"${peak:-}\""
+  fi
 else
   echo "no Python with pandas found: the installed Python package is not tried (./setup installs python3-pandas)"
 fi
