@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <span>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include "calendar.hpp"
 #include "compensated_sum.hpp"
 #include "errors.hpp"
+#include "finite_values.hpp"
 #include "forcing_checks.hpp"
 #include "real.hpp"
 #include "record_lengths.hpp"
@@ -28,8 +30,47 @@ void set_main_record(snowsuite::BasinRecord& r, const BasinInputs& in, const Bas
   r.hour = in.hour;
   r.step = {step.surfacewaterinput, step.snowevaporation, step.areafractionsnow, mb.cump.sum,
             mb.cume.sum,            mb.cummr.sum,         mb.errmbal};
-  std::copy_n(in.statev.begin(), NBASINSTATE, r.state.begin());
-  std::copy_n(bforcing.begin(), NBFORCING, r.forcing.begin());
+  std::memcpy(r.state.data(), in.statev.data(), sizeof r.state);
+  std::memcpy(r.forcing.data(), bforcing.data(), sizeof r.forcing);
+}
+
+// What the reals of the main record are, from the hour on, for the message
+// that stops a run at one that is not a number.
+constexpr const char* MAIN_NAMES[NMAIN - NDATE] = {"the hour",
+                                                   "the surface water input",
+                                                   "the snow evaporation",
+                                                   "the snow-covered fraction",
+                                                   "the cumulative precipitation",
+                                                   "the cumulative sublimation",
+                                                   "the cumulative surface water input",
+                                                   "the mass balance error",
+                                                   "the energy content U",
+                                                   "the basin water equivalent BAW",
+                                                   "the surface age tausn",
+                                                   "the refreezing depth refDep",
+                                                   "the total refreezing depth totRefDep",
+                                                   "Wmax",
+                                                   "the snow-covered fraction Afrac",
+                                                   "the melt flag",
+                                                   "Wtgt",
+                                                   "Wtgtmax",
+                                                   "Aftgt",
+                                                   "the air temperature",
+                                                   "the precipitation",
+                                                   "the wind speed",
+                                                   "the dew point",
+                                                   "the daily temperature range",
+                                                   "the measured shortwave",
+                                                   "the measured net radiation"};
+
+// The main record's reals are finite numbers; throws NonFiniteState.
+void check_main_record(const snowsuite::BasinRecord& r) {
+  std::array<real, NMAIN - NDATE> v{};
+  v[0] = r.hour;
+  auto it = std::copy(r.step.begin(), r.step.end(), v.begin() + 1);
+  it = std::copy(r.state.begin(), r.state.end(), it);
+  std::copy(r.forcing.begin(), r.forcing.end(), it);
+  require_finite(v, MAIN_NAMES);
 }
 
 // The detailed group of a sub-step, gathered from the records the depletion
@@ -48,20 +89,24 @@ class GroupSink final : public BasinSink {
     sub_.hour = values[0];
     sub_.atf = values[1];
     sub_.hri = values[2];
-    std::copy_n(values.begin() + 3, NFORCING, sub_.forcing.begin());
+    // Of fixed lengths, the copies are a few moves (std::copy would call memmove).
+    std::memcpy(sub_.forcing.data(), values.data() + 3, sizeof sub_.forcing);
   }
   void record(int32_t unit, std::span<const real> values) override {
     if (values.size() == sub_.detail.size()) {
-      std::copy_n(values.begin(), NDETAIL, sub_.detail.begin());
+      std::memcpy(sub_.detail.data(), values.data(), sizeof sub_.detail);
       records_ = 2;
       return;
     }
     expect(unit, values, NRECORD_C);
-    std::copy_n(values.begin(), NRECORD_C, sub_.basin.begin());
+    std::memcpy(sub_.basin.data(), values.data(), sizeof sub_.basin);
     records_ = 0;
     to_.basin_substep(sub_);
   }
   void console(std::string_view line) override { to_.console(line); }
+  void integrated(const StepIntegration& how) override {
+    to_.step_integrated(how.halvings, how.melt_closure);
+  }
   // The physics stopped the run: the caller gets what the sub-step wrote.
   void step_failed() {
     if (records_ > 0) to_.basin_substep_failed(sub_, records_);
@@ -116,6 +161,8 @@ void run_basin_steps(snowsuite::ForcingSource& forcing, BasinInputs& in, MassBal
     bforcing[BF_DTR] = rec[REC_DTR];
     bforcing[BF_QSIOBS] = rec[REC_QSIOBS];
     bforcing[BF_QNETOB] = rec[REC_QNETOB];
+    checks.check_lapsed_air(in.records, forcing.line(), bforcing[BF_TA],
+                            lapsed_air(in.bsitev, in.biflag, bforcing, in.dt));
 
     BasinStep step;
     try {
@@ -139,9 +186,13 @@ void run_basin_steps(snowsuite::ForcingSource& forcing, BasinInputs& in, MassBal
     mb.cummr.add(step.surfacewaterinput * in.dt);
     mb.errmbal = static_cast<real>(static_cast<double>(mb.w0) + mb.cump.sum - mb.cummr.sum -
                                    mb.cume.sum - in.statev[SWE]);
-    if (in.biflag[BI_OUTPUT] == 1) {
-      set_main_record(main, in, step, mb, bforcing);
-      to.basin_step(main);
+    set_main_record(main, in, step, mb, bforcing);
+    try {
+      check_main_record(main);
+    } catch (const NonFiniteState& e) {
+      throw StepError(forcing.file(), forcing.line(), in.records, in.year, in.month, in.day,
+                      in.hour, e.what());
     }
+    if (in.biflag[BI_OUTPUT] == 1) to.basin_step(main);
   }
 }

@@ -8,7 +8,7 @@
 
 ForcingChecks::ForcingChecks(const std::string& file, std::span<const int32_t, NBIFLAG> biflag,
                              bool warn_only)
-    : file_(file), impossible_(file, warn_only) {
+    : file_(file), impossible_(file, warn_only), lapsed_(file, warn_only) {
   using Kind = ImpossibleValues::Kind;
   using namespace limits;
   constexpr real none = std::numeric_limits<real>::infinity();
@@ -16,6 +16,8 @@ ForcingChecks::ForcingChecks(const std::string& file, std::span<const int32_t, N
   impossible_.watch(REC_TA, tamin_impossible, tamax_impossible, "air temperature",
                     "outside -100..70 C", Kind::IMPOSSIBLE);
   impossible_.watch(REC_TA, tamin, tamax, "air temperature", "outside -90..60 C", Kind::UNUSUAL);
+  lapsed_.watch(0, tamin_impossible, tamax_impossible, "air temperature lapsed to the basin",
+                "outside -100..70 C", Kind::IMPOSSIBLE);
   impossible_.watch(REC_P, 0, none, "precipitation", "below 0", Kind::IMPOSSIBLE);
   impossible_.watch(REC_P, -none, pmax_impossible, "precipitation", "above 1 m/hr",
                     Kind::IMPOSSIBLE);
@@ -54,4 +56,10 @@ void ForcingChecks::check(int32_t record, int32_t line, std::span<const real> re
                          ": relative humidity must be above 0 for a dew point, found " +
                          format_real(rec[REC_RH]));
   impossible_.check(rec, record, line);
+}
+
+void ForcingChecks::check_lapsed_air(int32_t record, int32_t line, real ta,
+                                     std::span<const real> air) {
+  if (!(ta >= limits::tamin_impossible && ta <= limits::tamax_impossible)) return;
+  for (const real& t : air) lapsed_.check(std::span(&t, 1), record, line);
 }

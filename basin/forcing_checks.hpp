@@ -31,10 +31,21 @@ class ForcingChecks {
   // 0, and at an impossible value unless the run warns only.
   void check(int32_t record, int32_t line, std::span<const real> rec);
 
+  // Checks the air temperatures `air` of the record's sub-steps, lapsed to
+  // the basin from the station's `ta`, against the limits of the forcing's:
+  // as a forcing value, one beyond them stops the run unless the run warns
+  // only. A station temperature itself beyond them has been dealt with.
+  void check_lapsed_air(int32_t record, int32_t line, real ta, std::span<const real> air);
+
   // One console line per quantity that had an impossible or unusual value.
-  std::vector<std::string> lines() const { return impossible_.lines(); }
+  std::vector<std::string> lines() const {
+    std::vector<std::string> all = impossible_.lines();
+    for (std::string& l : lapsed_.lines()) all.push_back(std::move(l));
+    return all;
+  }
 
  private:
   std::string file_;
   ImpossibleValues impossible_;
+  ImpossibleValues lapsed_;
 };

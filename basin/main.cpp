@@ -8,8 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "distinct_files.hpp"
+#include "integration_summary.hpp"
 #include "interrupt.hpp"
+#include "model_netcdf.hpp"
 #include "program.hpp"
+#include "radiation.hpp"
 #include "real.hpp"
 #include "record_lengths.hpp"
 #include "record_writer.hpp"
@@ -26,16 +30,27 @@ void console_line(std::string_view line) {
 
 // The main output (29 numbers a forcing step) and the detailed output (44
 // numbers a sub-step with snow, in three records), created once the start-up
-// has passed.
+// has passed; the NetCDF files of --netcdf and --netcdf-detail, and with
+// --no-text those alone.
 class OutputFiles final : public snowsuite::RecordSink {
  public:
-  OutputFiles(std::string main, std::string detail)
-      : main_path_(std::move(main)), detail_path_(std::move(detail)) {}
+  OutputFiles(std::string main, std::string detail, bool text, RunNetcdf main_nc,
+              RunNetcdf detail_nc)
+      : main_path_(std::move(main)),
+        detail_path_(std::move(detail)),
+        text_(text),
+        main_nc_(std::move(main_nc)),
+        detail_nc_(std::move(detail_nc)) {}
   void run_started() override {
+    main_nc_.open();
+    detail_nc_.open();
+    if (!text_) return;
     main_.emplace(main_path_);
     detail_.emplace(detail_path_, NDETAILGROUP_LINES);
   }
   void basin_step(const snowsuite::BasinRecord& r) override {
+    main_nc_.record(r);
+    if (!main_) return;
     RecordWriter& out = *main_;
     out.put(r.year);
     out.put(r.month);
@@ -46,15 +61,32 @@ class OutputFiles final : public snowsuite::RecordSink {
     out.put(r.forcing);
     out.end_record();
   }
-  void basin_substep(const snowsuite::BasinSubRecord& r) override { write(r, 3); }
+  void basin_substep(const snowsuite::BasinSubRecord& r) override {
+    write(r, 3);
+    detail_nc_.record(r);
+  }
   void basin_substep_failed(const snowsuite::BasinSubRecord& r, int32_t records) override {
     write(r, records);
   }
   void run_ended() override {
-    main_->close();
-    detail_->close();
+    if (main_) main_->close();
+    if (detail_) detail_->close();
+    main_nc_.close();
+    detail_nc_.close();
   }
-  void console(std::string_view line) override { console_line(line); }
+  void console(std::string_view line) override {
+    if (night_.pass(line)) console_line(line);
+  }
+  void step_integrated(int32_t halvings, bool melt_closure) override {
+    integration_.add({halvings, melt_closure});
+  }
+  // Held back the night-time warnings after the first `limit` (-1: none).
+  void limit_night_warnings(int64_t limit) { night_ = NightWarnings(limit); }
+  // The count of the night-time warnings held back, once the run has ended.
+  void report_night_warnings() const {
+    if (const std::string line = night_.summary(); !line.empty()) console_line(line);
+  }
+  const IntegrationSummary& integration() const { return integration_; }
   // A signal ends the run between two forcing records (see interrupt.hpp).
   bool stop_requested() override {
     if (interruption()) return true;
@@ -67,6 +99,7 @@ class OutputFiles final : public snowsuite::RecordSink {
  private:
   // The first `records` of the sub-step's three records.
   void write(const snowsuite::BasinSubRecord& r, int32_t records) {
+    if (!detail_) return;
     RecordWriter& out = *detail_;
     out.put(r.year);
     out.put(r.month);
@@ -84,9 +117,54 @@ class OutputFiles final : public snowsuite::RecordSink {
     out.end_record();
   }
   std::string main_path_, detail_path_;
+  bool text_;
   std::optional<RecordWriter> main_, detail_;
+  RunNetcdf main_nc_, detail_nc_;
   int32_t steps_ = 0;
+  NightWarnings night_;
+  IntegrationSummary integration_;
 };
+
+// The NetCDF files asked for: the main output's and the detailed output's.
+// The station lies at the basin's latitude, longitude and mean elevation
+// unless the command line says otherwise.
+std::pair<RunNetcdf, RunNetcdf> basin_netcdf(const ModelNetcdfOptions& nc,
+                                             const snowsuite::BasinInput& in,
+                                             const StateFiles& state) {
+  if (!nc.main && !nc.detail) return {};
+  const snowsuite::BasinFiles& f = in.files;
+  std::vector<RunFile> inputs = {{"master file", f.master},         {"forcing file", f.forcing},
+                                 {"parameter file", f.param},       {"site file", f.site},
+                                 {"coefficient file", f.coef},      {"depletion-curve file", f.curve}};
+  std::vector<RunFile> outputs;
+  if (!nc.no_text)
+    outputs = {{"main output file", f.main}, {"detailed output file", f.detail}};
+  if (nc.main) outputs.push_back({"NetCDF file", *nc.main});
+  if (nc.detail) outputs.push_back({"detailed NetCDF file", *nc.detail});
+  if (state.restart) inputs.push_back({"state file", *state.restart});
+  if (state.save) outputs.push_back({"state file", *state.save});
+  check_distinct_files("command line", inputs, outputs);
+  const auto& site = in.settings.site;  // fc elev lat lon lon_ref ...
+  NetcdfDescription d;
+  d.zone = nc.station.zone;
+  d.deflate = nc.station.deflate.value_or(NetcdfDescription::MODEL_DEFLATE);
+  d.station = {nc.station.name.value_or(file_stem(f.main)), decimal_value(site[2]),
+               nc.station.longitude.value_or(decimal_value(site[3])),
+               nc.station.altitude.value_or(decimal_value(site[1]))};
+  d.history = nc.command;
+  d.settings_file = f.master;
+  d.by_the_model = true;
+  std::pair<RunNetcdf, RunNetcdf> files;
+  if (nc.main) {
+    d.kind = "basin";
+    files.first = RunNetcdf(*nc.main, d);
+  }
+  if (nc.detail) {
+    d.kind = "basinfull";
+    files.second = RunNetcdf(*nc.detail, d);
+  }
+  return files;
+}
 
 // Where a signal stopped the run, for its message.
 std::string interrupted_at(const snowsuite::BasinInput& in, const snowsuite::BasinState& st,
@@ -103,18 +181,27 @@ std::string interrupted_at(const snowsuite::BasinInput& in, const snowsuite::Bas
 }
 
 const ProgramInfo INFO{"snowbasin",
-                       "[--warn-only] [--restart STATE] [--save-state STATE] [masterfile]",
+                       "[--warn-only] [--night-warnings N] [--restart STATE] [--save-state "
+                       "STATE] [--netcdf FILE] [--netcdf-detail FILE] [--no-text] "
+                       "[--station-name NAME] [--longitude DEG] [--altitude M] [--utc-offset H] "
+                       "[--deflate N] [masterfile]",
                        "the seasonal snowpack of a basin: one basin-average water equivalent "
                        "whose snow-covered fraction follows a depletion curve\n"
                        "--warn-only: run on with forcing values that no weather gives (warned of "
                        "at the end) instead of stopping at the first\n"
+                       "--night-warnings N: write the night-time shortwave warning for its "
+                       "first N occurrences only, and their number at the end\n"
                        "--save-state STATE writes the state at the end of the run, from which "
-                       "--restart STATE continues it."};
+                       "--restart STATE continues it.\n"
+                       "--netcdf FILE and --netcdf-detail FILE write the main and the detailed "
+                       "output as CF NetCDF files too, as snow2nc would; --no-text leaves the "
+                       "text outputs out."};
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
   return run_program("snowbasin", [&] {
+    const ModelNetcdfOptions nc = take_model_netcdf_options(argc, argv, "snowbasin", true);
     const StateFiles state = take_state_options(argc, argv);
     if (info_option(argc, argv, INFO)) return 0;
     const RunOptions options = run_options(argc, argv);
@@ -126,14 +213,24 @@ int main(int argc, char* argv[]) {
     const auto forcing = snowsuite::basin_forcing_file(in.files.forcing, &in.settings);
     std::optional<snowsuite::BasinState> start;
     if (state.restart) start = snowsuite::read_basin_state(*state.restart);
-    OutputFiles out(in.files.main, in.files.detail);
-    const snowsuite::BasinState end =
-        snowsuite::run_basin(in.settings, *forcing, start ? &*start : nullptr, out);
+    auto [main_nc, detail_nc] = basin_netcdf(nc, in, state);
+    OutputFiles out(in.files.main, in.files.detail, !nc.no_text, std::move(main_nc),
+                    std::move(detail_nc));
+    out.limit_night_warnings(options.night_warnings);
+    snowsuite::BasinState end;
+    try {
+      end = snowsuite::run_basin(in.settings, *forcing, start ? &*start : nullptr, out);
+    } catch (...) {
+      out.report_night_warnings();
+      throw;
+    }
+    out.report_night_warnings();
     // A run that a signal ended has not read its forcing to the end: no state.
     if (state.save && !interruption())
       snowsuite::write_basin_state(*state.save, end, in.files.forcing);
     if (interruption()) end_interrupted("snowbasin", interrupted_at(in, end, out.steps()));
     std::printf("TOTAL MASS BALANCE ERROR = %s\n", format_real(end.errmbal).c_str());
+    console_line(out.integration().line());
     return 0;
   });
 }

@@ -6,6 +6,7 @@
 #include "basin_arrays.hpp"
 #include "calendar.hpp"
 #include "compensated_sum.hpp"
+#include "finite_values.hpp"
 #include "radiation.hpp"
 #include "real.hpp"
 #include "snowtov2.hpp"
@@ -70,6 +71,18 @@ real energy_normalised(real u, real wprime, real& baw, std::span<const real> par
   return 0;
 }
 
+// A step that melts the covered area's snow leaves it none, and the basin's
+// store none either: what the store still holds then is the rounding of BAW -
+// (BAW / Afrac) Afrac, a trace of the order of the last digit of BAW. Kept, a
+// trace of 4e-11 m on 8e-9 of the basin went on for days in the 4-byte build
+// where the 8-byte one had none, and the runs then parted by millimetres. It
+// counts as none, as a store of at most wsmall does when a wet pack melts out.
+void clear_rounding_trace(DepletionState& s, real wprime, BasinFluxes& f) {
+  if (!(wprime <= 0 && s.baw > 0 && s.baw <= wsmall)) return;
+  s.baw = 0;
+  f.afracnew = 0;
+}
+
 struct SunAndSky {
   real atf = 0;  // atmospheric transmission; 0 when net radiation is given
   real hri = 0;  // radiation index of the slope
@@ -109,6 +122,28 @@ SunAndSky radiation_inputs(int32_t irad, int32_t year, int32_t month, int32_t da
   r.iradfl = 0;
   return r;
 }
+
+// What the reals of record A (from the hour on) and of record C are, for the
+// message that stops a run at one that is not a number.
+constexpr const char* RECORD_A_NAMES[NRECORD_A - NDATE] = {"the hour",
+                                                           "the atmospheric transmission ATF",
+                                                           "the radiation index HRI",
+                                                           "the air temperature of the sub-step",
+                                                           "the precipitation",
+                                                           "the wind speed",
+                                                           "the relative humidity of the sub-step",
+                                                           "the shortwave (or net radiation) Qsi",
+                                                           "the incoming longwave Qli",
+                                                           "the cosine of the illumination angle"};
+constexpr const char* RECORD_C_NAMES[NRECORD_C] = {"the basin water equivalent BAW",
+                                                   "the snow-covered fraction Afrac",
+                                                   "the melt flag",
+                                                   "Wtgt",
+                                                   "Wtgtmax",
+                                                   "Wmax",
+                                                   "Aftgt",
+                                                   "the surface water input",
+                                                   "the basin sublimation"};
 
 void write_basin_outputs(const DepletionState& s, const BasinFluxes& f, real afracstep,
                          std::span<real> outv) {
@@ -278,6 +313,7 @@ void SNOWLSUB(int32_t& year, int32_t& month, int32_t& day, real& hour, real dt, 
                                          forcing[PREC], forcing[WS],    forcing[RH], forcing[QSI],
                                          forcing[QLI],  forcing[COSZEN]};
       static_assert(NRECORD_A - NDATE == 3 + NFORCING);
+      require_finite(a, RECORD_A_NAMES);
       sink.dated_record(iflag[IOUTUNIT], year, month, day, a);
     }
 
@@ -292,11 +328,13 @@ void SNOWLSUB(int32_t& year, int32_t& month, int32_t& day, real& hour, real dt, 
 
     const real dW = statev[SWE] - w;
     const real afracstep = s.afrac;
-    const BasinFluxes f = basin_update(s, dW, outv[OUT_PSNOW], cump, cume, cummr, statev[UB], dc);
+    BasinFluxes f = basin_update(s, dW, outv[OUT_PSNOW], cump, cume, cummr, statev[UB], dc);
+    clear_rounding_trace(s, statev[SWE], f);
     statev[UB] = energy_normalised(statev[UB], statev[SWE], s.baw, param, sink);
     if (s.baw <= 0) s.bawcarry = 0;  // no store, nothing to carry
 
     write_basin_outputs(s, f, afracstep, outv);
+    require_finite(outv.subspan(NOUT, NRECORD_C), RECORD_C_NAMES);
     s.afrac = f.afracnew;
     if (iflag[IDETAIL] == 1) sink.record(iflag[IOUTUNIT], outv.subspan(NOUT, NRECORD_C));
   }

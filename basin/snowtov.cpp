@@ -36,7 +36,39 @@ SubClock unpack_clock(std::span<const int32_t> biflag) {
   return c;
 }
 
+// The station's temperature lapsed to the basin.
+real lapsed_station_air(std::span<const real> bsitev, std::span<const real> bforcing) {
+  return bforcing[BF_TA] - (bsitev[BS_ELEV] - bsitev[BS_STATION_ELEV]) * bsitev[BS_LAPSE];
+}
+
+// The sub-step's air temperature, from the lapsed tb and the day's range dtr,
+// at the sub-step that starts at `hour` (solar time) and lasts sdt.
+real sub_step_air(real tb, real dtr, real hour, real sdt, int32_t nsub) {
+  return nsub > 1 ? tb + 0.5f * dtr * std::sin(twopi * (hour + 0.5f * sdt - hourmean) / 24) : tb;
+}
+
+// The clock of the first sub-step, in solar time; the date is not shifted.
+SubClock solar_clock(std::span<const real> bsitev, std::span<const int32_t> biflag) {
+  SubClock c = unpack_clock(biflag);
+  c.hour += (bsitev[BS_LON] - bsitev[BS_LON_REF]) / 15;
+  return c;
+}
+
 }  // namespace
+
+std::vector<real> lapsed_air(std::span<const real> bsitev, std::span<const int32_t> biflag,
+                             std::span<const real> bforcing, real dt) {
+  const int32_t nsub = biflag[BI_NSUB];
+  const real sdt = dt / nsub;
+  const real tb = lapsed_station_air(bsitev, bforcing);
+  SubClock c = solar_clock(bsitev, biflag);
+  std::vector<real> air(static_cast<size_t>(nsub));
+  for (int32_t k = 0; k < nsub; ++k) {
+    air[k] = sub_step_air(tb, bforcing[BF_DTR], c.hour, sdt, nsub);
+    UPDATETIME(c.year, c.month, c.day, c.hour, sdt);  // as each sub-step advances it
+  }
+  return air;
+}
 
 real basin_pressure(real z) {
   return real(101.3) * std::pow((293 - real(0.0065) * z) / 293, real(5.256)) * 1000;
@@ -53,7 +85,8 @@ BasinStep SNOWTOV(std::span<const real> bsitev, std::span<real> statev, std::spa
   const real pstation = basin_pressure(bsitev[BS_STATION_ELEV]);
   const real ea = SVP(bforcing[BF_TD]) * pbasin / pstation;
 
-  SubClock c = unpack_clock(biflag);
+  // Sun positions are taken in solar time; the date is not shifted with it.
+  SubClock c = solar_clock(bsitev, biflag);
 
   real sitev[NBASINCORESITE];
   sitev[FC] = bsitev[BS_FC];
@@ -74,19 +107,15 @@ BasinStep SNOWTOV(std::span<const real> bsitev, std::span<real> statev, std::spa
 
   const int32_t nsub = biflag[BI_NSUB];
   const real sdt = dt / nsub;
-  const real tb = bforcing[BF_TA] - (bsitev[BS_ELEV] - bsitev[BS_STATION_ELEV]) * bsitev[BS_LAPSE];
+  const real tb = lapsed_station_air(bsitev, bforcing);
   const real p = bforcing[BF_P];
   const real dtr = bforcing[BF_DTR];
   BasinStep step;
 
-  // Sun positions are taken in solar time; the date is not shifted with it.
-  c.hour += (bsitev[BS_LON] - bsitev[BS_LON_REF]) / 15;
-
   real forcing[NBASINCOREFORCING] = {};
   real outv[NBASINOUT] = {};
   for (int32_t k = 0; k < nsub; ++k) {
-    const real tsub =
-        nsub > 1 ? tb + 0.5f * dtr * std::sin(twopi * (c.hour + 0.5f * sdt - hourmean) / 24) : tb;
+    const real tsub = sub_step_air(tb, dtr, c.hour, sdt, nsub);
     forcing[TA] = tsub;
     forcing[PREC] = p;
     forcing[WS] = bforcing[BF_WS] < 0 ? wsdefault : bforcing[BF_WS];

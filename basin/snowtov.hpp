@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "basin_sink.hpp"
 #include "real.hpp"
@@ -31,3 +32,9 @@ BasinStep SNOWTOV(std::span<const real> bsitev, std::span<real> statev, std::spa
                   std::span<const real, 12> dtbar, std::span<const real> bforcing,
                   std::span<real> tsprevday, std::span<real> taveprevday, real dt, int32_t nstepday,
                   BasinSink& sink, DaySun& sun);
+
+// The basin's air temperature of each of the record's nsub sub-steps, as
+// SNOWTOV gives it to the core: the station's lapsed to the basin's
+// elevation, on the diurnal cycle of the day's range when nsub > 1.
+std::vector<real> lapsed_air(std::span<const real> bsitev, std::span<const int32_t> biflag,
+                             std::span<const real> bforcing, real dt);

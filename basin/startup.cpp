@@ -1,7 +1,7 @@
 #include "startup.hpp"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <string>
 #include <vector>
@@ -94,6 +94,23 @@ const PhysicalRange& ELEVATION = basin_ranges::elevation;
 const PhysicalRange& STATION_ELEVATION = basin_ranges::station_elevation;
 const PhysicalRange& LAPSE = basin_ranges::lapse;
 
+// The lapse rate carries the station's air to the basin by (elevation -
+// station elevation) x lapse rate. A shift wider than the span of possible air
+// temperatures (-100 to 70 C) leaves no station temperature that gives a
+// possible one in the basin: a lapse rate of 1 C per m over 600 m made the
+// basin 600 C colder than its station.
+void check_lapse_shift(const std::string& file, int32_t line, std::span<const real> site) {
+  const real dz = site[BS_ELEV] - site[BS_STATION_ELEV];
+  const real shift = dz * site[BS_LAPSE];
+  const real span = limits::tamax_impossible - limits::tamin_impossible;
+  if (std::abs(shift) <= span) return;
+  throw InputError(file, line,
+                   "lapse rate (value 7) = " + format_real(site[BS_LAPSE]) + " C per m over " +
+                       format_real(dz) + " m from the station to the basin shifts the air by " +
+                       format_real(-shift) + " C: no station air within -100..70 C gives basin " +
+                       "air within them");
+}
+
 // The two longitudes shift the clock to solar time by their difference/15
 // hours; beyond a full turn they are no longer longitudes, and a shift of
 // days would keep the clock carrying for as long.
@@ -117,6 +134,7 @@ void check_site(const std::string& file, std::span<const int32_t> lines, std::sp
                            {BS_SLOPE, "slope (value 8)", ranges::slope},
                            {BS_AZI, "azimuth (value 9)", ranges::azi}})
     add(warnings, check_range(file, lines[c.index], c.label, site[c.index], c.range));
+  check_lapse_shift(file, lines[BS_LAPSE], site);
 }
 
 // The initial basin state. U is normalised: a temperature when negative or
@@ -125,8 +143,10 @@ void check_site(const std::string& file, std::span<const int32_t> lines, std::sp
 const PhysicalRange COLD_U{
     -273.15, 0, false, true, -60, 0, "the temperature of the snow and ground layer", "C"};
 const PhysicalRange WET_U{0, 1, false, false, 0, 1, "the liquid-water fraction of the snow", ""};
-const PhysicalRange GROUND_U{
-    0, UNBOUNDED, false, false, 0, 40, "the temperature of the bare ground", "C"};
+// Bare ground above the boiling point of the water it holds is no state a
+// run starts from (U 1e6 was 1e6 C).
+const PhysicalRange GROUND_U{0,  100, false, false, 0, 40, "the temperature of the bare ground",
+                             "C"};
 const PhysicalRange REFDEP{0, UNBOUNDED, false, false, 0, UNBOUNDED, "the refreezing depth", "m"};
 const PhysicalRange TOTREFDEP{
     0, UNBOUNDED, false, false, 0, UNBOUNDED, "the total refreezing depth", "m"};
@@ -204,8 +224,24 @@ void check_initial_state(const snowsuite::BasinSettings& s, std::vector<std::str
   check_state(file, lines, s.state, warnings);
 }
 
+// Every sub-step sums both 24-hour histories, which hold 24/dt x nsub
+// sub-steps: the work of a record grows with nsub squared (nsub 1000 on
+// hourly records ran for minutes without reaching the end of a season). A
+// record is divided into sub-steps of a minute at the shortest.
+void check_sub_step_length(const snowsuite::BasinSettings& s) {
+  if (s.nsub == 1 || s.nsub <= s.dt * 60) return;
+  const int64_t most = static_cast<int64_t>(s.dt * 60);
+  throw InputError(s.sources.forcing, s.sources.header_line,
+                   "time step dt = " + format_real(s.dt) + " hours with nsub = " +
+                       std::to_string(s.nsub) + " gives sub-steps of " +
+                       format_real(s.dt * 3600 / s.nsub) +
+                       " s: a sub-step must be at least one minute (nsub at most " +
+                       std::to_string(std::max<int64_t>(most, 1)) + " for this time step)");
+}
+
 // Core sub-steps in 24 hours: the length of the temperature histories.
 int32_t steps_in_a_day(const snowsuite::BasinSettings& s) {
+  check_sub_step_length(s);
   const real steps = 24 / s.dt * s.nsub;
   if (!(steps >= 1 && steps < limits::nstepdaymax + 1))
     throw InputError(s.sources.forcing, s.sources.header_line,

@@ -2,6 +2,7 @@
 # alone, laid out as GNUInstallDirs lays it out:
 #   bin/                      the programs, snowplot among them
 #   libexec/snowsuite/        the examples' forcing generators
+#   lib/snowsuite/            the models' NetCDF writer (a module they load)
 #   share/snowsuite/plot/     snowplot's gnuplot scripts
 #   lib/python3.X/dist-packages/snowsuite
 #                             the Python package with its extension, where
@@ -23,6 +24,8 @@ install(TARGETS snowpoint snowbasin dtr pointtable basintable basinfulltable csv
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET snow2nc)
   install(TARGETS snow2nc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The models' NetCDF writer, loaded by them when a run asks for NetCDF.
+  install(TARGETS snow_netcdf LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/snowsuite)
 endif()
 install(PROGRAMS plot/snowplot DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES VERSION DESTINATION ${CMAKE_INSTALL_DATADIR}/snowsuite)

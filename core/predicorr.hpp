@@ -4,6 +4,8 @@
 // state settles; a step that does not settle is integrated in shorter parts,
 // and the shortest part that still does not is closed by a melt solution.
 
+#include <functional>
+
 #include "fluxes.hpp"
 #include "sink.hpp"
 #include "step_context.hpp"
@@ -27,8 +29,53 @@ bool corrector_settled(double U1, double W1, double U2, double W2, double share 
 // are the last evaluation's, and Smelt, converted to m/hr of water. refDep
 // advances at every flux evaluation. A step integrated in parts returns the
 // means of the parts' fluxes over the step, and FM and Tave of its last part.
+// Tells the sink how the step was integrated (sink.integrated). Throws
+// StateBeyondBounds when even the shortest part ends colder than absolute zero.
 Fluxes PREDICORR(const StepInputs& in, const StepContext& ctx, double& U, double& W, double& refDep,
                  CoreSink& sink);
+
+// How one attempt at integrating a step, or a part of one, ended.
+enum class PartOutcome {
+  SETTLED,    // the corrector settled
+  CLOSED,     // the shortest part did not settle and the melt solution closed it
+  UNSETTLED,  // the corrector did not settle: the part is to be divided
+  BEYOND      // a trial or the end state is beyond what a pack can hold
+};
+struct PartResult {
+  PartOutcome outcome = PartOutcome::SETTLED;
+  const char* quantity = nullptr;             // BEYOND: the temperature beyond its bound
+  double value = 0;                           // and its value, C
+  const char* bound = "below absolute zero";  // BEYOND: which bound
+};
+
+// One attempt at the part in.dt of a step from (U, W, refDep), settling within
+// `share` of the tolerances; `shortest` when the part may be divided no more
+// (an unsettled one is then closed). SETTLED and CLOSED leave the end state in
+// U, W, refDep and the part's fluxes in avg; after the others the caller
+// restores the start.
+using PartIntegrator = std::function<PartResult(const StepInputs& in, const StepContext& ctx,
+                                                double& U, double& W, double& refDep, double share,
+                                                bool shortest, CoreSink& sink, Fluxes& avg)>;
+
+// The step in.dt integrated by `integrate`, and a part of it that does not
+// settle, or whose state lies beyond the bounds, in halves with half its
+// share of the tolerances, down to 1/2^MAXHALVINGS of the step. The second
+// half starts from the state the first left and from its mean surface
+// temperature. Records in `how` the deepest division and whether the melt
+// solution closed a part; throws StateBeyondBounds when a shortest part is
+// beyond the bounds. Console lines of an attempt given up are not written.
+Fluxes divide_step(const PartIntegrator& integrate, const StepInputs& in, const StepContext& ctx,
+                   double& U, double& W, double& refDep, CoreSink& sink, StepIntegration& how);
+
+// Temperatures below this one (C) no pack or ground can hold.
+inline constexpr double absolute_zero = -273.15;
+// A part of a step that cools the frozen pack and its ground layer, warmed
+// from below (qg >= 0), to more than this (K) below both its surface and the air
+// ends beyond what the pack can hold: heat leaves it through the surface,
+// which cannot draw it colder than itself. The margin is wide of the model's
+// own overshoots: the coldest in thirty years of the example climate, a
+// melt-out that leaves the ground 9.9 K below the surface at 0 C.
+inline constexpr double coldest_margin = 20;
 
 // Rescales the mass fluxes so that the update with factor fac (1 Euler,
 // 2 trapezoidal against FMref) brings W exactly to Wn: the outflow Mr absorbs
@@ -41,6 +88,6 @@ void PREHELP(double Wn, double W, double dt, double& FM, double FMref, double fa
 // fourth pass: for a wet pack (start-of-step U, W > 0) that gains energy over
 // the step, the energy input decides how much melts. Sets the end state U2,
 // W2 and gives the start-of-step fluxes f0 and the latest f the closed Mr, Qm
-// and Q; otherwise changes nothing.
-void melt_closure(double U, double W, double dt, double Psnow, double Prain, Fluxes& f0, Fluxes& f,
+// and Q, and returns true; otherwise changes nothing and returns false.
+bool melt_closure(double U, double W, double dt, double Psnow, double Prain, Fluxes& f0, Fluxes& f,
                   double& U2, double& W2);

@@ -6,6 +6,7 @@
 
 #include "albedo.hpp"
 #include "daily_ave.hpp"
+#include "finite_values.hpp"
 #include "format_real.hpp"
 #include "partsnow.hpp"
 #include "predicorr.hpp"
@@ -38,25 +39,30 @@ StepContext shared_temperatures(std::span<const real> tsprevday, std::span<const
   return ctx;
 }
 
-// U, W, Ts and Tave carry from step to step (Ts and Tave in the histories):
-// one that is no longer a finite number, as stored, stops the run before its
-// record is written.
-void check_finite(double U, double W, double Ts, double Tave) {
-  const auto finite = [](double v) { return std::isfinite(static_cast<real>(v)); };
-  if (finite(U) && finite(W) && finite(Ts) && finite(Tave)) return;
-  struct Quantity {
-    const char* name;
-    double value;
-  };
-  for (const Quantity& q : {Quantity{"the energy content U", U},
-                            {"the water equivalent W", W},
-                            {"the surface temperature Ts", Ts},
-                            {"the average snow temperature Tave", Tave}}) {
-    if (!finite(q.value))
-      throw NonFiniteState(std::string(q.name) + " is not a finite number (" +
-                           format_real(static_cast<real>(q.value)) + ")");
-  }
-}
+// What the values of the detailed record are, in its order, for the message
+// that stops a run at one that is not a number.
+constexpr const char* DETAIL_NAMES[NDETAIL] = {"the energy content U",
+                                               "the water equivalent W",
+                                               "the surface age tausn",
+                                               "the rain rate Prain",
+                                               "the snowfall rate Psnow",
+                                               "the albedo",
+                                               "the sensible heat flux Qh",
+                                               "the latent heat flux Qe",
+                                               "the sublimation E",
+                                               "the melt outflow",
+                                               "the heat of the outflow Qm",
+                                               "the net energy flux Q",
+                                               "the rate of change dM/dt",
+                                               "the average snow temperature Tave",
+                                               "the surface temperature Ts",
+                                               "the cumulative precipitation CumP",
+                                               "the cumulative sublimation CumE",
+                                               "the cumulative melt CumMelt",
+                                               "the net radiation",
+                                               "the surface melt Smelt",
+                                               "the refreezing depth refDep",
+                                               "the total refreezing depth totRefDep"};
 
 // The histories move one step on: the oldest value drops out, the step just
 // completed becomes the last element.
@@ -186,19 +192,18 @@ void SNOWTOV2(real dt, int32_t nt, std::span<const real> forcing, std::span<cons
     Tave = TAVG(U, W, rhow, cs, T0, rhog, de, cg, hf);
     totRefDep = total_refreezing_depth(totRefDep, refDep, param[LC], f.Mr, U, Uold);
 
-    check_finite(U, W, f.Ts, Tave);
+    const double values[NDETAIL] = {U,      W,       statev[TAUSN], in.Prain, in.Psnow, in.A,
+                                    f.Qh,   f.Qe,    f.E,           f.Mr,     f.Qm,     f.Q,
+                                    f.FM,   Tave,    f.Ts,          cump.sum, cume.sum, cummr.sum,
+                                    f.Qnet, f.Smelt, refDep,        totRefDep};
+    real detail[NDETAIL];
+    std::copy(std::begin(values), std::end(values), detail);  // stored as real
+    // A value that is no longer a number, as stored, stops the run before the
+    // histories take it in and before its record is written.
+    require_finite(detail, DETAIL_NAMES);
     append_history(tsprevday, nstepday, f.Ts);
     append_history(taveprevday, nstepday, Tave);
-
-    if (iflag[IDETAIL] == 1) {
-      const double values[NDETAIL] = {U,      W,       statev[TAUSN], in.Prain, in.Psnow, in.A,
-                                      f.Qh,   f.Qe,    f.E,           f.Mr,     f.Qm,     f.Q,
-                                      f.FM,   Tave,    f.Ts,          cump.sum, cume.sum, cummr.sum,
-                                      f.Qnet, f.Smelt, refDep,        totRefDep};
-      real detail[NDETAIL];
-      std::copy(std::begin(values), std::end(values), detail);  // stored as real
-      sink.record(iflag[IOUTUNIT], detail);
-    }
+    if (iflag[IDETAIL] == 1) sink.record(iflag[IOUTUNIT], detail);
     // The state goes on to the next step as it is stored, so that nt steps in
     // one call give what nt calls give.
     U = static_cast<real>(U);

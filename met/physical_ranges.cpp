@@ -2,6 +2,7 @@
 
 #include "arrays.hpp"
 #include "errors.hpp"
+#include "impossible_values.hpp"
 #include "record_writer.hpp"
 
 namespace {
@@ -115,15 +116,31 @@ const PhysicalRange df{0, NONE, false, false, 0.3, 3, "the snowfall multiplier",
 // 34000), and no weather at sea level reaches 110000 Pa: beyond these the
 // pressure is in another unit (hPa, kPa).
 const PhysicalRange apr{20000, 110000, false, false, 30000, 107000, "the air pressure", "Pa"};
-const PhysicalRange qg{-NONE, NONE, false, false, -50, 50, "the ground heat flux", "kJ/m2/hr"};
+// A ground heat flux beyond what any radiation could drive through the ground
+// is impossible, as it is for a measured one in the forcing (a flux of 1e30
+// would take the pack below absolute zero in its first step).
+const PhysicalRange qg{-limits::qgmax_impossible,
+                       limits::qgmax_impossible,
+                       false,
+                       false,
+                       -50,
+                       50,
+                       "the ground heat flux",
+                       "kJ/m2/hr"};
 const PhysicalRange aep{0, NONE, false, false, 0, 1, "the albedo extinction depth", "m"};
 // The radiation index refers the sun on the slope to a unit of horizontal
-// area, dividing by cos(slope): a vertical wall has none.
-const PhysicalRange slope{0, 90, false, true, 0, 90, "the slope", "degrees"};
+// area, dividing by cos(slope): near a vertical wall it grows without bound
+// (89.99 degrees gives 18.9 million kJ/m2/hr of shortwave). Beyond 60 degrees
+// snow no longer lies, and the sun at normal incidence, io / cos(slope),
+// would come near the most shortwave the forcing may hold (10000 kJ/m2/hr).
+// Slopes beyond 45 degrees hold little snow.
+const PhysicalRange slope{0, 60, false, false, 0, 45, "the slope", "degrees"};
 const PhysicalRange azi{-NONE,    NONE, false, false, -360, 360, "the azimuth of the slope",
                         "degrees"};
 const PhysicalRange lat{-90, 90, false, false, -90, 90, "the latitude", "degrees"};
 const PhysicalRange w0{0, NONE, false, false, 0, 10, "the initial water equivalent", "m"};
-const PhysicalRange tausn0{0, NONE, false, false, 0, NONE, "the initial age of the snow surface",
-                           ""};
+// The surface ages by at most 0.00828 an hour (at 0 C): about 73 in a year. A
+// million is more than a hundred centuries of it, and beyond some 1e7 the
+// albedo's age factor tausn / (1 + tausn) no longer differs from 1 in a real.
+const PhysicalRange tausn0{0, 1e6, false, false, 0, 100, "the initial age of the snow surface", ""};
 }  // namespace ranges

@@ -1,5 +1,6 @@
 #include "program.hpp"
 
+#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -94,8 +95,28 @@ std::string documentation_page(const std::string& name) {
   return "docs/" + page + " of the suite's source";
 }
 
+namespace {
+
+// The N of --night-warnings N: a whole number, 0 or more.
+int64_t night_warnings_option(int& argc, char* argv[]) {
+  const std::optional<std::string> value =
+      take_option(argc, argv, "--night-warnings", "a number of warnings");
+  if (!value) return -1;
+  int64_t n = -1;
+  const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), n);
+  if (ec != std::errc() || end != value->data() + value->size() || n < 0)
+    throw InputError("command line",
+                     "--night-warnings needs a whole number of warnings (0 or "
+                     "more) after it, found \"" +
+                         *value + "\"");
+  return n;
+}
+
+}  // namespace
+
 RunOptions run_options(int argc, char* argv[]) {
   RunOptions options;
+  options.night_warnings = night_warnings_option(argc, argv);
   std::vector<char*> rest = {argv[0]};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];

@@ -1,6 +1,7 @@
 #pragma once
 // What every program of the suite does around its work.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,6 +30,9 @@ bool take_flag(int& argc, char* argv[], std::string_view name);
 struct RunOptions {
   std::string master;      // the master file name, from the command line or the prompt
   bool warn_only = false;  // --warn-only: impossible forcing values are warned of and used
+  // --night-warnings N: the night-time shortwave warning written in full for
+  // its first N occurrences, then counted; -1: every one written.
+  int64_t night_warnings = -1;
 };
 
 // The options, then the master file name as master_file_name() finds it in

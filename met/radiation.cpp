@@ -122,7 +122,7 @@ real slope_shortwave(real qsiobs, real hri, real hri0, int32_t year, int32_t mon
     return tau * hri * io;
   }
   if (qsiobs != 0) {
-    sink.console("Warning ! you have nonzero nightime");
+    sink.console(NIGHT_WARNING);
     sink.console("incident radiation of " + format_real(qsiobs));
     sink.console("at date " + std::to_string(year) + " " + std::to_string(month) + " " +
                  std::to_string(day) + " " + format_real(hour));

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "real.hpp"
 #include "sink.hpp"
@@ -70,3 +72,40 @@ inline constexpr real taumax = 0.9;
 // and hour of the start of the step: a night-time reading is doubtful, not fatal.
 real slope_shortwave(real qsiobs, real hri, real hri0, int32_t year, int32_t month, int32_t day,
                      real hour, CoreSink& sink);
+
+// The night-time warning of slope_shortwave is these three lines, the first
+// of them this text.
+inline constexpr const char* NIGHT_WARNING = "Warning ! you have nonzero nightime";
+inline constexpr int NIGHT_WARNING_LINES = 3;
+
+// Passes the console lines of a run and holds back the night-time warnings
+// after the first `limit` (a station whose sensor reads a few W/m2 at night
+// has one every night hour); summary() counts those held back.
+class NightWarnings {
+ public:
+  explicit NightWarnings(int64_t limit = -1) : limit_(limit) {}
+  // Whether `line` is to be written.
+  bool pass(std::string_view line) {
+    if (line == NIGHT_WARNING) {
+      ++seen_;
+      rest_ = NIGHT_WARNING_LINES - 1;
+      return writes();
+    }
+    if (rest_ == 0) return true;
+    --rest_;
+    return writes();
+  }
+  // "" when nothing was held back.
+  std::string summary() const {
+    if (limit_ < 0 || seen_ <= limit_) return "";
+    return "Warning ! nonzero nighttime incident radiation in " + std::to_string(seen_) +
+           " steps; the first " + std::to_string(limit_) + " written in full (--night-warnings " +
+           std::to_string(limit_) + ")";
+  }
+
+ private:
+  bool writes() const { return limit_ < 0 || seen_ <= limit_; }
+  int64_t limit_;
+  int64_t seen_ = 0;
+  int rest_ = 0;  // lines of the warning in hand still to come
+};

@@ -7,8 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "distinct_files.hpp"
+#include "integration_summary.hpp"
 #include "interrupt.hpp"
+#include "model_netcdf.hpp"
 #include "program.hpp"
+#include "radiation.hpp"
 #include "real.hpp"
 #include "record_lengths.hpp"
 #include "record_writer.hpp"
@@ -25,20 +29,40 @@ void console_line(std::string_view line) {
 
 // The output file, created once the start-up has passed: 36 numbers a step,
 // in three records (the inputs, the core's detailed record, the mass balance
-// error).
+// error); the NetCDF file of --netcdf, and with --no-text that alone.
 class OutputFile final : public snowsuite::RecordSink {
  public:
-  explicit OutputFile(std::string path) : path_(std::move(path)) {}
-  void run_started() override { out_.emplace(path_, NPOINTSTEP_LINES); }
+  OutputFile(std::string path, bool text, RunNetcdf nc)
+      : path_(std::move(path)), text_(text), nc_(std::move(nc)) {}
+  void run_started() override {
+    nc_.open();
+    if (text_) out_.emplace(path_, NPOINTSTEP_LINES);
+  }
   void point_step(const snowsuite::PointRecord& r) override {
     write(r, 3);
+    nc_.record(r);
     ++steps_;
   }
   void point_step_failed(const snowsuite::PointRecord& r, int32_t records) override {
     write(r, records);
   }
-  void run_ended() override { out_->close(); }
-  void console(std::string_view line) override { console_line(line); }
+  void run_ended() override {
+    if (out_) out_->close();
+    nc_.close();
+  }
+  void console(std::string_view line) override {
+    if (night_.pass(line)) console_line(line);
+  }
+  void step_integrated(int32_t halvings, bool melt_closure) override {
+    integration_.add({halvings, melt_closure});
+  }
+  // Held back the night-time warnings after the first `limit` (-1: none).
+  void limit_night_warnings(int64_t limit) { night_ = NightWarnings(limit); }
+  // The count of the night-time warnings held back, once the run has ended.
+  void report_night_warnings() const {
+    if (const std::string line = night_.summary(); !line.empty()) console_line(line);
+  }
+  const IntegrationSummary& integration() const { return integration_; }
   // A signal ends the run between two steps (see interrupt.hpp).
   bool stop_requested() override { return interruption(); }
   int32_t steps() const { return steps_; }
@@ -46,6 +70,7 @@ class OutputFile final : public snowsuite::RecordSink {
  private:
   // The first `records` of the step's three records.
   void write(const snowsuite::PointRecord& r, int32_t records) {
+    if (!out_) return;
     RecordWriter& out = *out_;
     out.put(r.year);
     out.put(r.month);
@@ -63,34 +88,74 @@ class OutputFile final : public snowsuite::RecordSink {
     out.end_record();
   }
   std::string path_;
+  bool text_;
   std::optional<RecordWriter> out_;
+  RunNetcdf nc_;
   int32_t steps_ = 0;
+  NightWarnings night_;
+  IntegrationSummary integration_;
 };
 
+// The NetCDF file of --netcdf, if asked for: the station at the site's latitude.
+RunNetcdf point_netcdf(const ModelNetcdfOptions& nc, const snowsuite::PointInput& in,
+                       const StateFiles& state) {
+  if (!nc.main) return {};
+  const snowsuite::PointFiles& f = in.files;
+  std::vector<RunFile> inputs = {{"master file", f.master},
+                                 {"forcing file", f.forcing},
+                                 {"parameter file", f.param},
+                                 {"site file", f.site},
+                                 {"coefficient file", f.coef}};
+  std::vector<RunFile> outputs = {{"NetCDF file", *nc.main}};
+  if (!nc.no_text) outputs.push_back({"output file", f.output});
+  if (state.restart) inputs.push_back({"state file", *state.restart});
+  if (state.save) outputs.push_back({"state file", *state.save});
+  check_distinct_files("command line", inputs, outputs);
+  NetcdfDescription d;
+  d.kind = "point";
+  d.zone = nc.station.zone;
+  d.deflate = nc.station.deflate.value_or(NetcdfDescription::MODEL_DEFLATE);
+  d.station = {nc.station.name.value_or(file_stem(f.output)), decimal_value(in.settings.lat),
+               nc.station.longitude, nc.station.altitude};
+  d.history = nc.command;
+  d.settings_file = f.master;
+  d.by_the_model = true;
+  return RunNetcdf(*nc.main, d);
+}
+
 // Where a signal stopped the run, for its message.
-std::string interrupted_at(const snowsuite::PointFiles& files, const snowsuite::PointState& st,
-                           int32_t steps) {
-  if (steps == 0) return "before the first step: " + files.output + " is empty";
+// `output`: the text output, or the NetCDF file without it.
+std::string interrupted_at(const snowsuite::PointFiles& files, const std::string& output,
+                           const snowsuite::PointState& st, int32_t steps) {
+  if (steps == 0) return "before the first step: " + output + " is empty";
   const snowsuite::Clock& c = st.clock;
   return "after record " + std::to_string(st.records) + " of " + files.forcing +
          ", the step ending " + std::to_string(c.year) + " " + std::to_string(c.month) + " " +
-         std::to_string(c.day) + " " + format_real(c.hour) + ": " + files.output + " holds the " +
+         std::to_string(c.day) + " " + format_real(c.hour) + ": " + output + " holds the " +
          std::to_string(steps) + " steps up to it, whole";
 }
 
 const ProgramInfo INFO{
-    "snowpoint", "[--warn-only] [--restart STATE] [--save-state STATE] [masterfile]",
+    "snowpoint",
+    "[--warn-only] [--night-warnings N] [--restart STATE] [--save-state STATE] [--netcdf FILE "
+    "[--no-text] [--station-name NAME] [--longitude DEG] [--altitude M] [--utc-offset H] "
+    "[--deflate N]] [masterfile]",
     "Simulates the snowpack at one point from the files the master file "
     "names; without an argument it asks for the master file name.\n"
     "--warn-only: run on with forcing values that no weather gives (warned of at "
     "the end) instead of stopping at the first.\n"
+    "--night-warnings N: write the night-time shortwave warning for its first N "
+    "occurrences only, and their number at the end.\n"
     "--save-state STATE writes the state at the end of the run, from which "
-    "--restart STATE continues it."};
+    "--restart STATE continues it.\n"
+    "--netcdf FILE writes the output as a CF NetCDF file too, as snow2nc would; --no-text "
+    "leaves the text output out."};
 }  // namespace
 
 int main(int argc, char* argv[]) {
   return run_program("snowpoint", [&] {
     // Inside run_program, which fails the run when standard output cannot be written.
+    const ModelNetcdfOptions nc = take_model_netcdf_options(argc, argv, "snowpoint", false);
     const StateFiles state = take_state_options(argc, argv);
     if (info_option(argc, argv, INFO)) return 0;
     const RunOptions options = run_options(argc, argv);
@@ -103,13 +168,23 @@ int main(int argc, char* argv[]) {
     const auto forcing = snowsuite::point_forcing_file(f.forcing, &in.settings);
     std::optional<snowsuite::PointState> start;
     if (state.restart) start = snowsuite::read_point_state(*state.restart);
-    OutputFile out(f.output);
-    const snowsuite::PointState end =
-        snowsuite::run_point(in.settings, *forcing, start ? &*start : nullptr, out);
+    OutputFile out(f.output, !nc.no_text, point_netcdf(nc, in, state));
+    out.limit_night_warnings(options.night_warnings);
+    snowsuite::PointState end;
+    try {
+      end = snowsuite::run_point(in.settings, *forcing, start ? &*start : nullptr, out);
+    } catch (...) {
+      out.report_night_warnings();
+      throw;
+    }
+    out.report_night_warnings();
     // A run that a signal ended has not read its forcing to the end: no state.
     if (state.save && !interruption()) snowsuite::write_point_state(*state.save, end, f.forcing);
-    if (interruption()) end_interrupted("snowpoint", interrupted_at(f, end, out.steps()));
+    if (interruption())
+      end_interrupted("snowpoint", interrupted_at(f, nc.no_text ? *nc.main : f.output, end,
+                                                  out.steps()));
     console_line("TOTAL MASS BALANCE ERROR = " + format_real(end.errmbal));
+    console_line(out.integration().line());
     return 0;
   });
 }

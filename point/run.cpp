@@ -1,12 +1,14 @@
 #include "run.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 
 #include "calendar.hpp"
 #include "errors.hpp"
+#include "finite_values.hpp"
 #include "interrupt.hpp"
 #include "radiation.hpp"
 #include "real.hpp"
@@ -26,10 +28,14 @@ class PointSink final : public CoreSink {
     if (unit != OUTPUT_UNIT || values.size() != rec_.detail.size())
       throw std::logic_error("snowpoint has no output unit " + std::to_string(unit) + " of " +
                              std::to_string(values.size()) + " values");
-    std::copy_n(values.begin(), NDETAIL, rec_.detail.begin());  // a fixed length: no call
+    // Of a fixed length, the copy is a few moves (std::copy would call memmove).
+    std::memcpy(rec_.detail.data(), values.data(), sizeof rec_.detail);
     detailed_ = true;
   }
   void console(std::string_view line) override { to_.console(line); }
+  void integrated(const StepIntegration& how) override {
+    to_.step_integrated(how.halvings, how.melt_closure);
+  }
   // A new step: no detailed record yet.
   void start_step() { detailed_ = false; }
   // The records of the step made before it failed.
@@ -70,6 +76,30 @@ void set_radiation(std::span<const real, NRECORD> v, const Clock& c, real dt, re
   iradfl = 0;
 }
 
+// What the reals of the input record are, from ATF-BC on, for the message
+// that stops a run at one that is not a number.
+constexpr const char* INPUT_NAMES[2 + NFORCING] = {"the atmospheric transmission ATF-BC",
+                                                   "the radiation index HRI",
+                                                   "the air temperature Ta",
+                                                   "the precipitation P",
+                                                   "the wind speed Ws",
+                                                   "the relative humidity RH",
+                                                   "the shortwave (or net radiation) Qsi",
+                                                   "the incoming longwave Qli",
+                                                   "the cosine of the illumination angle"};
+constexpr const char* MASS_ERROR_NAME[1] = {"the mass balance error"};
+
+// The reals of the input record, as stored, are finite numbers: forcing
+// beyond any weather, run on with --warn-only, can make the radiation
+// estimates overflow (the longwave of air at 1e30 C). Throws NonFiniteState.
+void check_input_record(real atf, real hri, std::span<const real, NFORCING> forcing) {
+  std::array<real, 2 + NFORCING> values{};
+  values[0] = atf;
+  values[1] = hri;
+  std::copy(forcing.begin(), forcing.end(), values.begin() + 2);
+  require_finite(values, INPUT_NAMES);
+}
+
 // Year, month, day, hour (end of the step), ATF-BC, HRI, forcing(1..7).
 void set_input_record(snowsuite::PointRecord& rec, const Clock& c, real atf, real hri,
                       std::span<const real, NFORCING> forcing) {
@@ -79,7 +109,7 @@ void set_input_record(snowsuite::PointRecord& rec, const Clock& c, real atf, rea
   rec.hour = c.hour;
   rec.atf = atf;
   rec.hri = hri;
-  std::copy_n(forcing.begin(), NFORCING, rec.forcing.begin());
+  std::memcpy(rec.forcing.data(), forcing.data(), sizeof rec.forcing);
 }
 
 }  // namespace
@@ -116,8 +146,17 @@ real run_point_steps(snowsuite::ForcingSource& forcing_file, const PointInputs& 
              c.hour, 1};
     sink.start_step();
     try {
+      check_input_record(atf, hri, forcing);
+    } catch (const NonFiniteState& e) {  // the output keeps every step before this one
+      throw StepError(forcing_file.file(), forcing_file.line(), st.nrecord, c.year, c.month,
+                      c.day, c.hour, e.what());
+    }
+    try {
       SNOWTOV2(st.dt, 1, forcing, sitev, st.statev, st.tsprevday, st.taveprevday, st.nstepday,
                in.param, st.iflag, st.cump, st.cume, st.cummr, outv, mtime, sink);
+      errmbal = static_cast<real>(static_cast<double>(st.W0) + st.cump.sum - st.cummr.sum -
+                                  st.cume.sum - st.statev[SWE]);
+      require_finite(std::span(&errmbal, 1), MASS_ERROR_NAME);
     } catch (const NonFiniteState& e) {  // the output keeps every step before this one
       to.point_step_failed(rec, sink.records());
       throw StepError(forcing_file.file(), forcing_file.line(), st.nrecord, c.year, c.month,
@@ -126,8 +165,6 @@ real run_point_steps(snowsuite::ForcingSource& forcing_file, const PointInputs& 
       to.point_step_failed(rec, sink.records());
       throw;
     }
-    errmbal = static_cast<real>(static_cast<double>(st.W0) + st.cump.sum - st.cummr.sum -
-                                st.cume.sum - st.statev[SWE]);
     rec.errmbal = errmbal;
     to.point_step(rec);
 

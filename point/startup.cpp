@@ -85,11 +85,13 @@ std::vector<std::string> check_site_and_parameters(const PointInputs& in) {
 
 // The initial state of the header: W and tausn within their ranges, and an
 // initial surface temperature (unless -9999 or less: none) and average snow
-// temperature not below absolute zero.
-const PhysicalRange TS0{
-    -273.15, UNBOUNDED, false, false, -60, 40, "the initial surface temperature", "C"};
+// temperature not below absolute zero, nor above the boiling point of the
+// water the ground layer holds (U 1e6 on bare ground is 2814 C; U 1e9 with
+// W 1, 3000 times what melts the snow, 4e5 C).
+const PhysicalRange TS0{-273.15, 100, false, false, -60, 40, "the initial surface temperature",
+                        "C"};
 const PhysicalRange TAVE0{-273.15,
-                          UNBOUNDED,
+                          100,
                           false,
                           false,
                           -60,

@@ -52,10 +52,10 @@ struct PointState {
   std::array<int32_t, NFLAG> iflag{};
   int32_t nstepday = 0;
   std::vector<real> tsprevday, taveprevday;
-  real W0 = 0;                 // water equivalent at the start, m
-  RunTotal cump, cume, cummr;  // precipitation, sublimation and melt so far, m
-  real errmbal = 0;            // mass balance error after the last step, m
-  real qg = 0;                 // ground heat flux of the next step, kJ/m2/hr
+  real W0 = 0;                     // water equivalent at the start, m
+  RunTotal cump, cume, cummr;      // precipitation, sublimation and melt so far, m
+  real errmbal = 0;                // mass balance error after the last step, m
+  real qg = 0;                     // ground heat flux of the next step, kJ/m2/hr
 };
 
 // The nine values of a forcing data record.

@@ -119,11 +119,15 @@ const Case start_up_cases[] = {
      "forcing.dat line 1: time step dt = 1e-09 with nsub = 1 gives nstepday = INT(24/dt*nsub) "
      "above 86400",
      -1},
-    // 24 / 1 * 3601 = 86424 sub-steps a day, each shorter than a second
-    {"sub-steps below a second", [](BasinRun& r) { r.nsub = 3601; },
-     "forcing.dat line 1: time step dt = 1 with nsub = 3601 gives nstepday = INT(24/dt*nsub) above "
-     "86400 "
-     "(core sub-steps shorter than one second)",
+    // 3600 s / 7200 sub-steps, each shorter than a second
+    {"sub-steps below a second", [](BasinRun& r) { r.nsub = 7200; },
+     "forcing.dat line 1: time step dt = 1 hours with nsub = 7200 gives sub-steps of 0.5 s: a "
+     "sub-step must be at least one minute (nsub at most 60 for this time step)",
+     -1},
+    // every sub-step sums histories of 24 * 1000 sub-steps: this ran for minutes without end
+    {"sub-steps of 3.6 s", [](BasinRun& r) { r.nsub = 1000; },
+     "forcing.dat line 1: time step dt = 1 hours with nsub = 1000 gives sub-steps of 3.6 s: a "
+     "sub-step must be at least one minute (nsub at most 60 for this time step)",
      -1},
     {"month 0", [](BasinRun& r) { r.header = "0 15 2025 9 1"; },
      "forcing.dat line 1: month must be 1 to 12, found 0", -1},
@@ -298,7 +302,9 @@ TEST(SnowbasinBadInput, HelpAndVersionAnswerAndExitZero) {
   EXPECT_EQ(help.run(), 0) << help.err;
   EXPECT_EQ(
       help.out.rfind(
-          "usage: snowbasin [--warn-only] [--restart STATE] [--save-state STATE] [masterfile]\n",
+          "usage: snowbasin [--warn-only] [--night-warnings N] [--restart STATE] [--save-state "
+          "STATE] [--netcdf FILE] [--netcdf-detail FILE] [--no-text] [--station-name NAME] "
+          "[--longitude DEG] [--altitude M] [--utc-offset H] [--deflate N] [masterfile]\n",
           0),
       0u)
       << help.out;

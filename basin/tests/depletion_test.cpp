@@ -214,6 +214,21 @@ TEST(BasinUpdate, LossMovesAfracDownTheCurveNeverUp) {
        0.295f,
        0.672f,
        1},
+      // Melted back exactly to the older pack, 0.375 - 0.125 = 0.25 = Wtgt: the fresh snow is
+      // not yet gone, so it goes on melting back; Weq = 1 - 0.75 * (0.5 - 0.25)/(0.5 - 0.25) =
+      // 0.25, and the curve at 0.25 gives 1.2 * 0.25.
+      {"fresh snow down to the older pack",
+       {.baw = 0.375f,
+        .afrac = 1,
+        .wmax = 1,
+        .meltflag = 0,
+        .wtgt = 0.25f,
+        .wtgtmax = 0.5f,
+        .aftgt = 0.8f},
+       -0.125f,
+       0.25f,
+       0.3f,
+       0},
   };
   for (const Case& k : cases) {
     auto [s, f, c] = update(k.s, {.dW = k.dW});

@@ -390,3 +390,32 @@ TEST(SnowbasinRun, ImpossibleValuesAreReportedWhenTheRunStops) {
 }
 
 }  // namespace
+
+namespace {
+
+// Three night hours of a shortwave sensor reading 5 kJ/m2/hr over snow:
+// --night-warnings 1 writes the first warning in full and then their number.
+TEST(SnowbasinRun, NightWarningsOptionWritesTheFirstFewThenTheirNumber) {
+  BasinRun r;
+  r.irad = 1;
+  r.header = "1 15 2025 0 1";
+  r.state = "0 0.1 0 0 0 0.1 1 1 0 0 0";
+  r.records = repeat("-5 0 2 0.5 8 5 0", 3);
+  r.args = "--night-warnings 1 master.dat";
+  ASSERT_EQ(r.run(), 0) << r.err;
+  size_t full = 0;
+  for (size_t at = r.out.find("Warning ! you have nonzero nightime\n"); at != std::string::npos;
+       at = r.out.find("Warning ! you have nonzero nightime\n", at + 1))
+    ++full;
+  EXPECT_EQ(full, 1u) << r.out;
+  EXPECT_NE(r.out.find("Warning ! you have nonzero nightime\nincident radiation of 5\nat date "
+                       "2025 1 15 0\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Warning ! nonzero nighttime incident radiation in 3 steps; the first 1 "
+                       "written in full (--night-warnings 1)\nTOTAL MASS BALANCE ERROR"),
+            std::string::npos)
+      << r.out;
+}
+
+}  // namespace

@@ -85,6 +85,12 @@ TEST(BasinReliability, BadInputsStopWithTheirMessageAndNoFileIsLost) {
       {"latitude 140.6", site_line(3, "140.6"), 1,
        "site.dat line 3: latitude (value 3) = 140.6: the latitude must be within -90 to 90 degrees",
        -1},
+      {"slope 89.99", site_line(8, "89.99"), 1,
+       "site.dat line 8: slope (value 8) = 89.99: the slope must be within 0 to 60 degrees", -1},
+      {"initial surface age 1e30", state("0 0 1e30 0 0 0 0 1 0 0 0"), 1,
+       "forcing.dat line 2: tausn (state value 3) = 1e+30: the initial age of the snow surface "
+       "must be within 0 to 1e+06",
+       -1},
       {"lapse rate in C per km", site_line(7, "6.5"), 1,
        "site.dat line 7: lapse rate (value 7) = 6.5: the lapse rate must be within -1 to 1 C per m",
        -1},
@@ -100,6 +106,10 @@ TEST(BasinReliability, BadInputsStopWithTheirMessageAndNoFileIsLost) {
        "forcing.dat line 2: Afrac (state value 7) = 2: a snow-covered fraction must be within 0 to "
        "1",
        -1},
+      {"bare ground at 1e6 C", state("1e6 0 0 0 0 0 0 1 0 0 0"), 1,
+       "forcing.dat line 2: U (state value 1) = 1e+06: the temperature of the bare ground must be "
+       "within 0 to 100 C",
+       -1},
       {"liquid fraction above 1", state("1.5 0.1 0 0 0 0.1 1 1 0 0 0"), 1,
        "forcing.dat line 2: U (state value 1) = 1.5: the liquid-water fraction of the snow must be "
        "within 0 to 1",
@@ -109,6 +119,8 @@ TEST(BasinReliability, BadInputsStopWithTheirMessageAndNoFileIsLost) {
        "forcing.dat line 5: record 2: air temperature -9999 is outside -100..70 C, which no "
        "weather gives",
        1},
+      {"air temperature 70.5", records({ok, "70.5 0 2 0.5 8 0 0", ok}), 1,
+       "forcing.dat line 5: record 2: air temperature 70.5 is outside -100..70 C", 1},
       {"humidity in per cent", records({ok, ok, "10 0 2 85 8 0 0"}), 1,
        "forcing.dat line 6: record 3: relative humidity 85 is outside 0..1.5", 2},
       {"precipitation 1e38", records({"10 1e38 2 0.5 8 0 0"}), 1,

@@ -15,7 +15,6 @@
 
 namespace {
 
-using testing_support::last_line;
 using testing_support::line_of;
 using testing_support::without_comments;
 
@@ -91,7 +90,7 @@ class BasinSplit {
     ASSERT_EQ(second.status, 0) << where << ": " << second.err;
     EXPECT_TRUE(read("first.main") + read("second.main") == read("whole.main")) << where;
     EXPECT_TRUE(read("first.detail") + read("second.detail") == read("whole.detail")) << where;
-    EXPECT_EQ(last_line(second.out), last_line(whole_.out)) << where;
+    EXPECT_EQ(line_of(second.out, "TOTAL"), line_of(whole_.out, "TOTAL")) << where;
     // The states without their comments, which name the forcing file.
     EXPECT_EQ(without_comments(read("second.state")), without_comments(read("whole.state")))
         << where;

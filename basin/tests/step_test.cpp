@@ -289,4 +289,35 @@ TEST(Snowlsub, FreshSnowStateBelowItsOlderPackStartsAFreshSnowfallAnew) {
   EXPECT_EQ(s.b.statev[AFRAC], 1);
 }
 
+// 2 mm of snow on the covered area, 8 % of it liquid, under the noon sun of a
+// quarter hour: it melts and drains within the sub-step, and the outflow takes
+// more latent heat than the pack held, leaving the ground below 0 C. The core
+// leaves the covered area no snow, and the basin store, BAW + (0 - BAW /
+// Afrac) Afrac, the rounding of that product: a trace that one sign of it
+// made snow and the other none, with what the store's compensated sum still
+// owes it (a carry of a previous step's rounding, -2e-11 m). The basin holds
+// no store after such a step, whatever Afrac.
+TEST(Snowlsub, AStepThatMeltsTheCoveredSnowLeavesTheBasinNone) {
+  for (real afrac :
+       {0.27726296f, 0.3f, 0.7f, 0.1f, 0.9f, 0.123f, 0.55f, 0.37f, 0.61f, 0.83f, 0.45f, 0.19f}) {
+    Sub s;
+    s.b.statev[UB] = 0.08f;  // the liquid fraction
+    s.b.statev[SWE] = 0.002f * afrac;
+    s.b.statev[AFRAC] = afrac;
+    s.b.statev[WMAX] = 0.01f;
+    s.b.statev[MELTFLAG] = 1;
+    s.b.statev[BAWCARRY] = -2e-11f;
+    s.hour = 12;
+    s.forcing[TA] = 2.6f;
+    s.forcing[RH] = 0.37f;
+    s.forcing[WS] = 3.4f;
+    s.run(0.25f);
+    const std::vector<real>& core = s.b.sink.records.at(1).values;
+    ASSERT_EQ(core[SWE], 0) << "the core melted it all: Afrac " << afrac;
+    ASSERT_LT(core[UB], 0) << "and the ground is below 0 C: Afrac " << afrac;
+    EXPECT_EQ(s.b.statev[SWE], 0) << "Afrac " << afrac;
+    EXPECT_EQ(s.b.statev[AFRAC], 0) << "Afrac " << afrac;
+  }
+}
+
 }  // namespace

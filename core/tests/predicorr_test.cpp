@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "fixture.hpp"
 #include "recording_sink.hpp"
@@ -229,4 +232,230 @@ TEST(Predicorr, UnsettledStepIsIntegratedInParts) {
   EXPECT_NEAR(Wstep - W, in.dt * (in.Psnow + in.Prain - f.E - f.Mr), 1e-12);
   EXPECT_NEAR(Ustep - U, in.dt * f.Q, 1e-9);
   EXPECT_NEAR(f.Qm, 1000 * f.Mr * 333.5, 0.01);  // wet snow at 0 C drains at 0 C
+}
+
+namespace {
+
+// One attempt that divide_step made: the part it was given.
+struct Attempt {
+  double dt, share;
+  bool shortest;
+  double U, refDep, TsPrevK;
+};
+
+// A stand-in for the integration of a part, which settles parts of at most
+// `settles_at` hours and gives up longer ones with `refusal`. A settled part
+// gains 10 kJ/m2 and 1 m of refreezing depth per hour (a real one advances
+// refDep at every evaluation, settled or not: here a given-up attempt adds
+// 100, which must not reach the next); the k-th part to settle has the mean
+// surface temperature -k C; every attempt writes one console line.
+struct FakeIntegration {
+  double settles_at;
+  PartOutcome refusal;
+  std::vector<Attempt> attempts;
+  int settled = 0;
+
+  PartIntegrator integrator() {
+    return [this](const StepInputs& in, const StepContext& ctx, double& U, double& /*W*/,
+                  double& refDep, double share, bool shortest, CoreSink& sink, Fluxes& avg) {
+      attempts.push_back({in.dt, share, shortest, U, refDep, ctx.TsPrevK});
+      sink.console("attempt " + std::to_string(attempts.size()));
+      if (in.dt > settles_at && !shortest) {
+        U += 1000;
+        refDep += 100;
+        return PartResult{refusal, "the average snow temperature Tave", -300};
+      }
+      // the shortest part: closed by the melt solution, unless beyond the bounds
+      if (in.dt > settles_at && refusal == PartOutcome::BEYOND)
+        return PartResult{refusal, "the average snow temperature Tave", -300};
+      U += 10 * in.dt;
+      refDep += in.dt;
+      avg = Fluxes{};
+      avg.Ts = -(++settled);
+      avg.Q = 10;
+      return PartResult{shortest ? PartOutcome::CLOSED : PartOutcome::SETTLED};
+    };
+  }
+};
+
+}  // namespace
+
+// A step of 1 hour whose parts settle from a quarter hour on: the whole step
+// and each half are given up and divided, with half the share of the
+// tolerances at each division; each part starts from the state its
+// predecessor left (the start again after a part given up, refreezing depth
+// included), and a second half from the mean surface temperature of the
+// first. Worked by hand: the quarters settle with Ts -1, -2, -3, -4 C, so the
+// second quarter starts from -1, the second half from (-1 - 2) / 2 and the
+// fourth quarter from -3; the step's Ts is -2.5 and U gains 4 x 2.5.
+TEST(DivideStep, HalvesWhatDoesNotSettleOrGoesBeyondTheBounds) {
+  const double tk = 273.15;
+  for (PartOutcome refusal : {PartOutcome::UNSETTLED, PartOutcome::BEYOND}) {
+    FakeIntegration fake{0.3, refusal, {}, 0};
+    StepInputs in{};
+    in.dt = 1;
+    const StepContext ctx{tk - 5, tk - 5, tk - 5, tk - 5};
+    double U = -2000, W = 0.2, refDep = 0.5;
+    RecordingSink sink;
+    StepIntegration how;
+    const Fluxes f = divide_step(fake.integrator(), in, ctx, U, W, refDep, sink, how);
+    const std::vector<Attempt> want = {
+        {1, 1, false, -2000, 0.5, tk - 5},          {0.5, 0.5, false, -2000, 0.5, tk - 5},
+        {0.25, 0.25, false, -2000, 0.5, tk - 5},    {0.25, 0.25, false, -1997.5, 0.75, tk - 1},
+        {0.5, 0.5, false, -1995, 1, tk - 1.5},      {0.25, 0.25, false, -1995, 1, tk - 1.5},
+        {0.25, 0.25, false, -1992.5, 1.25, tk - 3},
+    };
+    ASSERT_EQ(fake.attempts.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) {
+      const Attempt& a = fake.attempts[k];
+      const Attempt& w = want[k];
+      EXPECT_EQ(a.dt, w.dt) << "attempt " << k + 1;
+      EXPECT_EQ(a.share, w.share) << "attempt " << k + 1;
+      EXPECT_EQ(a.shortest, w.shortest) << "attempt " << k + 1;
+      EXPECT_EQ(a.U, w.U) << "attempt " << k + 1;
+      EXPECT_EQ(a.refDep, w.refDep) << "attempt " << k + 1;
+      EXPECT_NEAR(a.TsPrevK, w.TsPrevK, 1e-12) << "attempt " << k + 1;
+    }
+    EXPECT_EQ(U, -1990);
+    EXPECT_EQ(refDep, 1.5);
+    EXPECT_EQ(f.Ts, -2.5);
+    EXPECT_EQ(f.Q, 10);
+    EXPECT_EQ(how.halvings, 2);
+    EXPECT_FALSE(how.melt_closure);
+    // only the attempts that stand write their lines
+    EXPECT_EQ(sink.lines,
+              (std::vector<std::string>{"attempt 3", "attempt 4", "attempt 6", "attempt 7"}));
+  }
+}
+
+// A step that never settles is divided six times, into 64 parts of 1/64 h,
+// each closed by the melt solution: 1 + 2 + ... + 64 = 127 attempts.
+TEST(DivideStep, SixHalvingsAtMostThenTheMeltClosure) {
+  FakeIntegration fake{0, PartOutcome::UNSETTLED, {}, 0};
+  StepInputs in{};
+  in.dt = 1;
+  double U = 1000, W = 0.1, refDep = 0;
+  RecordingSink sink;
+  StepIntegration how;
+  divide_step(fake.integrator(), in, StepContext{}, U, W, refDep, sink, how);
+  ASSERT_EQ(fake.attempts.size(), 127u);
+  int shortest = 0;
+  for (const Attempt& a : fake.attempts)
+    if (a.shortest) {
+      ++shortest;
+      EXPECT_EQ(a.dt, 1.0 / 64);
+      EXPECT_EQ(a.share, 1.0 / 64);
+    }
+  EXPECT_EQ(shortest, 64);
+  EXPECT_EQ(how.halvings, 6);
+  EXPECT_TRUE(how.melt_closure);
+  EXPECT_NEAR(U, 1010, 1e-9);
+}
+
+// Even the shortest part colder than absolute zero: the step stops the run,
+// naming the quantity and its value.
+TEST(DivideStep, AShortestPartBeyondTheBoundsStopsTheRun) {
+  FakeIntegration fake{0, PartOutcome::BEYOND, {}, 0};
+  StepInputs in{};
+  in.dt = 1;
+  double U = -1e5, W = 0, refDep = 0;
+  RecordingSink sink;
+  StepIntegration how;
+  try {
+    divide_step(fake.integrator(), in, StepContext{}, U, W, refDep, sink, how);
+    ADD_FAILURE() << "no stop";
+  } catch (const StateBeyondBounds& e) {
+    EXPECT_STREQ(e.what(),
+                 "the average snow temperature Tave falls below absolute zero (-300 C) even in "
+                 "1/64 of the step");
+  }
+  EXPECT_EQ(fake.attempts.size(), 7u);  // the whole, a half, ..., the first 1/64
+}
+
+// A cold pack (0.2 m at -2.6 C, the surface at -8 C) on a warm day of rain in
+// one 24-hour step, with force-restore conduction (methods 3 and 4), whose
+// conducted heat follows the change of the surface temperature from the
+// previous step: predicted wet, the corrector swings and the step is divided.
+// Each part takes the surface temperature the part before it left, as each
+// of the 1440 one-minute steps of the reference takes the last one's; so the
+// step ends within the tolerance share of its deepest parts, UTOL / 2^k, and
+// within the melt that energy makes (a part starting from the surface
+// temperature of the step's start for every half ends 8e-4 m off).
+TEST(Predicorr, DividedColdPackFollowsItsSurfaceTemperature) {
+  const double tk = 273.15;
+  for (int condmethod : {3, 4}) {
+    Snowpack pack;
+    StepInputs in = pack.step(condmethod);
+    in.dt = 24;
+    in.Ta = 2;
+    in.Prain = 0.003;
+    in.Qsi = 300;
+    in.Qli = 900;
+    in.Ws = 6;
+    in.kneutral = 40;
+    const StepContext ctx{tk - 8, tk - 8, tk - 8, tk - 8};
+    const double U = -2000, W = 0.2;
+    double Ustep = U, Wstep = W, refDep = 0;
+    RecordingSink sink;
+    PREDICORR(in, ctx, Ustep, Wstep, refDep, sink);
+    ASSERT_EQ(sink.steps.size(), 1u);
+    const int halvings = sink.steps[0].halvings;
+    ASSERT_GE(halvings, 1) << condmethod;
+
+    double Uref = U, Wref = W, rd = 0, Tsmin = 0;
+    StepInputs minute = in;
+    minute.dt = 1.0 / 60;
+    StepContext c = ctx;
+    for (int k = 0; k < 24 * 60; ++k) {
+      const Fluxes m = PREDICORR(minute, c, Uref, Wref, rd, sink);
+      c.TsPrevK = m.Ts + tk;
+      Tsmin = std::min(Tsmin, m.Ts);
+    }
+    ASSERT_LT(Tsmin, -5) << "the surface starts cold and warms to melting";
+    const double share = UTOL / (1 << halvings);
+    EXPECT_NEAR(Ustep, Uref, share) << condmethod;
+    EXPECT_NEAR(Wstep, Wref, share / (1000 * 333.5)) << condmethod;
+  }
+}
+
+// States a pack and its ground layer cannot hold stop the step rather than
+// hand them on, when even 1/64 of the step ends there:
+// - a ground layer of no heat capacity (cg 1e-30: 1.7e-28 kJ/m2/K) that loses
+//   heat to a night sky goes colder than absolute zero at once;
+// - a ground layer of 2 cm (71 kJ/m2/K) at -48 C under air at -40 C, its
+//   surface at -18 C an hour before: the surface draws from it more than it
+//   holds, and it would end more than 20 K below both the air and the surface.
+TEST(Predicorr, AStateThePackCannotHoldStopsTheStep) {
+  struct Case {
+    const char* what;
+    double cg, de, Ta, U, TsPrev, Tave;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no heat capacity", 1e-30, 0.1, 5, 0, 5, 5, "falls below absolute zero ("},
+      {"2 cm under air at -40 C", 2.09, 0.02, -40, -48.45 * 1700 * 0.02 * 2.09, -18, -48,
+       "falls more than 20 K below both the air and the surface ("},
+  };
+  for (const Case& c : cases) {
+    Snowpack pack;
+    pack.param[CG] = c.cg;
+    pack.param[DE] = c.de;
+    StepInputs in = pack.step(4);
+    in.Ta = c.Ta;
+    in.Qsi = 0;
+    in.Qli = 150;  // a clear night sky at -40 C emits some 200
+    in.Ws = 3;
+    const double tk = 273.15;
+    const StepContext ctx{tk + c.TsPrev, tk + c.Tave, tk + c.TsPrev, tk + c.Tave};
+    double U = c.U, W = 0, refDep = 0;
+    RecordingSink sink;
+    try {
+      PREDICORR(in, ctx, U, W, refDep, sink);
+      ADD_FAILURE() << c.what << ": no stop, U " << U;
+    } catch (const StateBeyondBounds& e) {
+      const std::string want = std::string("the average snow temperature Tave ") + c.message;
+      EXPECT_EQ(std::string(e.what()).substr(0, want.size()), want) << c.what << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(" C) even in 1/64 of the step"), std::string::npos);
+    }
+  }
 }

@@ -20,7 +20,9 @@ class RecordingSink : public CoreSink {
     records.push_back({unit, std::vector<real>(values.begin(), values.end())});
   }
   void console(std::string_view line) override { lines.emplace_back(line); }
+  void integrated(const StepIntegration& how) override { steps.push_back(how); }
 
   std::vector<Record> records;
   std::vector<std::string> lines;
+  std::vector<StepIntegration> steps;  // how each step was integrated
 };

@@ -35,6 +35,9 @@ TEST(UPDATETIME, AdvancesTheDateByTheStep) {
            // 366 days from 31 Dec 2003 cross the whole leap year 2004
            {{2003, 12, 31, 0.0f}, 24 * 366, {2004, 12, 31, 0.0f}},
            {{2003, 5, 6, 13.25f}, 0, {2003, 5, 6, 13.25f}},
+           // October has 31 days: its 30th runs into its 31st, its 31st into November
+           {{2010, 10, 30, 23.0f}, 1, {2010, 10, 31, 0.0f}},
+           {{2010, 10, 31, 23.0f}, 1, {2010, 11, 1, 0.0f}},
        }) {
     Date d = from;
     UPDATETIME(d.year, d.month, d.day, d.hour, dt);
@@ -61,6 +64,9 @@ TEST(DaysInMonth, TakesFebruaryFromLYEAR) {
                                    {2004, 2, 29},
                                    {1900, 2, 28},
                                    {2000, 2, 29},
+                                   {2003, 9, 30},
+                                   {2003, 10, 31},
+                                   {2003, 11, 30},
                                    {2003, 12, 31}})
     EXPECT_EQ(days_in_month(year, month), days) << year << "-" << month;
 }
@@ -77,6 +83,9 @@ TEST(JULIAN, CountsLeapDaysByDivisibilityByFourAlone) {
            {2004, 12, 31, 366},
            {2004, 2, 29, 60},
            {2003, 3, 23, 82},
+           // 31 + 28 + 31 + 30 + 31 + 30 + 31 + 31 + 30 = 273 days before October
+           {2003, 10, 1, 274},
+           {2003, 11, 1, 305},
            {1900, 3, 1, 61},  // while LYEAR(1900) gives February 28 days
        })
     EXPECT_EQ(JULIAN(year, month, day), want) << year << "-" << month << "-" << day;

@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "snowpoint_run.hpp"
 
@@ -63,6 +69,34 @@ TEST(LongSteps, DailyStepsOfAWarmRainOnAColdPackStayPhysical) {
     EXPECT_GT(steps[k][COL_SWE], 0.5327 - 2 * 0.13) << "day " << k + 1;
     EXPECT_LT(std::fabs(steps[k][COL_MASSERROR]), 1e-6) << "day " << k + 1;
   }
+  // The rainy days are integrated in parts, and the run's last line says so.
+  const size_t at = r.out.rfind("\nIntegration: ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  int divided = 0, steps_counted = 0, closed = -1;
+  ASSERT_EQ(std::sscanf(r.out.c_str() + at, "\nIntegration: %d of %d steps divided", &divided,
+                        &steps_counted),
+            2)
+      << r.out;
+  EXPECT_EQ(steps_counted, 14);
+  EXPECT_GE(divided, 1);
+  EXPECT_LE(divided, 14);
+  ASSERT_EQ(
+      std::sscanf(r.out.c_str() + r.out.find(";", at), "; %d ended by the melt closure", &closed),
+      1);
+  EXPECT_GE(closed, 0);
+  EXPECT_LE(closed, divided);
+}
+
+// Twelve cold, dry hours change the pack by tens of kJ/m2 each: every step
+// settles whole, and the run's end says so after the mass balance.
+TEST(LongSteps, TheRunsEndCountsTheStepsItDivided) {
+  Scratch s("flat");
+  const RunResult r = s.run();
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string last = "\nIntegration: 0 of 12 steps divided; 0 ended by the melt closure\n";
+  ASSERT_GE(r.out.size(), last.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last) << r.out;
+  EXPECT_NE(r.out.find("TOTAL MASS BALANCE ERROR = "), std::string::npos);
 }
 
 // Precipitation beyond any weather (1e36 m/hr; 1e305 in the 8-byte build)
@@ -90,6 +124,193 @@ TEST(NonFiniteState, StopsTheRunAndNamesTheStepAndTheQuantity) {
   EXPECT_EQ(lines.back().rfind("2003 3 23 6 ", 0), 0u) << lines.back();
   for (const std::string& line : lines)
     for (real v : numbers(line)) EXPECT_TRUE(std::isfinite(v)) << line;
+}
+
+std::string example_file(const std::string& name) {
+  std::ifstream in(std::filesystem::path(EXAMPLE) / name);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The example's parameter, site and coefficient files, with parameter
+// `line` (1-based, one a line) set to `value` when line > 0.
+void example_inputs(const Scratch& s, int line = 0, const std::string& value = "") {
+  s.write("param.dat", example_file("param.dat"));
+  s.write("site.dat", example_file("site.dat"));
+  s.write("coef.dat", example_file("coef.dat"));
+  if (line > 0) s.set_line("param.dat", line, value);
+}
+
+// n hourly records of `record` from 1 January 2010 over bare ground.
+void bare_ground(const Scratch& s, int n, const std::string& record) {
+  std::string text = "1 1 2010 0 1 0 0 0 -9999\n0 4 1\n";
+  for (int k = 0; k < n; ++k) text += record + "\n";
+  s.write("forcing.dat", text);
+}
+
+// The example season (1 October 2010 to 30 June 2011, hourly), every air
+// temperature `ta` (as generated when ""), from the header `header` when one
+// is given.
+void example_season(const Scratch& s, const std::string& ta, const std::string& header = "",
+                    const std::string& rh = "") {
+  ASSERT_EQ(s.run_program(MAKE_POINT_FORCING, "forcing.dat").status, 0);
+  std::istringstream in(s.read("forcing.dat"));
+  std::string text;
+  int k = 0;
+  for (std::string line; std::getline(in, line); ++k) {
+    if (k == 0 && !header.empty()) line = header;
+    if (k >= 2) {
+      std::istringstream words(line);
+      std::vector<std::string> v;
+      for (std::string w; words >> w;) v.push_back(w);
+      if (!ta.empty()) v[0] = ta;
+      if (!rh.empty()) v[3] = rh;
+      line.clear();
+      for (const std::string& w : v) line += w + " ";
+    }
+    text += line + "\n";
+  }
+  s.write("forcing.dat", text);
+}
+
+// Runs that once ended with status 0 and temperatures below absolute zero,
+// or a value that is no number in the output. A step whose state would be
+// colder than absolute zero even in 1/64 of it stops the run, naming the
+// record, the step and the quantity; a site value beyond any physics is
+// refused at start-up. Whatever the run did, every value it wrote is a finite
+// number and no temperature is below -273.15 C.
+TEST(ImpossibleNumbers, NoTemperatureBelowAbsoluteZeroAndNoValueThatIsNoNumber) {
+  // Colder than absolute zero, or, on the way there, far colder than both the
+  // air and the surface: either stops the run.
+  const std::string beyond = ": the average snow temperature Tave falls ";
+  const std::string colder =
+      ": the average snow temperature Tave falls more than 20 K below both the air and the surface "
+      "(";
+  // air hot enough that its longwave emission is beyond the range of a real
+  const std::string scorching = sizeof(SNOW_REAL) == sizeof(float) ? "1e30" : "1e80";
+  struct Case {
+    const char* what;
+    std::function<void(const Scratch&)> setup;
+    std::string err;  // a part of standard error
+    const char* args = "master.txt";
+  };
+  const std::vector<Case> cases = {
+      {"bare ground under air at -86 C",
+       [](const Scratch& s) {
+         example_inputs(s);
+         bare_ground(s, 120, "-86 0 3 0.72 8 0 0 2 943");
+       },
+       beyond},
+      // a ground layer of 2 cm holds 71 kJ/m2/K: the corrector's 2000 kJ/m2 are 28 K
+      {"-60 C over a ground layer of 2 cm",
+       [](const Scratch& s) {
+         example_inputs(s, 11, "0.02");
+         bare_ground(s, 240, "-60 0 3 0.72 8 0 0 2 943");
+       },
+       beyond},
+      // the surface draws from the 2 cm more than they hold: -104 C under air at -40 C
+      {"-40 C over a ground layer of 2 cm",
+       [](const Scratch& s) {
+         example_inputs(s, 11, "0.02");
+         bare_ground(s, 240, "-40 0 3 0.72 8 0 0 2 943");
+       },
+       colder},
+      // a ground layer of 1.7 kJ/m2/K: -256 C in the example season
+      {"the example season with cg 0.01",
+       [](const Scratch& s) {
+         example_inputs(s, 4, "0.01");
+         example_season(s, "");
+       },
+       colder},
+      {"the example season with cg 1e-30",
+       [](const Scratch& s) {
+         example_inputs(s, 4, "1e-30");
+         example_season(s, "5");
+       },
+       beyond},
+      {"the example season with kground 1e-30",
+       [](const Scratch& s) {
+         example_inputs(s, 16, "1e-30");
+         example_season(s, "-5");
+       },
+       beyond},
+      {"the example season at -86 C",
+       [](const Scratch& s) {
+         example_inputs(s);
+         example_season(s, "-86");
+       },
+       beyond},
+      {"the example season at +69 C on bare ground",
+       [](const Scratch& s) {
+         example_inputs(s);
+         example_season(s, "69", "10 1 2010 0 1 0 0 0 -9999");
+       },
+       beyond},
+      {"the example season at +70 C and relative humidity 1.5 on bare ground",
+       [](const Scratch& s) {
+         example_inputs(s);
+         example_season(s, "70", "10 1 2010 0 1 0 0 0 -9999", "1.5");
+       },
+       beyond},
+      {"site qg -1e30", [](const Scratch& s) { s.set_line("site.dat", 1, "0 1 80000 -1e30 0.1"); },
+       "site.dat line 1: qg (value 4) = -1e+30: the ground heat flux must be within -3000 to "
+       "3000 kJ/m2/hr"},
+      {"air at 1e30 C with --warn-only",
+       [scorching](const Scratch& s) {
+         s.set_line("forcing.dat", 5, scorching + " 0 2 0.7 10 0 -200 2 800");
+       },
+       "forcing.dat line 5: record 3, the step ending 2003-03-23 5 h: the incoming longwave Qli "
+       "is not a finite number (inf)",
+       "--warn-only master.txt"},
+  };
+  for (const Case& c : cases) {
+    Scratch s("flat");
+    c.setup(s);
+    const RunResult r = s.run(c.args);
+    EXPECT_EQ(r.status, 1) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << ": " << r.err;
+    if (!s.exists("point.out")) continue;
+    int bad = 0;
+    for (const std::string& line : s.output_lines()) {
+      const std::vector<real> v = numbers(line);
+      for (real x : v) bad += !std::isfinite(x);
+      if (v.size() == 22) bad += !(v[13] >= -273.15f) + !(v[14] >= -273.15f);  // Tave, Ts
+    }
+    EXPECT_EQ(bad, 0) << c.what;
+  }
+}
+
+// Runs close to those above that the bounds leave alone: air at -40 C over the
+// example's ground layer of 0.1 m (355 kJ/m2/K), and the example season with
+// cg at the low end of its usual range.
+TEST(ImpossibleNumbers, PlausibleRunsAtTheEdgesRunToTheirEnd) {
+  struct Case {
+    const char* what;
+    std::function<void(const Scratch&)> setup;
+    size_t steps;
+  };
+  const std::vector<Case> cases = {
+      {"-40 C over bare ground",
+       [](const Scratch& s) {
+         example_inputs(s);
+         bare_ground(s, 240, "-40 0 3 0.72 8 0 0 2 943");
+       },
+       240},
+      {"the example season with cg 0.5",
+       [](const Scratch& s) {
+         example_inputs(s, 4, "0.5");
+         example_season(s, "");
+       },
+       6552},
+  };
+  for (const Case& c : cases) {
+    Scratch s("flat");
+    c.setup(s);
+    const RunResult r = s.run();
+    EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(s.steps().size(), c.steps) << c.what;
+  }
 }
 
 }  // namespace

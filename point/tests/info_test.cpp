@@ -15,11 +15,12 @@ TEST(InfoOptions, HelpAndVersionAnswerAndExitZero) {
     std::vector<std::string> parts;  // what the answer holds
   };
   for (const auto& [args, parts] :
-       {Case{
-            "--help",
-            {"usage: snowpoint [--warn-only] [--restart STATE] [--save-state STATE] [masterfile]\n",
-             "--save-state STATE writes the state at the end of the run", "master file",
-             "docs/snowpoint.md"}},
+       {Case{"--help",
+             {"usage: snowpoint [--warn-only] [--night-warnings N] [--restart STATE] [--save-state "
+              "STATE] [--netcdf FILE [--no-text] [--station-name NAME] [--longitude DEG] "
+              "[--altitude M] [--utc-offset H] [--deflate N]] [masterfile]\n",
+              "--save-state STATE writes the state at the end of the run", "master file",
+              "docs/snowpoint.md"}},
         Case{"--version", {"snowpoint "}}}) {
     Scratch s("");  // no input files at all
     const RunResult r = s.run(args);
@@ -30,6 +31,19 @@ TEST(InfoOptions, HelpAndVersionAnswerAndExitZero) {
     EXPECT_EQ(r.out.find("give filename"), std::string::npos) << args;
   }
 }
+
+#if !SNOW_NETCDF
+// A build without the NetCDF library says so of its NetCDF options, before
+// it reads or writes anything.
+TEST(InfoOptions, NetcdfOptionsOfABuildWithoutNetcdf) {
+  Scratch s("");
+  const RunResult r = s.run("--netcdf run.nc master.txt");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "snowpoint: command line: --netcdf: not built in: this snowpoint was built without "
+            "the NetCDF C library (Debian libnetcdf-dev)\n");
+}
+#endif
 
 TEST(InfoOptions, AnswerThatCannotBeWrittenFails) {
   Scratch s("");

@@ -181,3 +181,67 @@ TEST(GroundHeatFlux, ComputedFluxStartsFromTheSiteValueAndFollowsTave) {
 }
 
 }  // namespace
+
+namespace {
+
+// A night of a sensor that reads a little above 0: the first three records
+// (2 to 5 h, the sun rises at 6) give 5, 6 and 7 kJ/m2/hr. --night-warnings N
+// writes the first N warnings as they always are and then how many there were;
+// the output is the same whatever N.
+TEST(Radiation, NightWarningsOptionWritesTheFirstFewThenTheirNumber) {
+  struct Case {
+    const char* args;
+    int full;             // warnings written in full
+    std::string summary;  // the line at the end; "" for none
+  };
+  const std::string summary =
+      "Warning ! nonzero nighttime incident radiation in 3 steps; the first ";
+  const Case cases[] = {
+      {"master.txt", 3, ""},
+      {"--night-warnings 1 master.txt", 1, summary + "1 written in full (--night-warnings 1)\n"},
+      {"master.txt --night-warnings=0", 0, summary + "0 written in full (--night-warnings 0)\n"},
+      {"--night-warnings 3 master.txt", 3, ""},
+  };
+  std::string first_output;
+  for (const Case& c : cases) {
+    Scratch s("flat");
+    set_irad(s, 1);
+    for (int k = 1; k <= 3; ++k)
+      s.set_line("forcing.dat", k + 2, "-4 0 2 0.7 10 " + std::to_string(k + 4) + " -200 2 800");
+    const RunResult r = s.run(c.args);
+    ASSERT_EQ(r.status, 0) << c.args << ": " << r.err;
+    EXPECT_EQ(count(r.out, "Warning ! you have nonzero nightime\n"), size_t(c.full)) << c.args;
+    if (c.full > 0) {
+      EXPECT_NE(r.out.find("Warning ! you have nonzero nightime\nincident radiation of 5\nat date "
+                           "2003 3 23 2\n"),
+                std::string::npos)
+          << c.args << "\n"
+          << r.out;
+    }
+    EXPECT_EQ(count(r.out, "incident radiation of 7\n"), c.full == 3 ? 1u : 0u) << c.args;
+    if (c.summary.empty()) {
+      EXPECT_EQ(r.out.find("nonzero nighttime"), std::string::npos) << c.args << "\n" << r.out;
+    } else {
+      EXPECT_NE(r.out.find(c.summary + "TOTAL MASS BALANCE ERROR"), std::string::npos)
+          << c.args << "\n"
+          << r.out;
+    }
+    if (first_output.empty()) first_output = s.read("point.out");
+    EXPECT_EQ(s.read("point.out"), first_output) << c.args;
+  }
+}
+
+TEST(Radiation, NightWarningsOptionNeedsAWholeNumber) {
+  for (const char* value : {"x", "-1", "2.5"}) {
+    Scratch s("flat");
+    const RunResult r = s.run(std::string("--night-warnings ") + value + " master.txt");
+    EXPECT_EQ(r.status, 1) << value;
+    EXPECT_EQ(r.err,
+              std::string("snowpoint: command line: --night-warnings needs a whole number of "
+                          "warnings (0 or more) after it, found \"") +
+                  value + "\"\n")
+        << value;
+  }
+}
+
+}  // namespace

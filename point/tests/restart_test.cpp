@@ -15,7 +15,6 @@
 
 namespace {
 
-using testing_support::last_line;
 using testing_support::line_of;
 using testing_support::without_comments;
 
@@ -79,7 +78,7 @@ class SplitRun {
     ASSERT_EQ(second.status, 0) << where << ": " << second.err;
 
     EXPECT_TRUE(s_.read("first.out") + s_.read("second.out") == s_.read("whole.out")) << where;
-    EXPECT_EQ(last_line(second.out), last_line(whole_.out)) << where;
+    EXPECT_EQ(line_of(second.out, "TOTAL"), line_of(whole_.out, "TOTAL")) << where;
     // The states without their comments, which name the forcing file.
     EXPECT_EQ(without_comments(s_.read("second.state")), without_comments(s_.read("whole.state")))
         << where;

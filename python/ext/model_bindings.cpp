@@ -500,6 +500,48 @@ py::list schema_table(const std::string& name) {
   throw std::invalid_argument("no schema table " + name);
 }
 
+// A value set by name comes from memory, no longer from its file: the
+// messages about its group name the settings, not a file and a line that
+// hold another value.
+void from_memory(ss::PointSettings& s, std::string_view group) {
+  if (group == "param") {
+    s.sources.param = "settings";
+    s.sources.param_lines = {};
+  } else if (group == "site") {
+    s.sources.site = "settings";
+    s.sources.site_lines = {};
+    s.sources.geometry_lines = {};
+  } else if (group == "coef") {
+    s.sources.coef = "settings";
+  } else if (group == "start" || group == "state" || group == "header") {
+    s.sources.forcing = "settings";  // the forcing header's values
+    s.sources.header_line = 0;
+    s.sources.header_lines = {};
+  }
+}
+
+void from_memory(ss::BasinSettings& s, std::string_view group) {
+  if (group == "param") {
+    s.sources.param = "settings";
+    s.sources.param_lines = {};
+  } else if (group == "site") {
+    s.sources.site = "settings";
+    s.sources.site_lines = {};
+  } else if (group == "start" || group == "state" || group == "header") {
+    s.sources.forcing = "settings";
+    s.sources.header_line = 0;
+    s.sources.state_lines = {};
+  }
+}
+
+template <class Settings>
+void set_by_name(Settings& s, const std::string& name, double value,
+                 std::span<const ss::SettingName> names) {
+  ss::set(s, name, value);
+  for (const auto& n : names)
+    if (n.name == name) from_memory(s, n.group);
+}
+
 template <class Settings>
 void bind_named(py::class_<Settings>& c, std::span<const ss::SettingName> (*names)()) {
   c.def(py::init<>())
@@ -507,7 +549,9 @@ void bind_named(py::class_<Settings>& c, std::span<const ss::SettingName> (*name
       .def("get", [names](const Settings& s, const std::string& n) {
         return get_setting(s, n, names());
       })
-      .def("set", [](Settings& s, const std::string& n, double v) { ss::set(s, n, v); })
+      .def("set", [names](Settings& s, const std::string& n, double v) {
+        set_by_name(s, n, v, names());
+      })
       .def("copy", [](const Settings& s) { return Settings(s); });
 }
 
@@ -605,7 +649,9 @@ void bind_model(py::module_& m, py::object error) {
       py::gil_scoped_release unlocked;
       in = ss::read_basin_input(master);
     }
-    return py::make_tuple(basin_files(in.files), in.settings);
+    py::dict files = basin_files(in.files);
+    files["notes"] = in.notes;  // what the files give in vain, for the caller to show
+    return py::make_tuple(files, in.settings);
   });
   m.def("run_point", &run_point, py::arg("settings"), py::arg("forcing"), py::arg("forcing_file"),
         py::arg("state"));

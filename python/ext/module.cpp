@@ -53,10 +53,10 @@ Status read_names(ListReader& in, std::vector<std::string>& v) {
 // the end of the file before a statement is complete is the reader's error
 // ("input ends after K of N values").
 py::list read_statements(const std::string& path,
-                         const std::vector<std::pair<std::string, int32_t>>& spec) {
+                         const std::vector<std::pair<std::string, int32_t>>& layout) {
   ListReader in(path);
   py::list result;
-  for (const auto& [kind, n] : spec) {
+  for (const auto& [kind, n] : layout) {
     if (n < 1) throw std::invalid_argument("a statement of at least one value");
     py::list values;
     Status status;
@@ -136,7 +136,7 @@ PYBIND11_MODULE(_model, m) {
       input_error(e.what());
     }
   });
-  m.def("read_statements", &read_statements, py::arg("path"), py::arg("spec"),
+  m.def("read_statements", &read_statements, py::arg("path"), py::arg("layout"),
         "Successive free-format read statements of a file, as the models read them.");
   m.def("read_numbers", &numbers, py::arg("path"), py::arg("skip_lines") = 0,
         "Every number of a text file after its header lines, as the model's reals.");

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -77,7 +78,13 @@ std::vector<real> read_numbers(const std::string& path, const NumberLayout& layo
   // a separator at least), reserved once: the pages it does not fill are
   // never touched, and so take no memory.
   std::vector<real> values;
-  values.reserve(static_cast<size_t>(size / 2 + 1));
+  try {
+    values.reserve(static_cast<size_t>(size / 2 + 1));
+  } catch (const std::bad_alloc&) {
+    // A system that will not promise that much: about what the outputs hold
+    // (nine to twelve characters a value), grown as needed.
+    values.reserve(static_cast<size_t>(size / 8 + 1));
+  }
   std::vector<char> buf(BLOCK + 1);
   size_t kept = 0;  // bytes of an unfinished word carried to the front
   int64_t line = 1;

@@ -2,9 +2,12 @@
 
 Every loader of a model output or a table gives a pandas DataFrame with a
 DatetimeIndex named ``time``, the end of each step as the models stamp it,
-and one column per quantity, named by the labels the tables put over them
-(``"SWE(m)"``, ``"Qh(kJ/m2/hr)"``, ``"W(m)"``, ``"Afrac"`` ...). The date
-columns Year, Month, Day and Hour become the index.
+and one column per quantity of the model's reals as written (4-byte floats;
+8-byte in a SNOW_REAL=double build), named by the schema's short names
+(``"SWE"``, ``"Qh"``, ``"W"``, ``"Afrac"`` ...; snowsuite.schema), or with
+``names="labels"`` by the labels the tables put over them (``"SWE(m)"``,
+``"Qh(kJ/m2/hr)"``). ``frame.attrs`` holds each column's unit, label and long
+name. The date columns Year, Month, Day and Hour become the index.
 
     from snowsuite import io
     point = io.read_point("out/point.out")          # snowpoint's output
@@ -399,11 +402,18 @@ def read_table(path, utc_offset=None, longitude=None, names="short"):
 
 
 def read_netcdf(path):
-    """A NetCDF file of snow2nc as an xarray Dataset (times decoded). Its
-    variables are the quantities under short names; their ``label``
-    attributes hold the labels the DataFrames use."""
+    """A NetCDF file of snow2nc or of a model's --netcdf as an xarray Dataset
+    (times decoded, to the second). Its variables are the quantities under
+    short names; their ``label`` attributes hold the labels the DataFrames
+    use. The station's name and place are scalar coordinates."""
     import xarray
-    return xarray.open_dataset(os.fspath(path))
+    ds = xarray.open_dataset(os.fspath(path))
+    # Files of earlier versions held hours as reals, a few microseconds off
+    # the second; the models' stamps are whole seconds.
+    if "time" in ds.coords and np.issubdtype(ds["time"].dtype, np.datetime64) \
+            and not np.issubdtype(ds["time"].encoding.get("dtype", np.int64), np.integer):
+        ds = ds.assign_coords(time=ds.indexes["time"].round("s"))
+    return ds
 
 
 def load(path, **options):

@@ -112,6 +112,10 @@ class Settings:
         self._s = native if native is not None else (
             lib.PointSettings() if model == "point" else lib.BasinSettings())
         self.files = dict(files or {})
+        # Console lines of the program's start-up about its files (the
+        # basin's unused coefficients), which a run from these settings
+        # does not repeat.
+        self.notes = []
         for group in _GROUPS:
             setattr(self, group, _Group(self, group))
 
@@ -176,10 +180,13 @@ class Settings:
             files, native = lib.read_point_input(path)
         else:
             files, native = lib.read_basin_input(path)
+        notes = list(files.pop("notes", []))
         # The files of the run; what the others held is in the settings now.
         run_files = ("forcing", "output") if model == "point" else ("forcing", "main", "detail")
         files = {k: os.path.abspath(files[k]) for k in run_files if files.get(k)}
-        return cls(model, native, files)
+        settings = cls(model, native, files)
+        settings.notes = notes
+        return settings
 
     @classmethod
     def from_toml(cls, path):
@@ -375,7 +382,10 @@ def run_points(settings, forcing, parameters=None, outputs=("SWE",), threads=Non
     (variables ta, prec, ws, rh, dtr, qsi, qnet, qg, qli on (point..., time),
     any number of point dimensions: point, or y and x). ``parameters`` gives
     settings that vary by point ({name: array over the points}, or a
-    scalar for all); the rest come from ``settings``. The points run on
+    scalar for all), as do variables of the forcing named as settings
+    (``forcing["rho"]`` on the point dimensions; ``qg`` there is the measured
+    ground heat flux, the site's goes in ``parameters``); the rest come from
+    ``settings``. The points run on
     ``threads`` threads of the library (default: every usable core), the GIL
     released. Gives an xarray Dataset of the chosen ``outputs`` (short names)
     on (point..., time). With the forcing in Dask arrays the result is a
@@ -385,6 +395,12 @@ def run_points(settings, forcing, parameters=None, outputs=("SWE",), threads=Non
     if settings.model != "point":
         raise ValueError("run_points runs the point model: give point settings")
     dims = _point_dims(forcing)
+    # Variables of the forcing named as settings vary those settings by point
+    # (qg is the forcing's measured ground heat flux; the site's qg goes in
+    # parameters).
+    names = set(settings.names()) - set(POINT_FORCING)
+    parameters = {**{n: forcing[n].transpose(*dims) if set(forcing[n].dims) == set(dims) else forcing[n]
+                     for n in forcing.data_vars if n in names}, **(parameters or {})}
     shape = [forcing.sizes[d] for d in dims]
     npoints = int(np.prod(shape))
     ntime = forcing.sizes["time"]

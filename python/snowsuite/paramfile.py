@@ -74,11 +74,11 @@ def _convert(kind, text, quoted, path, line):
     return float(REAL(value))
 
 
-def lines_read(path, spec, first_line=0):
-    """The number of lines the read statements of spec take from the start
+def lines_read(path, layout, first_line=0):
+    """The number of lines the read statements of `layout` take from the start
     of the file (they start on line first_line, 0 the first): the line after
     them is where the next statement starts."""
-    return _python_statements(path, spec, with_end=True, first_line=first_line)[1]
+    return _python_statements(path, layout, with_end=True, first_line=first_line)[1]
 
 
 def point_header_lines(path):
@@ -88,7 +88,7 @@ def point_header_lines(path):
     return lines_read(path, [("real", 9), ("int", 3)])
 
 
-def _python_statements(path, spec, with_end=False, first_line=0):
+def _python_statements(path, layout, with_end=False, first_line=0):
     """The reader of the free format in Python, for a package without its
     extension: the same values, and the same messages for the faults of the
     files it reads. The statements start on line first_line (0: the first)."""
@@ -97,7 +97,7 @@ def _python_statements(path, spec, with_end=False, first_line=0):
         lines.pop()
     i = first_line
     result = []
-    for kind, n in spec:
+    for kind, n in layout:
         values = [None] * n
         start = i
         got = 0
@@ -152,19 +152,19 @@ def _python_statements(path, spec, with_end=False, first_line=0):
     return (result, i) if with_end else result
 
 
-def read_statements(path, spec):
-    """Successive read statements of a file: spec is a list of (kind, count),
+def read_statements(path, layout):
+    """Successive read statements of a file: layout is a list of (kind, count),
     kind "real", "int" or "name". Gives, for each, its values (None where a
     slash or an empty value left one unread), the number of values it took
     and the line it started on."""
     path = str(path)
     if _model is not None:
         try:
-            return [(list(v), got, line) for v, got, line in _model.read_statements(path, spec)]
+            return [(list(v), got, line) for v, got, line in _model.read_statements(path, layout)]
         except _model.InputError as e:
             raise ParamFileError(str(e)) from None
     try:
-        return _python_statements(path, spec)
+        return _python_statements(path, layout)
     except OSError as e:
         raise ParamFileError(f"{path}: cannot open: {e.strerror}") from None
 

@@ -75,8 +75,9 @@ def test_a_point_run_gives_the_programs_records(tmp_path, monkeypatch, irad, iqg
     expected = io.read_output("point.out")
     assert result.output.equals(expected)
     assert result.output["SWE"].max() > 0.005  # the test holds snow
-    # Console lines as the program's, the mass balance line apart.
-    printed = done.stdout.splitlines()
+    # Console lines as the program's, the mass balance line and the
+    # program's own closing account of the integration apart.
+    printed = [l for l in done.stdout.splitlines() if not l.startswith("Integration: ")]
     assert printed[-1].startswith("TOTAL MASS BALANCE ERROR = ")
     assert result.console == printed[:-1]
     assert printed[-1] == "TOTAL MASS BALANCE ERROR = " + model._model.format_real(result.state.errmbal)
@@ -101,8 +102,15 @@ def test_a_basin_run_gives_the_programs_records(tmp_path, monkeypatch, irad):
     done = run_program("snowbasin", folder)
     assert done.returncode == 0, done.stderr
     monkeypatch.chdir(folder)
-    result = snowsuite.run(snowsuite.Settings.from_master("master.txt"))
+    settings = snowsuite.Settings.from_master("master.txt")
+    result = snowsuite.run(settings)
     assert result.output.equals(io.read_output("basin.out", "basin"))
+    # The program's lines: the notes on its files, then the run's; the mass
+    # balance line and the program's own closing account of the integration
+    # apart.
+    printed = [l for l in done.stdout.splitlines() if not l.startswith("Integration: ")]
+    assert printed[-1].startswith("TOTAL MASS BALANCE ERROR = ")
+    assert settings.notes + result.console == printed[:-1]
     assert result.detail.equals(io.read_output("basin_detail.out", "basinfull"))
     assert len(result.detail) > 0
 
@@ -201,6 +209,12 @@ def test_settings_by_name(tmp_path, monkeypatch):
         settings.param["irad"] = 1  # a setting of another group
     with pytest.raises(ValueError):
         settings.option["irad"] = 1.5
+    # A value set by name is named as a setting in the messages, not by
+    # the file line that held another value.
+    bad = settings.copy()
+    bad.start["dt"] = 30
+    with pytest.raises(snowsuite.ModelError, match=r"^settings\b"):
+        snowsuite.run(bad)
     denser = settings.copy()
     denser.param["rho"] = 500
     assert settings.param["rho"] != denser.param["rho"]
@@ -268,6 +282,14 @@ def test_run_points_gives_each_points_own_run(points):
     single = snowsuite.run_points(settings, ds, parameters={"rho": rho}, outputs=["SWE", "Melt"],
                                   threads=1)
     assert single.equals(result)
+    # A point that cannot run is named with the program's message.
+    bad = rho.copy()
+    bad[4] = -300
+    with pytest.raises(snowsuite.ModelError, match=r"^point 4: settings: rho \(value 7\) = -300: "):
+        snowsuite.run_points(settings, ds, parameters={"rho": bad}, threads=3)
+    # The same settings by point as a variable of the forcing.
+    within = snowsuite.run_points(settings, ds.assign(rho=("point", rho)), outputs=["SWE", "Melt"])
+    assert within.equals(result)
 
 
 def test_run_points_on_a_grid_and_on_dask(points):

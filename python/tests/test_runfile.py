@@ -95,8 +95,10 @@ def test_snowsuite_run_writes_the_programs_outputs(tmp_path, monkeypatch, capfd,
     monkeypatch.chdir(tmp_path)
     assert cli.main(["run", str(folder / "run.toml")]) == 0
     # The program's console lines, but for its note on the coefficient file's
-    # a and c, which the basin does not use and a run file does not hold.
-    program_lines = [l for l in done.stdout.splitlines() if "are not used" not in l]
+    # a and c, which the basin does not use and a run file does not hold, and
+    # its closing account of the integration, which is the program's own.
+    program_lines = [l for l in done.stdout.splitlines()
+                     if "are not used" not in l and not l.startswith("Integration: ")]
     assert capfd.readouterr().out.splitlines() == program_lines
     for o in outputs:
         assert (folder / o).read_bytes() == expected[o], o

@@ -4,8 +4,9 @@
 // A run takes its settings (every parameter, site value and option, by field
 // or by name), its forcing (one array per quantity, or a source that reads
 // records one at a time), an optional start state (what --save-state writes)
-// and a sink. The sink receives each step's record as the step ends, and every
-// console line the programs print (warnings, the mass balance line); the run
+// and a sink. The sink receives each step's record as the step ends, and the
+// console lines the programs print (the warnings; the final mass balance line
+// is the programs' own, from the state's errmbal); the run
 // returns the state at its end, from which a later run continues exactly as
 // the run in one piece. Nothing is kept between calls: runs in different
 // threads share nothing.
@@ -21,7 +22,9 @@
 //     void point_step(const snowsuite::PointRecord& r) override { steps.push_back(r); }
 //   } sink;
 //   snowsuite::PointState end = snowsuite::run_point(in.settings, f, nullptr, sink);
-//   // the next season from where this one ended:
+//   // the next season from where this one ended, its forcing's first row
+//   // starting at end.clock (rows before the state's clock are passed over):
+//   in.settings.start = end.clock;
 //   snowsuite::run_point(in.settings, next_forcing, &end, sink);
 //
 // With CMake: find_package(snowsuite REQUIRED) and
@@ -286,6 +289,11 @@ class RecordSink {
   // steps and, at the end, of unusual forcing values. (The programs print the
   // final "TOTAL MASS BALANCE ERROR = " line from the state's errmbal.)
   virtual void console(std::string_view) {}
+  // How the core integrated each step (snowbasin: each core sub-step): into
+  // how many halvings its deepest part was divided (0: whole) and whether the
+  // melt closure ended one of its parts. The programs count them for the
+  // line that ends a run.
+  virtual void step_integrated(int32_t /*halvings*/, bool /*melt_closure*/) {}
   // Once the start-up checks have passed, before the first step (the
   // programs create their output files here, so that a failed start-up
   // leaves none behind); and after the last step, before the end-of-run
