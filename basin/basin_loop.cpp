@@ -147,6 +147,7 @@ void run_basin_steps(snowsuite::ForcingSource& forcing, BasinInputs& in, MassBal
   std::array<real, 8> rec{};
   const std::span<real> values = std::span(rec).first(in.nvalues);
   std::array<real, NBFORCING> bforcing{};
+  DaySun sun(in.bsitev[BS_SLOPE], in.bsitev[BS_AZI], in.bsitev[BS_LAT]);
   snowsuite::BasinRecord main;
   // A signal ends the run between two forcing records (see interrupt.hpp).
   while (!to.stop_requested() && forcing.next(values, in.records + 1)) {
@@ -166,7 +167,7 @@ void run_basin_steps(snowsuite::ForcingSource& forcing, BasinInputs& in, MassBal
     BasinStep step;
     try {
       step = SNOWTOV(in.bsitev, in.statev, in.param, in.dc, in.biflag, in.dtbar, bforcing,
-                     in.tsprevday, in.taveprevday, in.dt, in.nstepday, sink);
+                     in.tsprevday, in.taveprevday, in.dt, in.nstepday, sink, sun);
     } catch (const NonFiniteState& e) {  // the outputs keep every step before this one
       sink.step_failed();
       int32_t year = in.year, month = in.month, day = in.day;

@@ -15,6 +15,7 @@
 #include "program.hpp"
 #include "radiation.hpp"
 #include "real.hpp"
+#include "record_lengths.hpp"
 #include "record_writer.hpp"
 #include "restart.hpp"
 #include "snowsuite/model.hpp"
@@ -45,7 +46,7 @@ class OutputFiles final : public snowsuite::RecordSink {
     detail_nc_.open();
     if (!text_) return;
     main_.emplace(main_path_);
-    detail_.emplace(detail_path_);
+    detail_.emplace(detail_path_, NDETAILGROUP_LINES);
   }
   void basin_step(const snowsuite::BasinRecord& r) override {
     main_nc_.record(r);

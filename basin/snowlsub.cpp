@@ -96,12 +96,11 @@ struct SunAndSky {
 // places QSI, QLI and COSZEN of forcing, from the measured values in its
 // places FORCING_QSIOBS, FORCING_QNETOB and FORCING_DTR.
 SunAndSky radiation_inputs(int32_t irad, int32_t year, int32_t month, int32_t day, real hour,
-                           real dt, std::span<real> forcing, std::span<const real> sitev,
-                           std::span<const real, 12> dtbar, BasinSink& sink) {
+                           real dt, std::span<real> forcing, std::span<const real, 12> dtbar,
+                           BasinSink& sink, DaySun& sun) {
   SunAndSky r;
   real coszen = 0;
-  HYRI(year, month, day, hour, dt, sitev[SITE_SLOPE], sitev[SITE_AZI], sitev[SITE_LAT], r.hri,
-       coszen);
+  hyri_step(sun.slope(year, month, day), hour, dt, r.hri, coszen);
   forcing[COSZEN] = coszen;
   if (irad >= 2) {
     forcing[QSI] = forcing[FORCING_QNETOB];
@@ -114,7 +113,7 @@ SunAndSky radiation_inputs(int32_t irad, int32_t year, int32_t month, int32_t da
     forcing[QSI] = r.atf * io * r.hri;
   } else {
     real hri0 = 0, coszen0 = 0;
-    HYRI(year, month, day, hour, dt, 0.0f, sitev[SITE_AZI], sitev[SITE_LAT], hri0, coszen0);
+    hyri_step(sun.flat(year, month, day), hour, dt, hri0, coszen0);
     forcing[QSI] =
         slope_shortwave(forcing[FORCING_QSIOBS], r.hri, hri0, year, month, day, hour, sink);
   }
@@ -293,7 +292,7 @@ void SNOWLSUB(int32_t& year, int32_t& month, int32_t& day, real& hour, real dt, 
               std::span<const real, 12> dtbar, int32_t nstepday, real& cump, real& cume,
               real& cummr, std::span<real> outv, std::span<real> tsprevday,
               std::span<real> taveprevday, std::span<const DepletionPoint> dc, int32_t elem,
-              BasinSink& sink) {
+              BasinSink& sink, DaySun& day_sun) {
   DepletionState s = load_depletion_state(statev);
   const int32_t irad = iflag[IRADFL];
 
@@ -304,7 +303,7 @@ void SNOWLSUB(int32_t& year, int32_t& month, int32_t& day, real& hour, real dt, 
     statev[UB] = energy_to_kj(statev[UB], w, param);
 
     const SunAndSky sun =
-        radiation_inputs(irad, year, month, day, hour, dt, forcing, sitev, dtbar, sink);
+        radiation_inputs(irad, year, month, day, hour, dt, forcing, dtbar, sink, day_sun);
     iflag[IRADFL] = sun.iradfl;
 
     UPDATETIME(year, month, day, hour, dt);

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "basin_sink.hpp"
+#include "radiation.hpp"
 #include "real.hpp"
 
 // One point of the depletion curve: the area fraction at the ratio BAW/Wmax.
@@ -60,11 +61,13 @@ BasinFluxes basin_update(DepletionState& s, real dW, real psnow, real cump, real
 // NBASINCOREFORCING values: the wrapper's TA, P, WS, RH and its measured
 // values (FORCING_QSIOBS, FORCING_QNETOB, FORCING_DTR), from which the step
 // sets the core's radiation inputs QSI, QLI and COSZEN. iflag holds the basin
-// radiation option in iflag[IRADFL] on entry and on return.
+// radiation option in iflag[IRADFL] on entry and on return. `sun` keeps the
+// day's sun geometry of the site's slope (sitev's slope, azimuth and
+// latitude) from one sub-step to the next.
 void SNOWLSUB(int32_t& year, int32_t& month, int32_t& day, real& hour, real dt, int32_t nrep,
               std::span<real> forcing, std::span<const real> sitev, std::span<real> statev,
               std::span<const real> param, std::span<int32_t> iflag,
               std::span<const real, 12> dtbar, int32_t nstepday, real& cump, real& cume,
               real& cummr, std::span<real> outv, std::span<real> tsprevday,
               std::span<real> taveprevday, std::span<const DepletionPoint> dc, int32_t elem,
-              BasinSink& sink);
+              BasinSink& sink, DaySun& sun);

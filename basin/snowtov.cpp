@@ -78,7 +78,7 @@ BasinStep SNOWTOV(std::span<const real> bsitev, std::span<real> statev, std::spa
                   std::span<const DepletionPoint> dc, std::span<const int32_t> biflag,
                   std::span<const real, 12> dtbar, std::span<const real> bforcing,
                   std::span<real> tsprevday, std::span<real> taveprevday, real dt, int32_t nstepday,
-                  BasinSink& sink) {
+                  BasinSink& sink, DaySun& sun) {
   // The station's vapour pressure, carried to the basin in the ratio of the
   // air pressures.
   const real pbasin = basin_pressure(bsitev[BS_ELEV]);
@@ -127,7 +127,7 @@ BasinStep SNOWTOV(std::span<const real> bsitev, std::span<real> statev, std::spa
     if (statev[SWE] > 0 || (p > 0 && tsub <= param[TRAIN])) {
       real cump = 0, cume = 0, cummr = 0;
       SNOWLSUB(c.year, c.month, c.day, c.hour, sdt, 1, forcing, sitev, statev, param, iflag, dtbar,
-               nstepday, cump, cume, cummr, outv, tsprevday, taveprevday, dc, 1, sink);
+               nstepday, cump, cume, cummr, outv, tsprevday, taveprevday, dc, 1, sink, sun);
       step.surfacewaterinput += outv[OUT_BASWIN] / dt;
       step.snowevaporation += outv[OUT_BASUB] / dt;
       step.areafractionsnow += outv[OUT_AFRAC] / nsub;

@@ -25,12 +25,13 @@ real basin_pressure(real z);
 // Steps the basin through the record whose clock biflag[BI_DATE], biflag[BI_TIME]
 // hold. statev, tsprevday and taveprevday are carried in place. A sub-step
 // with no snow on the basin and no snow able to fall passes its precipitation
-// straight through.
+// straight through. `sun` keeps the day's sun geometry of the basin's slope
+// (bsitev's slope, azimuth and latitude) from one record to the next.
 BasinStep SNOWTOV(std::span<const real> bsitev, std::span<real> statev, std::span<const real> param,
                   std::span<const DepletionPoint> dc, std::span<const int32_t> biflag,
                   std::span<const real, 12> dtbar, std::span<const real> bforcing,
                   std::span<real> tsprevday, std::span<real> taveprevday, real dt, int32_t nstepday,
-                  BasinSink& sink);
+                  BasinSink& sink, DaySun& sun);
 
 // The basin's air temperature of each of the record's nsub sub-steps, as
 // SNOWTOV gives it to the core: the station's lapsed to the basin's

@@ -24,6 +24,32 @@ SlopeSun slope_sun(int32_t year, int32_t month, int32_t day, real slope, real az
 // caller with many steps a day computes the day's geometry once.
 void hyri_step(const SlopeSun& sun, real hour, real dt, real& hri, real& coszen);
 
+// The sun's geometry of the day on a slope and on the horizontal, kept by a
+// caller with many steps a day (snowpoint's hours, snowbasin's sub-steps) and
+// computed again only when the date changes: the steps of a day differ only
+// in their hour. What a step gets is what HYRI computes for it.
+class DaySun {
+ public:
+  DaySun(real slope, real azi, real lat) : slope_deg_(slope), azi_(azi), lat_(lat) {}
+  const SlopeSun& slope(int32_t year, int32_t month, int32_t day) {
+    if (year != year_ || month != month_ || day != day_) {
+      slope_ = slope_sun(year, month, day, slope_deg_, azi_, lat_);
+      flat_ = slope_sun(year, month, day, 0, azi_, lat_);
+      year_ = year, month_ = month, day_ = day;
+    }
+    return slope_;
+  }
+  const SlopeSun& flat(int32_t year, int32_t month, int32_t day) {
+    slope(year, month, day);
+    return flat_;
+  }
+
+ private:
+  real slope_deg_, azi_, lat_;
+  SlopeSun slope_{}, flat_{};
+  int32_t year_ = 0, month_ = 0, day_ = 0;  // no date: month 0
+};
+
 // Radiation index of a sloping surface over the step from `hour` (local solar
 // time) to hour + dt, and the step-mean cosine of the illumination angle.
 // slope, azi (clockwise from north) and lat in degrees.

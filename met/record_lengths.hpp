@@ -17,6 +17,7 @@ static_assert(NRECORD_A == 13);
 // mass balance error as a record of its own.
 inline constexpr int NPOINTSTEP = NRECORD_A + NDETAIL + 1;
 static_assert(NPOINTSTEP == 13 + 22 + 1);
+inline constexpr int NPOINTSTEP_LINES = 3;  // one line each
 
 // snowbasin's detailed group of a sub-step: record A, the core's detailed
 // record B, and record C, the basin's nine values (BAW Afrac meltflag Wtgt
@@ -24,6 +25,7 @@ static_assert(NPOINTSTEP == 13 + 22 + 1);
 inline constexpr int NRECORD_C = 9;
 inline constexpr int NDETAILGROUP = NRECORD_A + NDETAIL + NRECORD_C;
 static_assert(NDETAILGROUP == 13 + 22 + 9);
+inline constexpr int NDETAILGROUP_LINES = 3;  // one line each
 
 // snowbasin's main record: the date and hour; the step's surface water
 // input, sublimation and snow-covered fraction, the three run totals and the

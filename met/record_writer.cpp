@@ -1,5 +1,7 @@
 #include "record_writer.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -14,8 +16,8 @@ constexpr size_t BUFFER_BYTES = 64 * 1024;
 std::string write_failed() { return std::string("write failed: ") + std::strerror(errno); }
 }  // namespace
 
-RecordWriter::RecordWriter(const std::string& path)
-    : owns_(true), name_(path), text_(BUFFER_BYTES) {
+RecordWriter::RecordWriter(const std::string& path, int32_t lines_per_record)
+    : owns_(true), name_(path), text_(BUFFER_BYTES), lines_per_record_(lines_per_record) {
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) throw OutputError(path, std::string("cannot create: ") + std::strerror(errno));
   // The writer buffers whole blocks itself; the stream's own buffer would only
@@ -49,11 +51,36 @@ void RecordWriter::drain() {
   if (!file_) throw std::logic_error(name_ + ": written after its close");
   const size_t n = p_ - text_.data();
   p_ = text_.data();
+  char* const whole = whole_;
+  whole_ = nullptr;
   if (!error_.empty()) throw OutputError(name_, error_);
   // A shared stream is flushed block by block, so that a full disk shows at the
   // block that met it (an owned file has no buffer of its own).
-  if ((n > 0 && std::fwrite(text_.data(), 1, n, file_) != n) || (!owns_ && std::fflush(file_) != 0))
-    fail(write_failed());
+  const size_t done = n > 0 ? std::fwrite(text_.data(), 1, n, file_) : 0;
+  if (done != n || (!owns_ && std::fflush(file_) != 0)) {
+    const std::string error = write_failed();  // before the cut can change errno
+    keep_whole_records(done);
+    fail(error);
+  }
+  if (whole) file_whole_ = written_ + (whole - text_.data());
+  written_ += static_cast<int64_t>(n);
+  lines_at_start_ = lines_;
+}
+
+void RecordWriter::keep_whole_records(size_t done) {
+  if (!owns_) return;
+  // The end of the last whole record among the characters that went out:
+  // in this buffer, counting its lines, or else before it.
+  int64_t cut = file_whole_;
+  int32_t lines = lines_at_start_;
+  for (size_t i = 0; i < done; ++i)
+    if (text_[i] == '\n' && ++lines == lines_per_record_) {
+      lines = 0;
+      cut = written_ + static_cast<int64_t>(i) + 1;
+    }
+  // A device or a pipe cannot be cut (ftruncate fails); its error is
+  // reported all the same.
+  [[maybe_unused]] const int cut_failed = ftruncate(fileno(file_), cut);
 }
 
 void RecordWriter::flush() {

@@ -12,6 +12,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -25,7 +26,11 @@
 class RecordWriter {
  public:
   // Creates or empties the named file; throws OutputError when it cannot.
-  explicit RecordWriter(const std::string& path);
+  // A record of the file is `lines_per_record` lines (snowpoint's step is
+  // three): when a write fails (a full disk, a file-size limit), the file is
+  // cut back to its last whole record before the error is reported, so that
+  // what it holds reads as the records of the steps run.
+  explicit RecordWriter(const std::string& path, int32_t lines_per_record = 1);
   // Writes to an open stream (standard output) that stays open for its owner;
   // `name` is used in messages.
   RecordWriter(std::FILE* stream, std::string name);
@@ -61,6 +66,10 @@ class RecordWriter {
     if (p_ == end_) drain();
     *p_++ = '\n';
     first_in_record_ = true;
+    if (++lines_ == lines_per_record_) {
+      lines_ = 0;
+      whole_ = p_;
+    }
   }
   // Writes out everything put so far; throws OutputError on a write error (a
   // full disk).
@@ -83,6 +92,9 @@ class RecordWriter {
   }
   void drain();  // the buffered text goes to the file; throws OutputError
   [[noreturn]] void fail(std::string error);  // keeps the first write error and throws it
+  // After a write that put only the first `done` characters of the buffer
+  // into the file: cuts an owned file back to the end of its last whole record.
+  void keep_whole_records(size_t done);
 
   // a separator and the longest value text
   static constexpr std::ptrdiff_t LONGEST_VALUE = 1 + SHORTEST_TEXT_MAX;
@@ -95,4 +107,10 @@ class RecordWriter {
   char* end_ = nullptr;     // end of text_
   bool first_in_record_ = true;
   std::string error_;  // the first write error: after it nothing more goes out
+  int32_t lines_per_record_ = 1;
+  int32_t lines_ = 0;             // lines of the record in progress
+  int32_t lines_at_start_ = 0;    // the same at the start of the buffer
+  char* whole_ = nullptr;         // end of the last whole record in the buffer
+  int64_t written_ = 0;           // characters in the file
+  int64_t file_whole_ = 0;        // where the file's last whole record ends
 };

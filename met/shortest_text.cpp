@@ -10,15 +10,23 @@ char* write_shortest(char* out, float v) {
 char* write_shortest(char* out, double v) {
   return std::to_chars(out, out + SHORTEST_TEXT_MAX, v).ptr;
 }
+char* write_six_digits(char* out, float v) {
+  return std::to_chars(out, out + SHORTEST_TEXT_MAX, v, std::chars_format::general, 6).ptr;
+}
+char* write_six_digits(char* out, double v) {
+  return std::to_chars(out, out + SHORTEST_TEXT_MAX, v, std::chars_format::general, 6).ptr;
+}
 
 #else
 
 #include <dragonbox/dragonbox.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -70,13 +78,36 @@ void digits_ending_at(char* end, UInt v) {
   }
 }
 
+// Fixed-width digit fields by fixed-point arithmetic: v times 2^57 / 10^k,
+// rounded up, puts v / 10^k in the top 7 bits and the rest as a binary
+// fraction below them; each multiplication of the fraction by 100 brings the
+// next two digits to the top. The constant's excess over 2^57 / 10^k stays
+// below one unit of the last digit for every v of the field (checked for all
+// of them once), so the digits are exact.
+constexpr uint64_t FRACTION = (uint64_t{1} << 57) - 1;
+
+// The nine digits of v < 10^9, leading zeros included, at out.
+void nine_digits(char* out, uint32_t v) {
+  constexpr uint64_t SCALE = 1'441'151'881;  // ceil(2^57 / 10^8)
+  uint64_t y = v * SCALE;
+  out[0] = static_cast<char>('0' + (y >> 57));
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    y = (y & FRACTION) * 100;
+    std::memcpy(out + 1 + 2 * i, DIGIT_PAIRS + 2 * (y >> 57), 2);
+  }
+}
+
 // The eight digits of v < 10^8, leading zeros included, at out.
 void eight_digits(char* out, uint32_t v) {
-  const uint32_t high = v / 10000, low = v % 10000;
-  std::memcpy(out, DIGIT_PAIRS + 2 * (high / 100), 2);
-  std::memcpy(out + 2, DIGIT_PAIRS + 2 * (high % 100), 2);
-  std::memcpy(out + 4, DIGIT_PAIRS + 2 * (low / 100), 2);
-  std::memcpy(out + 6, DIGIT_PAIRS + 2 * (low % 100), 2);
+  constexpr uint64_t SCALE = 144'115'188'076;  // ceil(2^57 / 10^6)
+  uint64_t y = v * SCALE;
+  std::memcpy(out, DIGIT_PAIRS + 2 * (y >> 57), 2);
+#pragma GCC unroll 3
+  for (int i = 1; i < 4; ++i) {
+    y = (y & FRACTION) * 100;
+    std::memcpy(out + 2 * i, DIGIT_PAIRS + 2 * (y >> 57), 2);
+  }
 }
 
 // The n digits of a significand, s < 10^9 (a float's) or s < 10^17 (a
@@ -85,16 +116,14 @@ void eight_digits(char* out, uint32_t v) {
 // float's and 24 for a double's. No loop and no branch on the digits.
 void significand_digits(char* out, uint32_t s, int n) {
   char field[32];
-  field[0] = static_cast<char>('0' + s / 100'000'000);
-  eight_digits(field + 1, s % 100'000'000);
+  nine_digits(field, s);
   std::memcpy(out, field + 9 - n, 16);
 }
 void significand_digits(char* out, uint64_t s, int n) {
   char field[48];
   const uint64_t high = s / 100'000'000;
-  field[0] = static_cast<char>('0' + high / 100'000'000);
-  eight_digits(field + 1, static_cast<uint32_t>(high % 100'000'000));
-  eight_digits(field + 9, static_cast<uint32_t>(s % 100'000'000));
+  nine_digits(field, static_cast<uint32_t>(high));
+  eight_digits(field + 9, static_cast<uint32_t>(s - high * 100'000'000));
   std::memcpy(out, field + 17 - n, 24);
 }
 
@@ -167,8 +196,23 @@ char* lay_out(char* out, UInt s, int e, Float magnitude) {
   return p + 2;
 }
 
+// The shortest digits of a finite positive real: value s * 10^e, s without
+// trailing zeros.
 template <class Float>
-char* shortest(char* out, Float v) {
+auto shortest_digits(Float a) {
+  // Round-to-nearest-even reading, the boundaries of the interval decided
+  // once per value rather than along the way.
+  namespace policy = jkj::dragonbox::policy;
+  return jkj::dragonbox::to_decimal(
+      a, policy::sign::ignore, policy::trailing_zero::remove,
+      policy::decimal_to_binary_rounding::nearest_to_even_static_boundary);
+}
+
+// Everything a printer calls is expanded in it (flatten): with two printers
+// asking for Dragonbox's routine the compiler would otherwise keep one copy and
+// call it, which costs some 2 % of snowpoint's instructions.
+template <class Float>
+[[gnu::flatten]] char* shortest(char* out, Float v) {
   if (std::signbit(v)) *out++ = '-';
   if (!std::isfinite(v)) {
     std::memcpy(out, std::isnan(v) ? "nan" : "inf", 3);
@@ -178,14 +222,118 @@ char* shortest(char* out, Float v) {
     *out = '0';
     return out + 1;
   }
-  const auto d = jkj::dragonbox::to_decimal(v, jkj::dragonbox::policy::sign::ignore,
-                                            jkj::dragonbox::policy::trailing_zero::remove);
+  const auto d = shortest_digits(std::fabs(v));
   return lay_out(out, d.significand, d.exponent, std::fabs(v));
+}
+
+// %.6g from the shortest digits S of the real X. Rounding S to six digits
+// gives what rounding X does: a point halfway between two six-digit numbers
+// that lay between S and X (or at X) would be a decimal of seven digits that
+// reads back as X, closer to it than S; S has no fewer digits than it and is
+// the closest of its length, so S has exactly seven digits and ends in that
+// 5. Only that case is undecided by S alone, and it goes to std::to_chars; so
+// do subnormals, whose spacing is coarser than six digits.
+// Drops the last k digits of s (k from 1 to 11), dividing by a constant so
+// that no division instruction is needed; whether the dropped digits were at
+// least half a unit of the last digit kept.
+template <class UInt, int K = 1>
+bool drop_digits(UInt& s, int k) {
+  if constexpr (K < 12) {
+    if (k != K) return drop_digits<UInt, K + 1>(s, k);
+    constexpr UInt UNIT = [] {
+      UInt u = 1;
+      for (int i = 0; i < K; ++i) u *= 10;
+      return u;
+    }();
+    const UInt rest = s % UNIT;
+    s /= UNIT;
+    return rest >= UNIT / 2;
+  } else {
+    return false;
+  }
+}
+
+template <class Float>
+[[gnu::flatten]] char* six_digits(char* out, Float v) {
+  // A whole number of up to six digits (a third of a model's values, its
+  // zeros above all) is its digits.
+  if (v > -1000000 && v < 1000000) {
+    const auto i = static_cast<int32_t>(v);
+    if (static_cast<Float>(i) == v && (i != 0 || !std::signbit(v)))
+      return std::to_chars(out, out + SHORTEST_TEXT_MAX, i).ptr;
+  }
+  const Float a = std::fabs(v);
+  if (!(a >= std::numeric_limits<Float>::min()) || !std::isfinite(a)) {
+    if (a == 0) {
+      if (std::signbit(v)) *out++ = '-';
+      *out = '0';
+      return out + 1;
+    }
+    return std::to_chars(out, out + SHORTEST_TEXT_MAX, v, std::chars_format::general, 6).ptr;
+  }
+  const auto d = shortest_digits(a);
+  auto s = d.significand;
+  int e = d.exponent;
+  int n = digit_count(s);
+  if (n > 6) {
+    if (n == 7 && s % 10 == 5)
+      return std::to_chars(out, out + SHORTEST_TEXT_MAX, v, std::chars_format::general, 6).ptr;
+    // rest == unit / 2 would be the undecided case: s ends in a digit that is not 0.
+    const bool up = drop_digits(s, n - 6);
+    if (up) ++s;
+    e += n - 6;
+    n = 6;
+    if (s == 1000000) {  // rounded up to the next power of ten
+      s = 100000;
+      ++e;
+    }
+    while (s % 10 == 0) {
+      s /= 10;
+      ++e;
+      --n;
+    }
+  }
+  if (std::signbit(v)) *out++ = '-';
+  const int x = e + n - 1;  // exponent of the leading digit
+  if (x < -4 || x >= 6) {   // d.ddddde+XX
+    significand_digits(out + 1, s, n);
+    out[0] = out[1];
+    out[1] = '.';
+    char* p = out + n + (n > 1);
+    *p++ = 'e';
+    *p++ = x < 0 ? '-' : '+';
+    const int ax = x < 0 ? -x : x;
+    if (ax >= 100) {
+      *p++ = static_cast<char>('0' + ax / 100);
+      std::memcpy(p, DIGIT_PAIRS + 2 * (ax % 100), 2);
+    } else {
+      std::memcpy(p, DIGIT_PAIRS + 2 * ax, 2);
+    }
+    return p + 2;
+  }
+  if (x < 0) {  // 0.000ddd
+    std::memcpy(out, "0.000000", 8);
+    significand_digits(out + 1 - x, s, n);
+    return out + 1 - x + n;
+  }
+  if (x + 1 < n) {  // ddd.ddd
+    significand_digits(out, s, n);
+    char fraction[16];
+    std::memcpy(fraction, out + x + 1, 16);
+    std::memcpy(out + x + 2, fraction, 16);
+    out[x + 1] = '.';
+    return out + n + 1;
+  }
+  significand_digits(out, s, n);  // an integer of up to six digits
+  std::memcpy(out + n, "000000", 6);
+  return out + x + 1;
 }
 
 }  // namespace
 
 char* write_shortest(char* out, float v) { return shortest(out, v); }
 char* write_shortest(char* out, double v) { return shortest(out, v); }
+char* write_six_digits(char* out, float v) { return six_digits(out, v); }
+char* write_six_digits(char* out, double v) { return six_digits(out, v); }
 
 #endif

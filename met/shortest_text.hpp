@@ -11,7 +11,7 @@
 // "123456"); a fixed integer that would end in zeros the shortest digits do
 // not give is written exactly ("33554432", not "33554430"); "-0", "inf",
 // "-inf", "nan", "-nan". The build option SNOW_PRINTER=to_chars writes through
-// std::to_chars itself.
+// std::to_chars itself. The same holds for the six-digit text below.
 
 #include <string>
 
@@ -26,6 +26,13 @@ inline constexpr int SHORTEST_TEXT_MAX = 40;
 // room, and returns the end of the text.
 char* write_shortest(char* out, float v);
 char* write_shortest(char* out, double v);
+
+// Writes the text printf's %.6g gives v (std::to_chars with
+// chars_format::general and precision 6): six significant digits, correctly
+// rounded, trailing zeros removed, exponent form below 1e-4 and from 1e6 on.
+// The converters' tables. Needs SHORTEST_TEXT_MAX characters of room too.
+char* write_six_digits(char* out, float v);
+char* write_six_digits(char* out, double v);
 
 inline std::string shortest_text(real v) {
   char buf[SHORTEST_TEXT_MAX];

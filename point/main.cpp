@@ -14,6 +14,7 @@
 #include "program.hpp"
 #include "radiation.hpp"
 #include "real.hpp"
+#include "record_lengths.hpp"
 #include "record_writer.hpp"
 #include "restart.hpp"
 #include "snowsuite/model.hpp"
@@ -35,7 +36,7 @@ class OutputFile final : public snowsuite::RecordSink {
       : path_(std::move(path)), text_(text), nc_(std::move(nc)) {}
   void run_started() override {
     nc_.open();
-    if (text_) out_.emplace(path_);
+    if (text_) out_.emplace(path_, NPOINTSTEP_LINES);
   }
   void point_step(const snowsuite::PointRecord& r) override {
     write(r, 3);

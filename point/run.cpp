@@ -47,33 +47,6 @@ class PointSink final : public CoreSink {
   snowsuite::PointRecord& rec_;
 };
 
-// The sun's geometry of the day on the slope and on the horizontal, computed
-// once per date: the steps of a day differ only in their hour.
-class DaySun {
- public:
-  explicit DaySun(const PointInputs& in) : in_(in) {}
-  const SlopeSun& slope(const Clock& c) {
-    if (!same_day(c)) {
-      slope_ = slope_sun(c.year, c.month, c.day, in_.slope, in_.azi, in_.lat);
-      flat_ = slope_sun(c.year, c.month, c.day, 0, in_.azi, in_.lat);
-      year_ = c.year, month_ = c.month, day_ = c.day;
-    }
-    return slope_;
-  }
-  const SlopeSun& flat(const Clock& c) {
-    slope(c);
-    return flat_;
-  }
-
- private:
-  bool same_day(const Clock& c) const {
-    return c.year == year_ && c.month == month_ && c.day == day_;
-  }
-  const PointInputs& in_;
-  SlopeSun slope_{}, flat_{};
-  int32_t year_ = 0, month_ = 0, day_ = 0;  // no date: month 0
-};
-
 // Shortwave, longwave (or net radiation) and the radiation flag of the step,
 // by the radiation option irad. atf keeps its value when irad >= 3.
 void set_radiation(std::span<const real, NRECORD> v, const Clock& c, real dt, real hri,
@@ -91,7 +64,7 @@ void set_radiation(std::span<const real, NRECORD> v, const Clock& c, real dt, re
   } else {
     // The measured value, from the transmission of a horizontal surface.
     real hri0 = 0, coszen0 = 0;
-    hyri_step(sun.flat(c), c.hour, dt, hri0, coszen0);
+    hyri_step(sun.flat(c.year, c.month, c.day), c.hour, dt, hri0, coszen0);
     forcing[QSI] = slope_shortwave(v[REC_QSI], hri, hri0, c.year, c.month, c.day, c.hour, sink);
   }
   if (in.irad < 2) {
@@ -145,7 +118,7 @@ real run_point_steps(snowsuite::ForcingSource& forcing_file, const PointInputs& 
                      PointState& st, ImpossibleValues& warnings, snowsuite::RecordSink& to) {
   snowsuite::PointRecord rec;
   PointSink sink(to, rec);
-  DaySun sun(in);
+  DaySun sun(in.slope, in.azi, in.lat);
   std::array<real, NRECORD> v{};
   std::array<real, NFORCING> forcing{};
   std::array<real, NOUT> outv{};
@@ -163,7 +136,7 @@ real run_point_steps(snowsuite::ForcingSource& forcing_file, const PointInputs& 
     if (st.iqgopt == 2) sitev[QG] = v[REC_QG];
     std::copy_n(v.begin(), 4, forcing.begin());  // Ta, P, Ws, RH
     real hri = 0, coszen = 0;
-    hyri_step(sun.slope(c), c.hour, st.dt, hri, coszen);  // HYRI of the step
+    hyri_step(sun.slope(c.year, c.month, c.day), c.hour, st.dt, hri, coszen);  // HYRI of the step
     forcing[COSZEN] = coszen;
     set_radiation(v, c, st.dt, hri, in, sun, atf, forcing, st.iflag[IRADFL], sink);
 

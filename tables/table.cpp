@@ -8,12 +8,13 @@
 //   TABLE_BASINFULL   basinfulltable  snowbasin's detailed output file, 44 values
 //
 // Input tokens are separated by blanks, tabs and line ends; line breaks carry
-// no meaning. Each token is read as a 4-byte real with std::from_chars: decimal
-// and exponent forms ("1e-05", "-0", "2.5E+3"), a leading '+', and "nan" and
-// "inf" as the models write them (printed again as "nan", "-nan", "inf",
-// "-inf"). A number closer to 0 than the smallest 4-byte real reads as 0. A
-// token that is not wholly a number, or one beyond the largest 4-byte real,
-// stops the conversion with a message naming the file, the line and the token.
+// no meaning. Each token is read as a 4-byte real (token_reader.hpp): decimal
+// and exponent forms ("1e-05", "-0", "2.5E+3") and a leading '+'. A number
+// closer to 0 than the smallest 4-byte real reads as 0. A token that is not
+// wholly a number, one beyond the largest 4-byte real, "nan" and "inf" (no
+// model writes them), and a record whose time (its Year, Month, Day and Hour)
+// is not later than the record's before it stop the conversion with a message
+// naming the file, the line and the token or the times.
 //
 // Output values are written as printf's %g writes them (six significant
 // digits, trailing zeros removed), each followed by one blank. The values are
@@ -25,8 +26,8 @@
 // line end.
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -46,7 +47,9 @@
 #include "real.hpp"
 #include "output_quantities.hpp"
 #include "record_lengths.hpp"
+#include "shortest_text.hpp"
 #include "snowsuite/schema.hpp"
+#include "time_order.hpp"
 #include "token_reader.hpp"
 #include "zone_options.hpp"
 
@@ -54,6 +57,7 @@ namespace {
 
 using tables::ConversionError;
 using tables::reason;
+using tables::TimeOrder;
 using tables::TokenReader;
 
 #if defined(TABLE_POINT)
@@ -129,16 +133,14 @@ class TableWriter {
   // %g with six significant digits, then one blank.
   void value(real v) {
     if (BLOCK - used_ < MAX_VALUE) flush();
-    char* p = buf_.data() + used_;
-    p = std::to_chars(p, p + MAX_VALUE, v, std::chars_format::general, 6).ptr;
+    char* p = write_six_digits(buf_.data() + used_, v);
     *p++ = ' ';
     used_ = p - buf_.data();
   }
   // The shortest text that reads back as the same real (no blank after it).
   void shortest(real v) {
     if (BLOCK - used_ < MAX_VALUE) flush();
-    char* p = buf_.data() + used_;
-    used_ = std::to_chars(p, p + MAX_VALUE, v).ptr - buf_.data();
+    used_ = write_shortest(buf_.data() + used_, v) - buf_.data();
   }
   void line_end() {
     if (used_ == BLOCK) flush();
@@ -160,7 +162,7 @@ class TableWriter {
 
  private:
   static constexpr size_t BLOCK = 1 << 20;
-  static constexpr size_t MAX_VALUE = 32;  // "-1.17549e-38 " and the like fit with room
+  static constexpr size_t MAX_VALUE = SHORTEST_TEXT_MAX + 1;  // the writers' room and a blank
   void write_out(const char* p, size_t n) {
     if (n && std::fwrite(p, 1, n, file_) != n)
       throw ConversionError(path_ + ": write error: " + reason(errno));
@@ -181,9 +183,16 @@ void convert(TokenReader& in, TableWriter& out, const char* input, const char* o
   out.line_end();
   int32_t k = 0;  // values on the line in progress
   int64_t records = 0;
+  TimeOrder order;
+  std::array<real, 4> stamp{};
   try {
     for (std::string_view token = in.next(); !token.empty(); token = in.next()) {
-      out.value(in.value(token));
+      const real v = in.value(token);
+      if (k < 4) {
+        stamp[k] = v;
+        if (k == 3) order.check(in, records + 1, stamp);
+      }
+      out.value(v);
       if (++k == VALUES_PER_RECORD) {
         out.line_end();
         k = 0;
@@ -229,9 +238,11 @@ void convert_csv(TokenReader& in, TableWriter& out, const TimeZone& zone, const 
   std::vector<real> record(VALUES_PER_RECORD);
   int32_t k = 0;  // values of the record in progress
   int32_t rows = 0;
+  TimeOrder order;
   try {
     for (std::string_view token = in.next(); !token.empty(); token = in.next()) {
       record[k] = in.value(token);
+      if (k == 3) order.check(in, rows + 1, {record[0], record[1], record[2], record[3]});
       if (++k < VALUES_PER_RECORD) continue;
       k = 0;
       ++rows;

@@ -10,6 +10,7 @@
 // only) throw ConversionError naming the file, the line and the token.
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -54,16 +55,25 @@ class TokenReader {
   // valid until the next call.
   std::string_view next() {
     for (;;) {
-      while (pos_ < end_ && is_blank(buf_[pos_])) {
-        if (buf_[pos_] == '\n') ++line_;
-        ++pos_;
-      }
-      if (pos_ < end_) break;
+      // Scanned through locals: the members could alias the text for the compiler.
+      const char* const b = buf_.data();
+      const char* p = b + pos_;
+      const char* const e = b + end_;
+      int32_t lines = 0;
+      for (; p < e && is_blank(*p); ++p)
+        if (*p == '\n') ++lines;
+      line_ += lines;
+      pos_ = p - b;
+      if (p < e) break;
       if (!refill(0)) return {};
     }
     size_t stop = pos_;
     for (;;) {
-      while (stop < end_ && !is_blank(buf_[stop])) ++stop;
+      const char* const b = buf_.data();
+      const char* q = b + stop;
+      const char* const e = b + end_;
+      while (q < e && !is_blank(*q)) ++q;
+      stop = q - b;
       // A token that runs to the end of the block continues in the next one.
       if (stop < end_ || eof_) break;
       const size_t kept = stop - pos_;
@@ -84,6 +94,8 @@ class TokenReader {
   real value(std::string_view token) const {
     const char* first = token.data();
     const char* last = first + token.size();
+    // One digit, most often "0": a good part of every model output.
+    if (token.size() == 1 && static_cast<unsigned>(*first - '0') < 10) return *first - '0';
     real v = 0;
     if (const char* p = first; plain_decimal(p, last, v) && p == last) return v;
     // from_chars takes no leading '+'; the sign that follows it must not be a second one.
@@ -98,9 +110,13 @@ class TokenReader {
 
  private:
   static constexpr size_t BLOCK = 1 << 20;
-  static bool is_blank(char c) {
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f';
-  }
+  // One look-up a character: the scan for blanks is most of the tokenizing.
+  static constexpr std::array<bool, 256> BLANKS = [] {
+    std::array<bool, 256> t{};
+    for (unsigned char c : {' ', '\n', '\r', '\t', '\v', '\f'}) t[c] = true;
+    return t;
+  }();
+  static bool is_blank(char c) { return BLANKS[static_cast<unsigned char>(c)]; }
 
   // Moves the `kept` characters at pos_ (the token in progress) to the front
   // of the block and reads more after them. False when nothing more came.

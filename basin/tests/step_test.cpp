@@ -56,8 +56,9 @@ struct Basin {
     tsprevday.back() = taveprevday.back() = 0;
   }
   BasinStep step(std::array<real, NBFORCING> bforcing, real dt = 1) {
+    DaySun sun(bsitev[BS_SLOPE], bsitev[BS_AZI], bsitev[BS_LAT]);
     return SNOWTOV(bsitev, statev, param, dc, biflag, dtbar, bforcing, tsprevday, taveprevday, dt,
-                   int32_t(tsprevday.size()), sink);
+                   int32_t(tsprevday.size()), sink, sun);
   }
 };
 
@@ -169,9 +170,10 @@ struct Sub {
   real hour = 9;
 
   void run(real dt = 0.25f) {
+    DaySun sun(sitev[SITE_SLOPE], sitev[SITE_AZI], sitev[SITE_LAT]);
     SNOWLSUB(year, month, day, hour, dt, 1, forcing, sitev, b.statev, b.param, iflag, b.dtbar,
              int32_t(b.tsprevday.size()), cump, cume, cummr, outv, b.tsprevday, b.taveprevday, b.dc,
-             1, b.sink);
+             1, b.sink, sun);
   }
   const std::vector<real>& record_a() const { return b.sink.records.at(0).values; }
 };

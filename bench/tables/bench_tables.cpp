@@ -2,9 +2,10 @@
 // 13-value input record, a 22-value detailed record and the mass balance error,
 // numbers in the shortest form that reads back to the same real.
 //
-// Reports the converter's MB/s of input, its ratio to the goal of 60 MB/s, and
-// its ratio to the floor: parsing and formatting the same values in memory
-// with from_chars and to_chars, with no file and no tokenizing.
+// Reports the converter's MB/s of input, its ratio to the goal of 150 MB/s,
+// and its ratio to the floor: parsing and formatting the same values in
+// memory on the converters' own paths (plain_decimal, write_six_digits), with
+// no file and no tokenizing.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -19,11 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "plain_decimal.hpp"
 #include "real.hpp"
+#include "shortest_text.hpp"
 
 namespace {
 
-constexpr double GOAL_MB_PER_S = 60;
+constexpr double GOAL_MB_PER_S = 150;
 constexpr size_t TARGET_BYTES = 64u << 20;
 
 struct Sample {
@@ -32,10 +35,7 @@ struct Sample {
   std::filesystem::path path;
 };
 
-void append(std::string& s, real v) {
-  char b[32];
-  s.append(b, std::to_chars(b, b + sizeof b, v).ptr);
-}
+void append(std::string& s, real v) { s += shortest_text(v); }
 
 // Values of the kinds a model writes: dates and hours, fluxes of hundreds,
 // temperatures, small rates and amounts, zeros.
@@ -44,11 +44,12 @@ const Sample& sample() {
     Sample m;
     std::mt19937 rng(20261221);
     std::uniform_real_distribution<real> u(0, 1);
-    real hour = 0;
-    while (m.text.size() < TARGET_BYTES) {
-      hour = hour >= 23 ? 0 : hour + 1;
-      m.text += "2004 1 15 ";
-      append(m.text, hour);
+    // Hourly steps from 1 January 2004, 28-day months: times that go forward.
+    for (int64_t step = 1; m.text.size() < TARGET_BYTES; ++step) {
+      const int64_t day = step / 24;
+      m.text += std::to_string(2004 + day / 336) + " " + std::to_string(1 + day / 28 % 12) + " " +
+                std::to_string(1 + day % 28) + " ";
+      append(m.text, static_cast<real>(step % 24));
       for (int k = 4; k < 36; ++k) {
         m.text += (k == 13 || k == 35) ? '\n' : ' ';
         switch (k % 4) {
@@ -84,15 +85,15 @@ const Sample& sample() {
 double floor_seconds() {
   static const double seconds = [] {
     const Sample& m = sample();
-    std::string out(m.text.size() + m.starts.size() * 16, '\0');
+    std::string out(m.text.size() + m.starts.size() * 16 + SHORTEST_TEXT_MAX, '\0');
     const auto t0 = std::chrono::steady_clock::now();
     char* o = out.data();
     const char* end = m.text.data() + m.text.size();
     for (size_t start : m.starts) {
-      real v;
+      real v = 0;
       const char* p = m.text.data() + start;
-      std::from_chars(p, end, v);
-      o = std::to_chars(o, o + 32, v, std::chars_format::general, 6).ptr;
+      if (!plain_decimal(p, end, v)) std::from_chars(p, end, v);
+      o = write_six_digits(o, v);
       *o++ = ' ';
     }
     benchmark::DoNotOptimize(o);
@@ -118,7 +119,7 @@ void BM_pointtable(benchmark::State& state) {
   const double per_run = seconds / state.iterations();
   const double mb_per_s = m.text.size() / 1e6 / per_run;
   state.counters["MB/s"] = mb_per_s;
-  state.counters["x_goal_60MB/s"] = mb_per_s / GOAL_MB_PER_S;
+  state.counters["x_goal_150MB/s"] = mb_per_s / GOAL_MB_PER_S;
   state.counters["x_floor"] = floor_seconds() / per_run;  // 1 = as fast as bare parse and format
   state.counters["values/s"] = m.starts.size() / per_run;
   state.SetBytesProcessed(int64_t(m.text.size()) * state.iterations());

@@ -53,6 +53,30 @@ TEST(PlainDecimal, ReadsPlainDecimalsAndExponentsAsRoundedOnce) {
   EXPECT_TRUE(std::signbit(v));
 }
 
+// The number ends at the first character that is no part of it, also within
+// a run of eight (the separators of the free format among them, whose codes
+// lie just below the digits').
+TEST(PlainDecimal, StopsAtTheFirstCharacterThatIsNoPartOfTheNumber) {
+  struct Case {
+    const char* text;
+    size_t length;  // of the number
+    real want;
+  };
+  for (auto [text, length, want] : {Case{"1234567,8", 7, 1234567},
+                                    {"12345678/9", 8, 12345678},
+                                    {"0.1234567*2", 9, real(0.1234567)},
+                                    {"123456789012 4", 12, real(123456789012.0)},
+                                    {"1.00000000+5", 10, 1},
+                                    {"98765432-1", 8, 98765432},
+                                    {"7.5e3,1", 5, 7500}}) {
+    const char* p = text;
+    real v = 0;
+    ASSERT_TRUE(plain_decimal(p, text + std::string_view(text).size(), v)) << text;
+    EXPECT_EQ(static_cast<size_t>(p - text), length) << text;
+    EXPECT_EQ(v, want) << text;
+  }
+}
+
 // Whatever the general path must read: the caller's reader then gives the
 // value or the message. The value given is never changed by a text declined.
 TEST(PlainDecimal, LeavesEverythingElseToTheGeneralPath) {

@@ -175,6 +175,34 @@ struct ConsoleLines final : CoreSink {
   void console(std::string_view line) override { lines.emplace_back(line); }
 };
 
+// The day's geometry kept from step to step gives every step exactly what
+// HYRI computes for it alone, on the slope and on the horizontal: through a
+// day, across midnight, into the next month, and on the same date of the
+// next (leap) year, whose declination differs by a day.
+TEST(DaySun, GivesEachStepWhatHyriGives) {
+  constexpr real slope = 25, azi = 135, lat = 46;
+  DaySun sun(slope, azi, lat);
+  struct Step {
+    int32_t year, month, day;
+    real hour;
+  };
+  std::vector<Step> steps;
+  for (real hour = 0; hour < 24; hour += 0.25f) steps.push_back({2011, 2, 28, hour});
+  for (real hour = 0; hour < 3; hour += 0.25f) steps.push_back({2011, 3, 1, hour});
+  for (real hour = 9; hour < 15; hour += 1) steps.push_back({2012, 3, 1, hour});
+  steps.push_back({2011, 3, 1, 12});  // a date met before, after others
+  for (const Step& st : steps) {
+    real hri = 0, coszen = 0, want_hri = 0, want_coszen = 0;
+    hyri_step(sun.slope(st.year, st.month, st.day), st.hour, 0.25f, hri, coszen);
+    HYRI(st.year, st.month, st.day, st.hour, 0.25f, slope, azi, lat, want_hri, want_coszen);
+    EXPECT_EQ(hri, want_hri) << st.year << "-" << st.month << "-" << st.day << " " << st.hour;
+    EXPECT_EQ(coszen, want_coszen);
+    hyri_step(sun.flat(st.year, st.month, st.day), st.hour, 0.25f, hri, coszen);
+    HYRI(st.year, st.month, st.day, st.hour, 0.25f, 0, azi, lat, want_hri, want_coszen);
+    EXPECT_EQ(hri, want_hri) << "horizontal " << st.month << "-" << st.day << " " << st.hour;
+  }
+}
+
 TEST(SlopeShortwave, CarriesTheHorizontalTransmissionOntoTheSlope) {
   // HRI 0.5 on the slope, 0.25 on the horizontal: tau = qsiobs / (0.25 * 4914)
   // = qsiobs / 1228.5, and the slope receives tau * 0.5 * 4914 = 2 qsiobs.

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -214,6 +216,86 @@ TEST(RecordWriter, WritesToAnOpenStream) {
     EXPECT_EQ(slurp(dir.path() + "/s"), "7\n");
   }
   EXPECT_EQ(std::fclose(f), 0) << "the stream stays open for its owner";
+}
+
+}  // namespace
+
+namespace {
+
+// Records of three lines (a step of snowpoint): "k 0.25", "1.5 -2", "k".
+std::string three_line_record(int k) {
+  return std::to_string(k) + " 0.25\n1.5 -2\n" + std::to_string(k) + "\n";
+}
+void put_three_line_record(RecordWriter& w, int k, int lines = 3) {
+  w.put(k);
+  w.put(0.25f);
+  w.end_record();
+  if (lines == 1) return;
+  w.put(1.5f);
+  w.put(-2);
+  w.end_record();
+  w.put(k);
+  w.end_record();
+}
+
+// A write that fails part way (here at a file-size limit, its signal ignored,
+// as at a full disk) leaves the file ending with its last whole record: cut
+// where the limit fell inside the buffer that met it, or, when no record
+// ended in what went out of that buffer, where the last one ended before it.
+TEST(RecordWriter, AFailedWriteLeavesTheFileEndingWithAWholeRecord) {
+  struct Case {
+    const char* what;
+    rlim_t limit;  // at the start
+    int flushed;   // records written and flushed, with the first line of the next, before
+                   // the limit is lowered to the file's size; 0: none
+  };
+  for (const auto [what, limit, flushed] : {Case{"inside the second buffer", 100000, 0},
+                                            Case{"inside the first record", 5, 0},
+                                            Case{"before the buffer", RLIM_INFINITY, 10}}) {
+    Folder dir;
+    const std::string path = dir.path() + "/cut.dat";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      int status = 1;
+      try {
+        const rlimit start{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &start) != 0) _exit(4);
+        RecordWriter w(path, 3);
+        int k = 0;
+        if (flushed > 0) {
+          for (; k < flushed; ++k) put_three_line_record(w, k);
+          put_three_line_record(w, k, 1);
+          w.flush();
+          const rlim_t size = std::filesystem::file_size(path);
+          const rlimit lowered{size, RLIM_INFINITY};
+          if (setrlimit(RLIMIT_FSIZE, &lowered) != 0) _exit(4);
+          w.put(1.5f);  // the rest of record k
+          w.put(-2);
+          w.end_record();
+          w.put(k++);
+          w.end_record();
+        }
+        for (; k < 20000; ++k) put_three_line_record(w, k);
+        w.close();
+      } catch (const OutputError& e) {
+        status = std::string(e.what()) == path + ": write failed: File too large" ? 0 : 3;
+      }
+      _exit(status);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << what;
+    // The whole records that fit within the limit, worked out from their text.
+    std::string want;
+    const size_t fits = flushed > 0 ? 0 : limit;
+    for (int k = 0; flushed > 0 ? k < flushed : want.size() + three_line_record(k).size() <= fits;
+         ++k)
+      want += three_line_record(k);
+    EXPECT_EQ(slurp(path), want) << what;
+  }
 }
 
 }  // namespace

@@ -25,6 +25,18 @@ std::string reference(Float v) {
   return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
 }
 
+template <class Float>
+std::string six(Float v) {
+  char buf[SHORTEST_TEXT_MAX];
+  return std::string(buf, write_six_digits(buf, v));
+}
+
+template <class Float>
+std::string six_reference(Float v) {
+  char buf[64];
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6).ptr);
+}
+
 template <class Float, class Bits>
 Float from_bits(Bits b) {
   static_assert(sizeof(Float) == sizeof(Bits));
@@ -34,12 +46,13 @@ Float from_bits(Bits b) {
 }
 
 // Compares every float whose bit pattern lies in [first, last) with
-// std::to_chars; reports the first few that differ.
-int64_t differences_in(uint32_t first, uint32_t last) {
+// std::to_chars (shortest, or with six digits); reports the first few that differ.
+int64_t differences_in(uint32_t first, uint32_t last, bool six_digits = false) {
   int64_t differ = 0;
   for (uint64_t b = first; b < last; ++b) {
     const float v = from_bits<float>(static_cast<uint32_t>(b));
-    const std::string got = shortest(v), want = reference(v);
+    const std::string got = six_digits ? six(v) : shortest(v);
+    const std::string want = six_digits ? six_reference(v) : reference(v);
     if (got != want && ++differ <= 5)
       ADD_FAILURE() << std::hex << "bits 0x" << b << ": " << got << " instead of " << want;
   }
@@ -143,6 +156,66 @@ TEST(ShortestText, WritesStdToCharsTextForRandomBitPatterns) {
     const auto d = from_bits<double>(bits);
     for (const auto& [got, want] : {std::pair{shortest(f), reference(f)},
                                     std::pair{shortest(d), reference(d)}})
+      if (got != want && ++differ <= 5)
+        ADD_FAILURE() << std::hex << "bits 0x" << bits << ": " << got << " instead of " << want;
+  }
+  EXPECT_EQ(differ, 0);
+}
+
+// %.6g worked by hand: six significant digits rounded half to even (the
+// ties here are exact: the floats are the decimals written), trailing zeros
+// removed, exponent form below 1e-4 and from 1e6 on.
+TEST(SixDigitText, RoundsToSixDigitsAsPrintfDoes) {
+  struct Case {
+    float v;
+    const char* want;
+  };
+  for (auto [v, want] : {
+           Case{0.0f, "0"},
+           {-0.0f, "-0"},
+           {2004.0f, "2004"},
+           {-273.15f, "-273.15"},
+           {3.14159265f, "3.14159"},
+           {123456.7f, "123457"},
+           {999999.0f, "999999"},
+           {999999.5f, "1e+06"},     // a tie: 999999 is odd, so up
+           {999998.5f, "999998"},    // a tie: 999998 is even, so down
+           {1234565.0f, "1.23456e+06"},  // a tie at the seventh digit: down to the even 6
+           {1234575.0f, "1.23458e+06"},  // up to the even 8
+           {9999996.0f, "1e+07"},    // rounds up to the next power of ten
+           {0.0001f, "0.0001"},
+           {0.00001f, "1e-05"},
+           {0.000123456789f, "0.000123457"},
+           {65432.1f, "65432.1"},
+           {1e-45f, "1.4013e-45"},  // the smallest subnormal, 1.40129846e-45
+           {3.4028235e38f, "3.40282e+38"},
+       })
+    EXPECT_EQ(six(v), want) << shortest(v);
+  EXPECT_EQ(six(1e100), "1e+100");
+  EXPECT_EQ(six(-2.5e-300), "-2.5e-300");
+}
+
+TEST(SixDigitText, WritesStdToCharsTextForEveryFloatOfTheseBinades) {
+  struct Range {
+    uint32_t first, last;
+  };
+  for (auto [first, last] : {Range{0x38800000, 0x39000000},  // [2^-14, 2^-13): 6.1e-5 to 1.2e-4
+                             {0x49000000, 0x4a000000},       // [2^19, 2^21): 5.2e5 to 2.1e6
+                             {0x3f800000, 0x40000000},       // [1, 2)
+                             {0x00000000, 0x00100000},       // the smallest subnormals
+                             {0xff000000, 0xff800400}})      // -2^127 to -max, -inf, NaNs
+    EXPECT_EQ(differences_in(first, last, true), 0) << std::hex << first << " to " << last;
+}
+
+TEST(SixDigitText, WritesStdToCharsTextForRandomBitPatterns) {
+  std::mt19937_64 rng(6);
+  int64_t differ = 0;
+  for (int i = 0; i < 2'000'000; ++i) {
+    const uint64_t bits = rng();
+    const auto f = from_bits<float>(static_cast<uint32_t>(bits));
+    const auto d = from_bits<double>(bits);
+    for (const auto& [got, want] :
+         {std::pair{six(f), six_reference(f)}, std::pair{six(d), six_reference(d)}})
       if (got != want && ++differ <= 5)
         ADD_FAILURE() << std::hex << "bits 0x" << bits << ": " << got << " instead of " << want;
   }

@@ -350,3 +350,33 @@ TEST(Reliability, ASignalBeforeTheFirstStepLeavesAnEmptyOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file-size limit met in the middle of a run (its signal ignored, so that
+// the write fails with EFBIG as a full disk fails with ENOSPC): the run ends
+// with the write error naming the output, and the output holds whole steps
+// only, as many as fitted, which the converter takes as whole records.
+TEST(Reliability, AFileSizeLimitLeavesTheOutputEndingWithAWholeStep) {
+  Scratch s("flat");
+  std::string forcing = "3 23 2003 2 1 -2000 0.2 0 -5\n0 4 1\n";
+  for (int k = 0; k < 3000; ++k) forcing += "-4 0 2 0.7 10 0 -200 2 800\n";  // 700 kB of output
+  s.write("forcing.dat", forcing);
+  // 200 blocks of 512 bytes (dash) or of 1024 (bash): beyond the writer's 64 kB buffer.
+  const RunResult r = s.run_program(
+      "sh", "-c \"trap '' XFSZ; ulimit -f 200; exec '" SNOWPOINT "' master.txt\"");
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.err, "snowpoint: point.out: write failed: File too large\n");
+  const std::string out = s.read("point.out");
+  ASSERT_FALSE(out.empty());
+  EXPECT_LE(out.size(), 200u * 1024);
+  EXPECT_EQ(out.back(), '\n');
+  const std::vector<std::string> lines = s.output_lines();
+  EXPECT_EQ(lines.size() % 3, 0u) << "a step is three lines";
+  EXPECT_EQ(s.steps().size(), lines.size() / 3);
+  EXPECT_GT(lines.size() / 3, 200u) << "the steps that fitted are kept";
+  EXPECT_EQ(numbers(lines.back()).size(), 1u) << "the last line is a step's mass balance error";
+  EXPECT_EQ(s.run_program(POINTTABLE, "point.out point.table").status, 0);
+}
+
+}  // namespace

@@ -24,14 +24,20 @@ const Program PROGRAMS[] = {{POINTTABLE, 36, "Year Month Day Hour ATF-BC "},
 
 const char* const NO_FILE = "(none)";  // the output file must not exist
 
-// The table of `count` copies of "12.5" after the header line: full lines of
+// "first first+1 ... last ": values whose records' times (their first
+// values) go forward whatever the length of a record.
+std::string numbers(int first, int last) {
+  std::string s;
+  for (int v = first; v <= last; ++v) s += std::to_string(v) + " ";
+  return s;
+}
+
+// The table of the numbers 1 to `count` after the header line: full lines of
 // n values, then the line of what remains.
 std::string table_body(int count, int n) {
-  std::string line;
-  for (int i = 0; i < n; ++i) line += "12.5 ";
   std::string s;
-  for (int i = 0; i < count / n; ++i) s += line + "\n";
-  return s + line.substr(0, 5 * (count % n)) + "\n";
+  for (int i = 0; i < count / n; ++i) s += numbers(i * n + 1, i * n + n) + "\n";
+  return s + numbers(count / n * n + 1, count) + "\n";
 }
 
 std::string replaced(std::string s, const std::string& from, const std::string& to) {
@@ -42,8 +48,7 @@ std::string replaced(std::string s, const std::string& from, const std::string& 
 TEST(TablesBadInput, FailWithAMessageAndKeepWhatWasConverted) {
   const std::string ones(1000000, '1');   // a number of a million digits
   const std::string words(2100000, 'x');  // a word longer than a read block
-  std::string long_line;                  // a million bytes on one line
-  for (int i = 0; i < 200000; ++i) long_line += "12.5 ";
+  const std::string long_line = numbers(1, 200000);  // 1.3 million bytes on one line
   const std::string binary = std::string(
       "\x7f"
       "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00",
@@ -104,7 +109,7 @@ TEST(TablesBadInput, FailWithAMessageAndKeepWhatWasConverted) {
       {"a line of a million bytes", "", long_line + "\n", "in.txt out.txt", 1, cut_of_long_line,
        ""},
       {"a table larger than the write buffer on a full disk", "",
-       long_line + "\n" + long_line + "\n", "in.txt /dev/full", 1,
+       long_line + "\n" + numbers(200001, 400000) + "\n", "in.txt /dev/full", 1,
        "PROG: /dev/full: write error: No space left on device\n", NO_FILE},
       {"a number of a million digits", "", "1 " + ones + "\n", "in.txt out.txt", 1,
        "PROG: in.txt line 1: expected a real number, found \"" + ones.substr(0, 60) +

@@ -143,9 +143,9 @@ TEST(CsvTables, FaultsStopWithAMessageAndKeepTheWholeRecords) {
     std::string input, args, message;
     size_t rows;
   };
-  const std::string one = record(29, "1");
+  const std::string one = record(29, "1"), two = record(29, "2");
   for (const auto& [input, args, message, rows] : {
-           Case{one + one + "2011 1 15 3 4 5\n", "--csv in.txt out.csv",
+           Case{one + two + "2011 1 15 3 4 5\n", "--csv in.txt out.csv",
                 "basintable: in.txt: the last record is cut short after 6 of its 29 values (an "
                 "interrupted model run? a full disk?); the table ends with the 2 whole records "
                 "before it",
@@ -181,7 +181,8 @@ TEST(CsvTables, FaultsStopWithAMessageAndKeepTheWholeRecords) {
 TEST(CsvTables, ASignalEndsTheConversionAfterAWholeRow) {
   Folder dir;
   std::string records;
-  for (int k = 0; k < 100; ++k) records += record(29, "1");
+  for (int k = 0; k < 100; ++k)  // hours 1, 1.2, 1.4, ... 20.8
+    records += record(29, std::to_string(1 + k / 5) + "." + std::to_string(2 * (k % 5)));
   dir.write("records.txt", records);
   EXPECT_EQ(dir.signal_before_input("'" BASINTABLE "' --csv x.out x.csv 2> err.txt", "x.out",
                                     "TERM", "records.txt"),

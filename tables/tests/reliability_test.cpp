@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "folder.hpp"
 
@@ -112,3 +113,74 @@ TEST(TablesReliability, ASignalOnAFullDiskReportsTheWriteError) {
 }
 
 }  // namespace
+
+// A record's values after its time stamp: n - 4 of them, "0.5" each.
+std::string after_stamp(int n) {
+  std::string s;
+  for (int k = 4; k < n; ++k) s += " 0.5";
+  return s + "\n";
+}
+
+// Records whose time stamps repeat or go back (files pasted together, a run
+// restarted into the same output) stop every converter, plain and --csv, at
+// the record that does, naming its line and both times; stamps that go
+// forward across a day, a month and a year, or with the detailed output's
+// hours beyond 0 to 24, are converted.
+TEST(TablesReliability, TimesThatDoNotGoForwardAreRefused) {
+  struct Program {
+    const char* path;
+    const char* name;
+    int values;
+  };
+  struct Case {
+    const char* what;
+    std::vector<const char*> stamps;  // one record each
+    std::string err;                  // after "PROG: in.txt line L: "
+  };
+  const std::string forward = ": the records of a model output go forward in time\n";
+  const Case cases[] = {
+      {"forward", {"2010 12 31 23", "2011 1 1 0", "2011 1 1 0.25", "2011 2 1 0", "2012 1 1 1"}, ""},
+      {"hours beyond 0 to 24", {"2011 1 1 23.6", "2011 1 1 24.1", "2011 1 2 -0.4", "2011 1 2 0.1"},
+       ""},
+      {"a repeated time",
+       {"2011 1 15 3", "2011 1 15 4", "2011 1 15 4"},
+       "line 3: record 3 (Year 2011, Month 1, Day 15, Hour 4) repeats the time of record 2" +
+           forward},
+      {"an earlier hour",
+       {"2011 1 15 3", "2011 1 15 2.5"},
+       "line 2: record 2 (Year 2011, Month 1, Day 15, Hour 2.5) is earlier than record 1 (Year "
+       "2011, Month 1, Day 15, Hour 3)" +
+           forward},
+      {"an earlier day at a later hour",
+       {"2011 1 15 3", "2011 1 14 5"},
+       "line 2: record 2 (Year 2011, Month 1, Day 14, Hour 5) is earlier than record 1 (Year "
+       "2011, Month 1, Day 15, Hour 3)" +
+           forward},
+      {"an earlier year",
+       {"2011 1 15 3", "2010 12 31 23"},
+       "line 2: record 2 (Year 2010, Month 12, Day 31, Hour 23) is earlier than record 1 (Year "
+       "2011, Month 1, Day 15, Hour 3)" +
+           forward},
+  };
+  for (const Program& p : {Program{POINTTABLE, "pointtable", 36}, {BASINTABLE, "basintable", 29},
+                           {BASINFULLTABLE, "basinfulltable", 44}})
+    for (const Case& c : cases)
+      for (const char* mode : {"", "--csv "}) {
+        std::string input;
+        for (const char* stamp : c.stamps) input += stamp + after_stamp(p.values);
+        Folder dir;
+        dir.write("in.txt", input);
+        const Outcome r = dir.run(p.path, std::string(mode) + "in.txt out.txt");
+        const std::string where = std::string(p.name) + " " + mode + c.what;
+        EXPECT_EQ(r.status, c.err.empty() ? 0 : 1) << where;
+        EXPECT_EQ(r.err, c.err.empty() ? "" : std::string(p.name) + ": in.txt " + c.err) << where;
+        // The table holds the records before the refused one (plain: with the
+        // refused record's date on a last line of its own).
+        const size_t whole = c.err.empty() ? c.stamps.size() : c.stamps.size() - 1;
+        const std::string out = dir.read("out.txt");
+        size_t lines = 0;
+        for (char ch : out) lines += ch == '\n';
+        const size_t header = 1, last = *mode ? 0 : 1;
+        EXPECT_EQ(lines, header + whole + last) << where << "\n" << out;
+      }
+}

@@ -235,19 +235,20 @@ TEST(Tables, FewerThanTwoNamesGiveUsage) {
 
 TEST(Tables, TokensAcrossReadBlocksAreWhole) {
   // 250000 tokens of five bytes: 5.2 MB is not a multiple of 5 in 1 MiB blocks,
-  // so tokens straddle block boundaries. 250000 = 6944 * 36 + 16.
+  // so tokens straddle block boundaries. 250000 = 6944 * 36 + 16. Each
+  // record's year is one more than the last one's.
   std::string input;
-  for (int i = 0; i < 250000; ++i) input += "12.5 ";
+  for (int i = 0; i < 250000; ++i) input += i % 36 ? "12.5 " : std::to_string(1000 + i / 36) + " ";
   Folder dir;
   dir.write("in.txt", input);
   const auto r = dir.run(POINTTABLE, "in.txt out.txt");
   ASSERT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("after 16 of its 36 values"), std::string::npos) << r.err;
-  std::string line;
-  for (int i = 0; i < 36; ++i) line += "12.5 ";
+  std::string rest;  // of a record, after its year
+  for (int i = 1; i < 36; ++i) rest += "12.5 ";
   std::string want = POINT_HEADER + "\n";
-  for (int i = 0; i < 6944; ++i) want += line + "\n";
-  EXPECT_EQ(dir.read("out.txt"), want + line.substr(0, 16 * 5) + "\n");
+  for (int i = 0; i < 6944; ++i) want += std::to_string(1000 + i) + " " + rest + "\n";
+  EXPECT_EQ(dir.read("out.txt"), want + "7944 " + rest.substr(0, 15 * 5) + "\n");
 }
 
 }  // namespace
