@@ -14,7 +14,7 @@ describes every setting. In short:
     name = "2005-06"
     master = "master.txt"            # the run: forcing, parameter, site, coefficient files, irad
     observations = "data/obs.txt"    # daily observations, as snowsuite.skill reads them
-    swe_column = 7
+    swe_column = 7                   # optional: 7 in a text file, the first "swe..." column of a CSV file
     daily = "mean"                   # the daily simulated value: "mean" or an hour of the day
     weight = 1.0
     from = 2005-10-01                # the observation days that count (default: all)
@@ -154,15 +154,19 @@ def load_cases(path, here, raw):
         if unknown:
             raise CalibrationError(f"{where}: unknown setting {sorted(unknown)[0]}")
         case = {"name": str(t.get("name", f"case{i}" if len(tables) > 1 else "case")),
-                "swe_column": t.get("swe_column", 7), "daily": t.get("daily", "mean"),
+                "swe_column": t.get("swe_column"), "daily": t.get("daily", "mean"),
                 "weight": t.get("weight", 1.0)}
         for k in ("master", "observations"):
             if k not in t:
                 raise CalibrationError(f"{where}: no {k} = \"FILE\"")
             case[k] = os.path.join(here, t[k])
-        if isinstance(case["swe_column"], bool) or not isinstance(case["swe_column"], int) or case["swe_column"] < 4:
+        # None: the observation format's own column (7 in a text file, the
+        # first "swe..." column of a CSV file); a CSV column may be named.
+        c = case["swe_column"]
+        named = isinstance(c, str) and c != "" and not c.strip().isdigit()
+        if c is not None and not named and (isinstance(c, bool) or not isinstance(c, int) or c < 4):
             raise CalibrationError(f"{where}: swe_column must be a column number of 4 or more (after year, "
-                                   "month and day)")
+                                   "month and day), or the name of a column of a CSV file")
         d = case["daily"]
         if d != "mean" and (isinstance(d, bool) or not isinstance(d, (int, float)) or not 0 <= d <= 24):
             raise CalibrationError(f"{where}: daily is \"mean\" or an hour from 0 to 24")

@@ -481,3 +481,17 @@ def test_a_task_the_cluster_fails_is_an_engine_error():
         assert eng.map(_divide, [1, 2, 4], 8) == [8, 4, 2]
         with pytest.raises(engine.EngineError, match="the Dask cluster failed a task: ZeroDivisionError"):
             eng.map(_divide, [1, 0], 8)
+
+
+def test_observations_as_csv_calibrate_as_the_text_file_does(case, tmpdir_of, capsys):
+    # The same days as OBS, as a CSV file of a date and the SWE in kg/m2: with
+    # no swe_column the first "swe..." column is the water equivalent.
+    rows = [line.split() for line in OBS.splitlines()]
+    (case / "obs.csv").write_text("date,swe_mm\n" + "".join(
+        f"{y}-{int(m):02d}-{int(d):02d},{swe}\n" for y, m, d, *_, swe, _a, _b in rows))
+    (case / "csv.toml").write_text(CONFIG.replace('"obs.txt"', '"obs.csv"'))
+    assert run(case, tmpdir_of, "--serial") == 0
+    text = capsys.readouterr().out.splitlines()
+    assert run(case, tmpdir_of, "--serial", config="csv.toml") == 0
+    # every line but the first, which gives the runs' speed
+    assert capsys.readouterr().out.replace("obs.csv", "obs.txt").splitlines()[1:] == text[1:]
