@@ -8,12 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "console_sink.hpp"
 #include "distinct_files.hpp"
-#include "integration_summary.hpp"
 #include "interrupt.hpp"
 #include "model_netcdf.hpp"
 #include "program.hpp"
-#include "radiation.hpp"
 #include "real.hpp"
 #include "record_lengths.hpp"
 #include "record_writer.hpp"
@@ -23,16 +22,11 @@
 
 namespace {
 
-void console_line(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-}
-
 // The main output (29 numbers a forcing step) and the detailed output (44
 // numbers a sub-step with snow, in three records), created once the start-up
 // has passed; the NetCDF files of --netcdf and --netcdf-detail, and with
 // --no-text those alone.
-class OutputFiles final : public snowsuite::RecordSink {
+class OutputFiles final : public ConsoleSink {
  public:
   OutputFiles(std::string main, std::string detail, bool text, RunNetcdf main_nc,
               RunNetcdf detail_nc)
@@ -74,19 +68,6 @@ class OutputFiles final : public snowsuite::RecordSink {
     main_nc_.close();
     detail_nc_.close();
   }
-  void console(std::string_view line) override {
-    if (night_.pass(line)) console_line(line);
-  }
-  void step_integrated(int32_t halvings, bool melt_closure) override {
-    integration_.add({halvings, melt_closure});
-  }
-  // Held back the night-time warnings after the first `limit` (-1: none).
-  void limit_night_warnings(int64_t limit) { night_ = NightWarnings(limit); }
-  // The count of the night-time warnings held back, once the run has ended.
-  void report_night_warnings() const {
-    if (const std::string line = night_.summary(); !line.empty()) console_line(line);
-  }
-  const IntegrationSummary& integration() const { return integration_; }
   // A signal ends the run between two forcing records (see interrupt.hpp).
   bool stop_requested() override {
     if (interruption()) return true;
@@ -121,8 +102,6 @@ class OutputFiles final : public snowsuite::RecordSink {
   std::optional<RecordWriter> main_, detail_;
   RunNetcdf main_nc_, detail_nc_;
   int32_t steps_ = 0;
-  NightWarnings night_;
-  IntegrationSummary integration_;
 };
 
 // The NetCDF files asked for: the main output's and the detailed output's.

@@ -7,12 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "console_sink.hpp"
 #include "distinct_files.hpp"
-#include "integration_summary.hpp"
 #include "interrupt.hpp"
 #include "model_netcdf.hpp"
 #include "program.hpp"
-#include "radiation.hpp"
 #include "real.hpp"
 #include "record_lengths.hpp"
 #include "record_writer.hpp"
@@ -22,15 +21,10 @@
 
 namespace {
 
-void console_line(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-}
-
 // The output file, created once the start-up has passed: 36 numbers a step,
 // in three records (the inputs, the core's detailed record, the mass balance
 // error); the NetCDF file of --netcdf, and with --no-text that alone.
-class OutputFile final : public snowsuite::RecordSink {
+class OutputFile final : public ConsoleSink {
  public:
   OutputFile(std::string path, bool text, RunNetcdf nc)
       : path_(std::move(path)), text_(text), nc_(std::move(nc)) {}
@@ -50,19 +44,6 @@ class OutputFile final : public snowsuite::RecordSink {
     if (out_) out_->close();
     nc_.close();
   }
-  void console(std::string_view line) override {
-    if (night_.pass(line)) console_line(line);
-  }
-  void step_integrated(int32_t halvings, bool melt_closure) override {
-    integration_.add({halvings, melt_closure});
-  }
-  // Held back the night-time warnings after the first `limit` (-1: none).
-  void limit_night_warnings(int64_t limit) { night_ = NightWarnings(limit); }
-  // The count of the night-time warnings held back, once the run has ended.
-  void report_night_warnings() const {
-    if (const std::string line = night_.summary(); !line.empty()) console_line(line);
-  }
-  const IntegrationSummary& integration() const { return integration_; }
   // A signal ends the run between two steps (see interrupt.hpp).
   bool stop_requested() override { return interruption(); }
   int32_t steps() const { return steps_; }
@@ -92,8 +73,6 @@ class OutputFile final : public snowsuite::RecordSink {
   std::optional<RecordWriter> out_;
   RunNetcdf nc_;
   int32_t steps_ = 0;
-  NightWarnings night_;
-  IntegrationSummary integration_;
 };
 
 // The NetCDF file of --netcdf, if asked for: the station at the site's latitude.
