@@ -147,8 +147,6 @@ char* exact_integer(char* out, unsigned __int128 x) {
 }
 
 // The significand's n digits (value s * 10^e, no trailing zero) laid out as
-// to_chars lays them out; `magnitude` is the real's absolute value.
-// The significand's n digits (value s * 10^e, no trailing zero) laid out as
 // to_chars lays them out; `magnitude` is the real's absolute value. The text
 // is built with stores of fixed length past its end, for which the caller's
 // SHORTEST_TEXT_MAX characters leave room.
