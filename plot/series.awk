@@ -11,6 +11,7 @@
 #   from, to the period drawn, as "YYYY-MM-DD" or "YYYY-MM-DDTHH:MM[:SS]"
 #            (empty: from the first or to the last record)
 #   fluxscale the factor from kJ/m2/hr to the unit drawn (1/3.6 for W/m2)
+#   number   the regular expression of a number in the table
 #   out      the folder that receives steps.dat, days.dat and summary.gp
 #
 # steps.dat: one line per step, its time (seconds since 1970-01-01, the end of
@@ -113,7 +114,7 @@ NF != fields {
 
 {
   for (name in col)
-    if ($(col[name]) !~ /^[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?$/) {
+    if ($(col[name]) !~ number) {
       printf "%s line %d: column %d: expected a number, found \"%s\"\n", FILENAME, FNR, col[name], $(col[name]) > "/dev/stderr"
       bad = 1
       exit 1
