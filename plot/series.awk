@@ -11,6 +11,7 @@
 #   from, to the period drawn, as "YYYY-MM-DD" or "YYYY-MM-DDTHH:MM[:SS]"
 #            (empty: from the first or to the last record)
 #   fluxscale the factor from kJ/m2/hr to the unit drawn (1/3.6 for W/m2)
+#   number   the regular expression of a number in the table
 #   out      the folder that receives steps.dat, days.dat and summary.gp
 #
 # steps.dat: one line per step, its time (seconds since 1970-01-01, the end of
@@ -97,10 +98,28 @@ BEGIN {
 FNR == 1 {
   if (index($0, ",")) FS = ","
   # the header line is read again with the separator found in it
+  fields = split($0, header, FS)
   next
 }
 
 NF == 0 { next }
+
+# A row cut short, or a word or NaN where a number belongs, would be drawn as
+# zeros: it is an error naming the line.
+NF != fields {
+  printf "%s line %d: %d columns, the header names %d\n", FILENAME, FNR, NF, fields > "/dev/stderr"
+  bad = 1
+  exit 1
+}
+
+{
+  for (name in col)
+    if ($(col[name]) !~ number) {
+      printf "%s line %d: column %d: expected a number, found \"%s\"\n", FILENAME, FNR, col[name], $(col[name]) > "/dev/stderr"
+      bad = 1
+      exit 1
+    }
+}
 
 {
   t = days_from_civil($(col["year"]) + 0, $(col["month"]) + 0, $(col["day"]) + 0) * 86400 + int($(col["hour"]) * 3600 + 0.5)

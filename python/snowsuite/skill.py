@@ -118,6 +118,26 @@ def _data_line(path, row):
         return next(itertools.islice(lines, row, None))
 
 
+def _text_fault(path):
+    """What np.loadtxt stopped at, by the file's line: a word that is no
+    number, or a row of another number of columns than the first (None when
+    neither is found)."""
+    width = None
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for number, text in enumerate(f, start=1):
+            words = text.split("#", 1)[0].split()
+            if not words:
+                continue
+            for word in words:
+                if not io._is_number(word):
+                    return f'{path} line {number}: "{word}" is no number'
+            if width is None:
+                width = len(words)
+            elif len(words) != width:
+                return f"{path} line {number}: {len(words)} columns, the first row has {width}"
+    return None
+
+
 def _is_csv(path):
     """Whether the observations are CSV: a comma in the first line that is
     neither blank nor a comment."""
@@ -228,7 +248,7 @@ def read_obs(path, swe_column=None, depth_column=None):
             warnings.filterwarnings("ignore", "loadtxt: input contained no data")
             raw = np.loadtxt(path, ndmin=2)
     except ValueError as e:
-        raise SkillError(f"{path}: {e}") from None
+        raise SkillError(_text_fault(path) or f"{path}: {e}") from None
     if raw.shape[0] == 0:
         raise SkillError(f"{path}: no observations")
     if raw.shape[1] < max(columns):

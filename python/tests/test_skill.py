@@ -165,6 +165,11 @@ def test_the_command_prints_the_figures(files, capsys):
      "obs.txt line 4: column 7 = nan is no finite number"),
     ("obs.txt", OBS.replace("2006 3 4 0.8 0 0.08", "2006 3 4 0.8 0 nan"), ["--rho", "250"],
      "obs.txt line 4: column 6 = nan is no finite number"),
+    # A word, or a row cut short, is named at its line of the file (comments count).
+    ("obs.txt", "# y m d albedo runoff depth swe\n" + OBS.replace("2006 3 4 0.8 0 0.08 20", "2006 3 4 0.8 0 0.08 x"),
+     [], 'obs.txt line 5: "x" is no number'),
+    ("obs.txt", OBS.replace("2006 3 4 0.8 0 0.08 20", "2006 3 4 0.8"), [],
+     "obs.txt line 4: 6 columns, the first row has 9"),
     # A run written backwards, or with a step twice: its days would meet other observations.
     ("run.table", "Year Month Day Hour Ta(C) SWE(m)\n2006 3 2 0 -1 0.02\n\n2006 3 1 12 -1 0.01\n", [],
      "run.table line 4: the step ending 2006-03-01 12:00:00 comes before the step before it, ending "
