@@ -132,6 +132,12 @@ StationHeader smet_header(CsvReader& in, const std::string& first) {
       for (std::string& n : names) h.columns.push_back(ColumnHeader{std::move(n), "", ""});
       h.line = in.line();
     } else if (key == "nodata") {
+      // A SMET file marks its missing values with one number; a word here
+      // would leave that number to pass for data.
+      if (!number_in(value))
+        throw InputError(in.name(), in.line(),
+                         "SMET nodata takes the number that marks a missing value, found " +
+                             shown_text(value));
       h.missing.emplace_back(value);
     } else if (key == "tz") {
       const auto hours = number_in(value);

@@ -211,6 +211,9 @@ TEST(StationFiles, SmetFaults) {
        "in.smet line 4: the SMET header names no fields (fields = ...)"},
       {head + "fields = timestamp TA RH VW PSUM\nunits_multiplier = 1 1 0.01\n" + data,
        "in.smet line 4: SMET units_multiplier has 3 values, the fields are 5"},
+      {head + "fields = timestamp TA RH VW PSUM\nnodata = abc\n" + data,
+       "in.smet line 4: SMET nodata takes the number that marks a missing value, found "
+       "\"abc\""},
       {head + "fields = timestamp TA RH VW PSUM\ntz = one\n" + data,
        "in.smet line 4: SMET tz takes the timestamps' hours ahead of UTC, -18 to 18, found "
        "\"one\""},
