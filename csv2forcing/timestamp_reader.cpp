@@ -40,10 +40,31 @@ bool zone_rules_built_in() { return true; }
 
 struct TimestampReader::Rules {
   const date::time_zone* zone = nullptr;  // none: no zone's rules
+  std::string layout;                     // the layout as the date library is given it
   std::istringstream layout_in;           // reused for every row: a stream costs a parse's time
 };
 
 namespace {
+
+// The layout the date library is given: the seconds of %S and %T read as a
+// whole number through the stream's locale (%OS). The plain %S of the library
+// rounds a value that it leaves unset when the text holds no number there;
+// %OS fails cleanly instead. The timestamps are whole seconds either way.
+std::string layout_for_parse(const std::string& format) {
+  std::string out;
+  for (size_t i = 0; i < format.size(); ++i) {
+    out += format[i];
+    if (format[i] != '%' || i + 1 == format.size()) continue;
+    const char c = format[++i];
+    if (c == 'S')
+      out += "OS";
+    else if (c == 'T')
+      out += "H:%M:%OS";
+    else
+      out += c;
+  }
+  return out;
+}
 
 constexpr int64_t SECONDS_PER_DAY = 86400;
 
@@ -90,6 +111,7 @@ TimestampReader::TimestampReader(std::string format, std::string zone,
                                  std::optional<int32_t> fixed_offset)
     : format_(std::move(format)), zone_(std::move(zone)), fixed_offset_(fixed_offset) {
   rules_ = std::make_unique<Rules>();
+  rules_->layout = layout_for_parse(format_);
   if (zone_.empty()) return;
   try {
     rules_->zone = date::locate_zone(zone_);
@@ -120,7 +142,7 @@ int32_t TimestampReader::standard_offset(int64_t utc_seconds) const {
 
 Timestamp TimestampReader::read(std::string_view text, std::optional<int64_t> previous) const {
   const std::optional<Timestamp> parsed =
-      format_.empty() ? parse_timestamp(text) : parse_in_layout(format_, text, rules_->layout_in);
+      format_.empty() ? parse_timestamp(text) : parse_in_layout(rules_->layout, text, rules_->layout_in);
   if (!parsed) throw std::invalid_argument(shown_text(text) + " is not a timestamp " + expected());
   const Timestamp& t = *parsed;
   if (!rules_->zone) return on_file_zone(t, fixed_offset_);

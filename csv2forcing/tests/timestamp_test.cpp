@@ -377,6 +377,10 @@ TEST(LocalTime, ZoneRulesAndTheirFaults) {
       {rows({"31/02/2021 01:00", "31/02/2021 02:00"}), "--time-format \"%d/%m/%Y %H:%M\"",
        "in.csv line 2: column 1 \"timestamp\": \"31/02/2021 01:00\" is not a timestamp of "
        "--time-format \"%d/%m/%Y %H:%M\""},
+      // Seconds that are no number: refused, and never rounded from an unset value.
+      {rows({"31/10/2021 01:00:xx", "31/10/2021 02:00:00"}), "--time-format \"%d/%m/%Y %T\"",
+       "in.csv line 2: column 1 \"timestamp\": \"31/10/2021 01:00:xx\" is not a timestamp of "
+       "--time-format \"%d/%m/%Y %T\""},
       {rows({"31/10/2021 01:00", "31/10/2021 02:00"}), "--time-format \"%d/%m/%Y %X\"",
        "command line: --time-format: \"%X\" is no field of a date and time (known: %Y %y %m %d "
        "%e %j %b %B %h %H %I %p %M %S %T %R %F %z %Ez %%)" +
