@@ -339,11 +339,9 @@ void convert_station_csv(const Options& opt) {
       } catch (const InputError& e) {
         throw InputError(file, row.line, e.reason + why);
       }
-    Row gap;
-    for (int64_t k = 1; k < diff / step; ++k) {
-      gap.t = steps_after(prev.t, k, step);
-      filler->push(missing_row, 0, gap.t);
-    }
+    const int64_t count = diff / step - 1;
+    filler->push_missing(missing_row, count, steps_after(prev.t, count, step),
+                         [&](int64_t k) { return steps_after(prev.t, k, step); });
   };
 
   push(first_record, first);

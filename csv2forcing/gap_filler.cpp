@@ -54,6 +54,21 @@ void GapFiller::push(const StationRecord& rec, int32_t line, const Timestamp& t)
   release();
 }
 
+void GapFiller::push_missing(const StationRecord& missing, int64_t count, const Timestamp& last,
+                             const std::function<Timestamp(int64_t)>& time_of) {
+  int64_t k = 1;
+  for (; k <= count && !failing_; ++k) push(missing, 0, time_of(k));
+  if (k > count) return;
+  // Past the limit nothing more is held: the rest of the gap only lengthens it.
+  const int64_t rest = count - k + 1;
+  for (int j = 0; j < NSREC; ++j) {
+    if (!rules_[j].fill || !gaps_[j].open) continue;
+    gaps_[j].length += rest;
+    gaps_[j].to = last;
+  }
+  pushed_ += rest;
+}
+
 void GapFiller::close_gap(int j, real after, int32_t line) {
   Gap& g = gaps_[j];
   const FillRule& rule = rules_[j];

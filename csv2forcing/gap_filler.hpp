@@ -49,6 +49,11 @@ class GapFiller {
   // The next record, read from `line` (0 for a row missing from the file)
   // with the timestamp `t`.
   void push(const StationRecord& rec, int32_t line, const Timestamp& t);
+  // `count` rows missing from the file, the last at `last`, after the ones
+  // pushed: whole once every gap they open is past its limit (a gap of
+  // centuries is said without a step for each of its rows).
+  void push_missing(const StationRecord& missing, int64_t count, const Timestamp& last,
+                    const std::function<Timestamp(int64_t)>& time_of);
   // Ends the records: a gap still open is filled or said.
   void finish();
 
